@@ -1,0 +1,31 @@
+#include "StartSequence.h"
+
+#include <QApplication>
+#include <csignal>
+
+#include "Just1Fix.h"
+#include "game/LaunchOptions.h"
+#include "main_window/TfMain.h"
+#include "platform/ui/Application.h"
+
+namespace app {
+
+int RunProgram(int argc, char** argv) {
+    game::ParseCommandLine(argc, argv);
+    if (AlreadyRunning(kInstanceMark)) return 0;
+    // A copy that meets a file-size limit must fail its write, not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    QApplication application(argc, argv);
+    platform::SetApplicationTitle(QStringLiteral("Lumivale"));
+    QApplication::setApplicationName(QStringLiteral("vantrel"));
+    QApplication::setOrganizationName(QStringLiteral("Tessivar"));
+    QApplication::setDesktopFileName(QStringLiteral("vantrel"));
+
+    main_window::TfMain fMain;
+    fMain.Showing();
+    application.exec();
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+#include "Frmszlmt.h"
+
+#include <QWidget>
+
+#include "platform/ui/TForm.h"
+
+namespace components {
+
+TFormSizeLimit::TFormSizeLimit(QObject* owner) {
+    auto* form = qobject_cast<platform::TForm*>(owner);
+    if (form == nullptr) throw TNotOwnerError(QStringLiteral("A Form MUST be the owner"));
+    setParent(owner);
+    FWindow = form;
+    FPreviousMinimum = form->minimumSize();
+    FPreviousMaximum = form->maximumSize();
+}
+
+TFormSizeLimit::~TFormSizeLimit() {
+    if (FWindow != nullptr) {
+        FWindow->setMinimumSize(FPreviousMinimum);
+        FWindow->setMaximumSize(FPreviousMaximum);
+    }
+}
+
+void TFormSizeLimit::Loaded() {
+    FEffMinWidth = FMinWidth;
+    FEffMinHeight = FMinHeight;
+    FEffMaxWidth = FMaxWidth;
+    FEffMaxHeight = FMaxHeight;
+    Answer();
+}
+
+void TFormSizeLimit::SetActive(bool active) {
+    FActive = active;
+    Answer();
+}
+
+void TFormSizeLimit::SetMaxHeight(std::uint16_t v) { FMaxHeight = v, FEffMaxHeight = v, Answer(); }
+void TFormSizeLimit::SetMaxWidth(std::uint16_t v) { FMaxWidth = v, FEffMaxWidth = v, Answer(); }
+void TFormSizeLimit::SetMinHeight(std::uint16_t v) { FMinHeight = v, FEffMinHeight = v, Answer(); }
+void TFormSizeLimit::SetMinWidth(std::uint16_t v) { FMinWidth = v, FEffMinWidth = v, Answer(); }
+
+void TFormSizeLimit::Answer() {
+    if (FWindow == nullptr) return;
+    if (!FActive) {
+        FWindow->setMinimumSize(FPreviousMinimum);
+        FWindow->setMaximumSize(FPreviousMaximum);
+        return;
+    }
+    // A limit of 0 asks nothing of that side, as an unfilled size request would.
+    FWindow->setMinimumSize(int(FEffMinWidth), int(FEffMinHeight));
+    FWindow->setMaximumSize(FEffMaxWidth ? int(FEffMaxWidth) : QWIDGETSIZE_MAX,
+                            FEffMaxHeight ? int(FEffMaxHeight) : QWIDGETSIZE_MAX);
+}
+
+}  // namespace components

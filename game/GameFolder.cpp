@@ -1,0 +1,73 @@
+#include "GameFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "LaunchOptions.h"
+#include "platform/ui/Dialogs.h"
+#include "settings/SettingsAccess.h"
+
+namespace game {
+namespace {
+
+bool HasFile(const QString& folder, const QString& name) {
+    if (QFileInfo(folder + name).isFile()) return true;
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && QFileInfo(folder + entry).isFile()) return true;
+    return false;
+}
+
+bool Usable(const QString& folder) { return !folder.isEmpty() && !BadGameFolder(folder); }
+
+}  // namespace
+
+QString AddBackslash(const QString& text) {
+    if (text.endsWith(u'/')) return text;
+    return text + u'/';
+}
+
+bool BadGameFolder(const QString& folder) {
+    const QString f = AddBackslash(folder);
+    return !(HasFile(f, QStringLiteral("EverQuest.exe")) && HasFile(f, QStringLiteral("eqclient.ini")));
+}
+
+void ErrorBox(const QString& message) {
+    platform::MessageRequest box;
+    box.caption = QStringLiteral("Error");
+    box.text = message.left(255);
+    box.icon = platform::TMsgIcon::Error;
+    platform::Dialogs().Message(box);
+}
+
+GameFolderResult GetGameFolder(TFolderPicker* picker) {
+    GameFolderResult r;
+    if (LaunchMode == lmPath) {
+        r.folder = LaunchPath;
+        if (Usable(r.folder)) return r;
+        r.warning = gwPathFolder;
+    }
+    {
+        settings::FamilyKeyReader family;
+        if (family.Opened()) {
+            if (LaunchMode == lmTest) r.folder = family.TestGamePath();
+            if (!Usable(r.folder)) {
+                if (LaunchMode == lmTest) r.warning = gwTestFolder;
+                r.folder = family.GamePath();
+            }
+        }
+    }
+    if (!Usable(r.folder)) {
+        if (const auto registered = settings::ReadGameRegistration()) r.folder = *registered;
+        if (!Usable(r.folder) && picker != nullptr) {
+            picker->Execute();
+            if (!picker->Folder().isEmpty()) {
+                r.folder = picker->Folder();
+                settings::StorePickedGameFolder(r.folder);
+            }
+        }
+    }
+    return r;
+}
+
+}  // namespace game

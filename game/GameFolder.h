@@ -1,0 +1,37 @@
+#pragma once
+// Finding the game's installation: the command line, the program's own
+// settings, the game's registration, and last the user, in that order.
+#include <QString>
+
+namespace game {
+
+// "/" is this platform's separator: appended unless the text already ends in it.
+QString AddBackslash(const QString& text);
+
+// True unless both EverQuest.exe and eqclient.ini are files directly inside
+// the folder; the names match without regard to letter case.
+bool BadGameFolder(const QString& folder);
+
+// A modal box captioned "Error" with the stop icon and one OK button; the text
+// is cut to 255 characters.
+void ErrorBox(const QString& message);
+
+// What the search may ask the user with.
+class TFolderPicker {
+public:
+    virtual ~TFolderPicker() = default;
+    virtual void Execute() = 0;
+    virtual QString Folder() const = 0;
+};
+
+enum TGameWarning : int { gwNone = 0, gwTestFolder = 2, gwPathFolder = 3 };
+
+struct GameFolderResult {
+    QString folder;
+    int warning = gwNone;
+};
+
+// Reads LaunchMode and LaunchPath. Settings errors travel on to the caller.
+GameFolderResult GetGameFolder(TFolderPicker* picker);
+
+}  // namespace game

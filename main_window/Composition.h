@@ -1,0 +1,44 @@
+#pragma once
+// The window's stored composition: every control in the order of its
+// creation, with its parent, alignment, place at the design size, text, hint
+// and initial state. The window is built from this table and nothing else.
+#include <QRect>
+#include <span>
+
+#include "platform/ui/Align.h"
+#include "resources/Glyphs.h"
+
+namespace main_window {
+
+enum class TControlKind { StatusBar, Panel, BevelPanel, Button, CheckBox, Label, FileList, Image, HScroll, VScroll };
+
+struct ControlSpec {
+    const char* name;
+    TControlKind kind;
+    const char* parent;  // nullptr: the window
+    platform::TAlign align;
+    QRect place;  // left, top, width, height within the parent
+    const char* text;
+    const char* hint;
+    bool enabled;
+    bool visible;
+    resources::TGlyph glyph;
+    bool glyphRight;
+};
+
+std::span<const ControlSpec> Composition();
+
+struct MenuItemSpec {
+    const char* name;
+    const char* text;  // "-" is a separator
+};
+
+std::span<const MenuItemSpec> PopupMenuItems();
+
+inline constexpr int kDesignWidth = 640;
+inline constexpr int kDesignHeight = 480;
+inline constexpr char kCaption[] = "Lumivale";
+inline constexpr char kMakerNotice[] = " Lumivale, the EverQuest screenshot viewer by Tessivar";
+inline constexpr char kDefaultMask[] = "eq*.bmp";
+
+}  // namespace main_window

@@ -1,0 +1,51 @@
+// Moving a cropped picture: the scroll bars are the one source of its
+// offset; dragging only sets their positions.
+#include "PanRules.h"
+#include "TfMain.h"
+#include "platform/ui/Application.h"
+
+namespace main_window {
+
+namespace {
+constexpr int kHandMoveSlot = 2;
+}
+
+int PageStepped(platform::TScrollCode code, int current, int proposed, int page) {
+    if (code == platform::TScrollCode::PageUp) return current - page;
+    if (code == platform::TScrollCode::PageDown) return current + page;
+    return proposed;
+}
+
+void TfMain::pHScrollChange() { iPic->move(-pHScroll->Position(), iPic->y()); }
+void TfMain::pVScrollChange() { iPic->move(iPic->x(), -pVScroll->Position()); }
+
+void TfMain::pHScrollScroll(platform::TScrollCode code, int& position) {
+    position = PageStepped(code, pHScroll->Position(), position, kHorizontalPage);
+}
+
+void TfMain::pVScrollScroll(platform::TScrollCode code, int& position) {
+    position = PageStepped(code, pVScroll->Position(), position, kVerticalPage);
+}
+
+void TfMain::iPicMouseDown(Qt::MouseButton button, int x, int y) {
+    if (button != Qt::LeftButton) return;
+    FDragX = x;
+    FDragY = y;
+    if (xScale->isChecked() || Fits()) return;
+    platform::SetApplicationCursor(kHandMoveSlot);
+}
+
+void TfMain::iPicMouseMove(int x, int y) {
+    if (xScale->isChecked() || Fits()) return;
+    if (FDragX < 0 || FDragY < 0) return;
+    pHScroll->SetPosition(FDragX - iPic->x() - x);
+    pVScroll->SetPosition(FDragY - iPic->y() - y);
+}
+
+void TfMain::iPicMouseUp(Qt::MouseButton, int, int) {
+    FDragX = -1;
+    FDragY = -1;
+    platform::SetApplicationCursor(0);
+}
+
+}  // namespace main_window

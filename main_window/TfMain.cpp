@@ -1,0 +1,239 @@
+#include "TfMain.h"
+
+#include <QApplication>
+#include <map>
+#include <string>
+
+#include "Composition.h"
+#include "platform/ui/Application.h"
+#include "resources/Glyphs.h"
+
+namespace main_window {
+
+using platform::Guard;
+
+namespace {
+
+QFont CompositionFont() {
+    // "MS Sans Serif" 8 pt is 11 pixels high at 96 dpi; the fixed layout needs
+    // exactly that, whatever the desktop's font size.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+}  // namespace
+
+TfMain::TfMain() {
+    Compose();
+    Wire();
+    Guard([this] { FormCreate(); });
+}
+
+TfMain::~TfMain() = default;
+
+void TfMain::Compose() {
+    setObjectName(QStringLiteral("fMain"));
+    setWindowTitle(QString::fromLatin1(kCaption));
+    setWindowIcon(resources::ProgramIcon());
+    setFont(CompositionFont());
+    resize(kDesignWidth, kDesignHeight);
+    SetPosition(platform::TPosition::DefaultPosOnly);
+
+    std::map<std::string, QWidget*> made;
+    for (const ControlSpec& spec : Composition()) {
+        QWidget* parent = spec.parent ? made.at(spec.parent) : static_cast<QWidget*>(this);
+        QWidget* w = nullptr;
+        const QString text = QString::fromLatin1(spec.text);
+        switch (spec.kind) {
+            case TControlKind::StatusBar: {
+                auto* bar = new platform::TStatusBar(parent);
+                bar->SetSimpleText(QString::fromLatin1(kMakerNotice));
+                w = bar;
+                break;
+            }
+            case TControlKind::Panel: w = new platform::TPanel(parent); break;
+            case TControlKind::BevelPanel: w = new platform::TPanel(parent, true); break;
+            case TControlKind::Button: {
+                auto* b = new QPushButton(text, parent);
+                b->setIcon(resources::Glyph(spec.glyph));
+                b->setIconSize(QSize(16, 16));
+                b->setAutoDefault(false);
+                b->setFocusPolicy(Qt::StrongFocus);
+                if (spec.glyphRight) b->setLayoutDirection(Qt::RightToLeft);
+                w = b;
+                break;
+            }
+            case TControlKind::CheckBox: {
+                auto* c = new QCheckBox(text, parent);
+                c->setChecked(true);
+                w = c;
+                break;
+            }
+            case TControlKind::Label: {
+                w = new platform::TLabel(text, parent);
+                break;
+            }
+            case TControlKind::FileList: {
+                auto* list = new platform::TFileListBox(parent);
+                list->SetItemHeight(16);
+                list->setAccessibleName(QStringLiteral("Picture list"));
+                w = list;
+                break;
+            }
+            case TControlKind::Image: {
+                auto* image = new platform::TImage(parent);
+                image->setAccessibleName(QStringLiteral("Picture"));
+                w = image;
+                break;
+            }
+            case TControlKind::HScroll: w = new platform::TScrollBar(Qt::Horizontal, parent); break;
+            case TControlKind::VScroll: w = new platform::TScrollBar(Qt::Vertical, parent); break;
+        }
+        w->setObjectName(QString::fromLatin1(spec.name));
+        if (spec.kind == TControlKind::Label) {
+            w->move(spec.place.topLeft());
+        } else {
+            w->setGeometry(spec.place);
+        }
+        if (*spec.hint) w->setToolTip(QString::fromLatin1(spec.hint));
+        w->setEnabled(spec.enabled);
+        if (!spec.visible) w->hide();
+        platform::SetAlign(w, spec.align);
+        made[spec.name] = w;
+    }
+    const auto get = [&](const char* name) { return made.at(name); };
+    Status = static_cast<platform::TStatusBar*>(get("Status"));
+    Panel4 = static_cast<platform::TPanel*>(get("Panel4"));
+    bView = static_cast<QPushButton*>(get("bView"));
+    bCopy = static_cast<QPushButton*>(get("bCopy"));
+    bMove = static_cast<QPushButton*>(get("bMove"));
+    bDelete = static_cast<QPushButton*>(get("bDelete"));
+    Panel3 = static_cast<platform::TPanel*>(get("Panel3"));
+    bExit = static_cast<QPushButton*>(get("bExit"));
+    xScale = static_cast<QCheckBox*>(get("xScale"));
+    bEdit = static_cast<QPushButton*>(get("bEdit"));
+    Panel2 = static_cast<platform::TPanel*>(get("Panel2"));
+    Label1 = static_cast<platform::TLabel*>(get("Label1"));
+    cFile = static_cast<platform::TFileListBox*>(get("cFile"));
+    Panel5 = static_cast<platform::TPanel*>(get("Panel5"));
+    Panel1 = static_cast<platform::TPanel*>(get("Panel1"));
+    iPic = static_cast<platform::TImage*>(get("iPic"));
+    pHScroll = static_cast<platform::TScrollBar*>(get("pHScroll"));
+    pVScroll = static_cast<platform::TScrollBar*>(get("pVScroll"));
+    Panel6 = static_cast<platform::TPanel*>(get("Panel6"));
+    Label2 = static_cast<platform::TLabel*>(get("Label2"));
+    Panel7 = static_cast<platform::TPanel*>(get("Panel7"));
+    Panel8 = static_cast<platform::TPanel*>(get("Panel8"));
+    bFirst = static_cast<QPushButton*>(get("bFirst"));
+    bBack = static_cast<QPushButton*>(get("bBack"));
+    Panel9 = static_cast<platform::TPanel*>(get("Panel9"));
+    bNext = static_cast<QPushButton*>(get("bNext"));
+    bLast = static_cast<QPushButton*>(get("bLast"));
+
+    Label1->setBuddy(cFile);
+    cFile->SetMaskQuietly(QString::fromLatin1(kDefaultMask));  // read at the first showing
+    iPic->SetStretch(true);
+
+    dSave.Owner = this;
+    dSave.Title = QStringLiteral("Save as");
+    dSave.DefaultExt = QStringLiteral(".bmp");
+    dSave.Filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
+    dSave.OverwritePrompt = true;
+    dSave.HideReadOnly = true;
+    dSave.PathMustExist = true;
+
+    dPath = new components::TBrowseForFolderDialog(this);
+    dPath->setObjectName(QStringLiteral("dPath"));
+    dPath->Title = QStringLiteral("Please Select the Folder where EverQuest is Installed:");
+    dPath->Options = {components::bfoDriveOnly};
+
+    zLim = new components::TFormSizeLimit(this);
+    zLim->setObjectName(QStringLiteral("zLim"));
+    zLim->SetActive(true);
+    zLim->AutoTrack = false;
+    zLim->SetMaxHeight(1200);
+    zLim->SetMaxWidth(1600);
+    zLim->SetMinHeight(480);
+    zLim->SetMinWidth(640);
+    zLim->Loaded();
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    std::map<std::string, QAction*> items;
+    for (const MenuItemSpec& spec : PopupMenuItems()) {
+        QAction* a = std::string(spec.text) == "-" ? PopupMenu1->addSeparator()
+                                                   : PopupMenu1->addAction(QString::fromLatin1(spec.text));
+        a->setObjectName(QString::fromLatin1(spec.name));
+        items[spec.name] = a;
+    }
+    First1 = items.at("First1");
+    Back1 = items.at("Back1");
+    Next1 = items.at("Next1");
+    Last1 = items.at("Last1");
+    N1 = items.at("N1");
+    View1 = items.at("View1");
+    Edit1 = items.at("Edit1");
+    Copyto1 = items.at("Copyto1");
+    Moveto1 = items.at("Moveto1");
+    Delete1 = items.at("Delete1");
+    iPic->SetPopupMenu(PopupMenu1);
+    cFile->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // Tab order: the command column, the list, then the view and its buttons.
+    const QList<QWidget*> order{xScale, bView, bEdit, bCopy, bMove, bDelete, bExit, cFile,
+                                pHScroll, pVScroll, bFirst, bBack, bNext, bLast};
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+    platform::AlignChildren(this);
+}
+
+void TfMain::Wire() {
+    OnResize = [this] { Guard([this] { FormResize(); }); };
+    OnActivate = [this] { Guard([this] { FormActivate(); }); };
+    OnClose = [this] { Guard([this] { FormClose(); }); };
+    OnFirstShow = [this] { Guard([this] { cFile->Update(); }); };
+
+    const auto click = [this](QPushButton* b, QAction* item, void (TfMain::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+        if (item)
+            connect(item, &QAction::triggered, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+    };
+    click(bFirst, First1, &TfMain::bFirstClick);
+    click(bBack, Back1, &TfMain::bBackClick);
+    click(bNext, Next1, &TfMain::bNextClick);
+    click(bLast, Last1, &TfMain::bLastClick);
+    click(bView, View1, &TfMain::bViewClick);
+    click(bEdit, Edit1, &TfMain::bEditClick);
+    click(bCopy, Copyto1, &TfMain::bCopyClick);
+    click(bMove, Moveto1, &TfMain::bMoveClick);
+    click(bDelete, Delete1, &TfMain::bDeleteClick);
+    click(bExit, nullptr, &TfMain::bExitClick);
+
+    // The check box's click handler runs whenever its state changes, by the
+    // user or by code.
+    connect(xScale, &QCheckBox::toggled, this, [this] { Guard([this] { xScaleClick(); }); });
+    cFile->OnChange = [this] { Guard([this] { cFileChange(); }); };
+    connect(cFile, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(cFile->viewport()->mapToGlobal(at)); });
+
+    pHScroll->OnChange = [this] { Guard([this] { pHScrollChange(); }); };
+    pVScroll->OnChange = [this] { Guard([this] { pVScrollChange(); }); };
+    pHScroll->OnScroll = [this](platform::TScrollCode c, int& p) { Guard([&] { pHScrollScroll(c, p); }); };
+    pVScroll->OnScroll = [this](platform::TScrollCode c, int& p) { Guard([&] { pVScrollScroll(c, p); }); };
+    iPic->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { Guard([&] { iPicMouseDown(b, x, y); }); };
+    iPic->OnMouseMove = [this](int x, int y) { Guard([&] { iPicMouseMove(x, y); }); };
+    iPic->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { Guard([&] { iPicMouseUp(b, x, y); }); };
+}
+
+void TfMain::bExitClick() { close(); }
+
+int TfMain::PictureWidth() const { return iPic->Picture().width(); }
+int TfMain::PictureHeight() const { return iPic->Picture().height(); }
+
+bool TfMain::Fits() const {
+    return PictureWidth() <= Panel1->width() - 2 && PictureHeight() <= Panel1->height() - 2;
+}
+
+}  // namespace main_window

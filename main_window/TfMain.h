@@ -1,0 +1,130 @@
+#pragma once
+// The program's one window: its controls, its four private fields, and one
+// handler per control event. Each concern lives in a file of its own:
+// Composition.cpp (controls and wiring), Preview.cpp, PictureList.cpp,
+// Lifecycle.cpp, Panning.cpp, FileCommands.cpp.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "components/FolderDialog.h"
+#include "components/Frmszlmt.h"
+#include "platform/ui/TFileListBox.h"
+#include "platform/ui/TForm.h"
+#include "platform/ui/TImage.h"
+#include "platform/ui/TLabel.h"
+#include "platform/ui/TPanel.h"
+#include "platform/ui/TSaveDialog.h"
+#include "platform/ui/TScrollBar.h"
+#include "platform/ui/TStatusBar.h"
+
+namespace main_window {
+
+class TfMain : public platform::TForm {
+    Q_OBJECT
+public:
+    // Builds the composition, then runs FormCreate.
+    TfMain();
+    ~TfMain() override;
+
+    // Controls, in the order of their creation.
+    platform::TStatusBar* Status;
+    platform::TPanel* Panel4;
+    QPushButton* bView;
+    QPushButton* bCopy;
+    QPushButton* bMove;
+    QPushButton* bDelete;
+    platform::TPanel* Panel3;
+    QPushButton* bExit;
+    QCheckBox* xScale;
+    QPushButton* bEdit;
+    platform::TPanel* Panel2;
+    platform::TLabel* Label1;
+    platform::TFileListBox* cFile;
+    platform::TPanel* Panel5;
+    platform::TPanel* Panel1;
+    platform::TImage* iPic;
+    platform::TScrollBar* pHScroll;
+    platform::TScrollBar* pVScroll;
+    platform::TPanel* Panel6;
+    platform::TLabel* Label2;
+    platform::TPanel* Panel7;
+    platform::TPanel* Panel8;
+    QPushButton* bFirst;
+    QPushButton* bBack;
+    platform::TPanel* Panel9;
+    QPushButton* bNext;
+    QPushButton* bLast;
+    platform::TSaveDialog dSave;
+    components::TBrowseForFolderDialog* dPath;
+    components::TFormSizeLimit* zLim;
+    QMenu* PopupMenu1;
+    QAction* First1;
+    QAction* Back1;
+    QAction* Next1;
+    QAction* Last1;
+    QAction* N1;
+    QAction* View1;
+    QAction* Edit1;
+    QAction* Copyto1;
+    QAction* Moveto1;
+    QAction* Delete1;
+
+    // Lifecycle.
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    QString LocateGameFolder();
+
+    // Preview.
+    void FormResize();
+    void UpdatePreview();
+    void xScaleClick();
+    void bViewClick();
+
+    // Picture list and navigation.
+    void cFileChange();
+    void bFirstClick();
+    void bBackClick();
+    void bNextClick();
+    void bLastClick();
+    void bExitClick();
+
+    // Panning.
+    void pHScrollChange();
+    void pVScrollChange();
+    void pHScrollScroll(platform::TScrollCode code, int& position);
+    void pVScrollScroll(platform::TScrollCode code, int& position);
+    void iPicMouseDown(Qt::MouseButton button, int x, int y);
+    void iPicMouseMove(int x, int y);
+    void iPicMouseUp(Qt::MouseButton button, int x, int y);
+
+    // File commands.
+    void bDeleteClick();
+    void bCopyClick();
+    void bMoveClick();
+    void bEditClick();
+
+    // For tests and tools: the private fields, read only.
+    bool FirstActivatePending() const { return FFirstActivate; }
+    QString PicDir() const { return FPicDir; }
+    QPoint DragOrigin() const { return {FDragX, FDragY}; }
+
+private:
+    void Compose();
+    void Wire();
+    // The picture's width and height, 0x0 before any load.
+    int PictureWidth() const;
+    int PictureHeight() const;
+    bool Fits() const;
+    void RereadAndSelect(int index);
+
+    bool FFirstActivate = true;
+    QString FPicDir;
+    int FDragX = -1;
+    int FDragY = -1;
+};
+
+}  // namespace main_window

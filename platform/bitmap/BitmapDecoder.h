@@ -1,0 +1,48 @@
+#pragma once
+// A BMP decoder with no toolkit inside: bytes in, opaque 32-bit pixels out.
+//
+// Output pixels are 0xFFRRGGBB words, rows top to bottom, written straight
+// into memory the caller provides, so a viewer can decode into the very buffer
+// it paints. Every header field is checked against the real size of the input
+// before anything is allocated; failures throw the classes of BitmapErrors.h.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace bitmap {
+
+struct PixelBuffer {
+    std::uint8_t* bits = nullptr;  // first (top) row
+    std::size_t stride = 0;        // bytes from one row to the next
+};
+
+// Called once, with the final size, after every check has passed. Returning a
+// null buffer means the memory was refused.
+using Allocator = std::function<PixelBuffer(int width, int height)>;
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// An empty input is an empty picture (0x0) and calls no allocator.
+Size DecodeBitmap(std::span<const std::uint8_t> file, const Allocator& allocate);
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // width * height, tightly packed
+};
+
+Bitmap DecodeBitmap(std::span<const std::uint8_t> file);
+
+// The whole file in one read; EFOpenError names the path when it cannot be had.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+
+// Upper bound on width * height, the "dimensions beyond a sane cap" rule.
+inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+
+}  // namespace bitmap

@@ -1,0 +1,27 @@
+#pragma once
+// Turns one stored row of an uncompressed bitmap into 0xFFRRGGBB pixels.
+#include <cstdint>
+#include <vector>
+
+#include "BitmapHeader.h"
+
+namespace bitmap {
+
+class RowConverter {
+public:
+    explicit RowConverter(const BitmapLayout& layout);
+    void operator()(const std::uint8_t* src, std::uint32_t* dst) const;
+
+private:
+    void Masked(const std::uint8_t* src, std::uint32_t* dst) const;
+
+    const BitmapLayout& FLayout;
+    bool FPlain32 = false;
+    std::vector<std::uint32_t> FLookup16;             // 16 bits: every value, precomputed
+    std::vector<std::uint8_t> FScale[3];              // masks of up to 16 bits
+};
+
+// Scales an n-bit channel value to 8 bits as round(v * 255 / (2^n - 1)).
+std::uint8_t ScaleChannel(std::uint32_t value, int bits);
+
+}  // namespace bitmap

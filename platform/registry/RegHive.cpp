@@ -1,0 +1,312 @@
+#include "RegHive.h"
+
+#include <QStringList>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+QString Fold(const QString& s) { return s.toCaseFolded(); }
+
+QString NormalisePath(const QString& path) {
+    QStringList parts = path.split(u'\\', Qt::SkipEmptyParts);
+    return parts.join(u'\\');
+}
+
+// A cursor over one line of the file.
+struct Line {
+    const QString& s;
+    qsizetype i = 0;
+    bool AtEnd() const { return i >= s.size(); }
+    QChar Peek() const { return AtEnd() ? QChar() : s[i]; }
+    bool Eat(QStringView word) {
+        if (!QStringView(s).mid(i).startsWith(word)) return false;
+        i += word.size();
+        return true;
+    }
+};
+
+int HexDigit(QChar c) {
+    if (c >= u'0' && c <= u'9') return c.unicode() - '0';
+    if (c >= u'a' && c <= u'f') return c.unicode() - 'a' + 10;
+    if (c >= u'A' && c <= u'F') return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+// Reads an escaped text up to the closing delimiter; the cursor must sit just
+// after the opening one.
+std::optional<QString> ReadEscaped(Line& in, QChar close) {
+    QString out;
+    while (!in.AtEnd()) {
+        QChar c = in.s[in.i++];
+        if (c == close) return out;
+        if (c != u'\\') {
+            out += c;
+            continue;
+        }
+        if (in.AtEnd()) return std::nullopt;
+        c = in.s[in.i++];
+        switch (c.unicode()) {
+            case 'a': out += QChar(7); break;
+            case 'b': out += QChar(8); break;
+            case 'e': out += QChar(27); break;
+            case 'f': out += QChar(12); break;
+            case 'n': out += QChar(10); break;
+            case 'r': out += QChar(13); break;
+            case 't': out += QChar(9); break;
+            case 'v': out += QChar(11); break;
+            case 'x': {
+                int v = 0, n = 0;
+                while (n < 4 && !in.AtEnd() && HexDigit(in.Peek()) >= 0) v = v * 16 + HexDigit(in.s[in.i++]), ++n;
+                if (n == 0) return std::nullopt;
+                out += QChar(char16_t(v));
+                break;
+            }
+            default:
+                if (c >= u'0' && c <= u'7') {
+                    int v = c.unicode() - '0', n = 1;
+                    while (n < 3 && !in.AtEnd() && in.Peek() >= u'0' && in.Peek() <= u'7')
+                        v = v * 8 + (in.s[in.i++].unicode() - '0'), ++n;
+                    out += QChar(char16_t(v));
+                } else {
+                    out += c;  // \\, \", \] and any other character stand for themselves
+                }
+        }
+    }
+    return std::nullopt;
+}
+
+QString Escape(const QString& s, QChar delimiter) {
+    QString out;
+    out.reserve(s.size() + 8);
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (c == u'\\' || c == delimiter || (delimiter == u']' && c == u'[')) {
+            out += u'\\';
+            out += c;
+        } else if (u == '\n') {
+            out += u"\\n";
+        } else if (u == '\r') {
+            out += u"\\r";
+        } else if (u == '\t') {
+            out += u"\\t";
+        } else if (u < 32) {
+            out += QStringLiteral("\\%1").arg(u, 3, 8, QChar(u'0'));  // three digits: never eats a digit after it
+        } else if (u >= 127) {
+            out += QStringLiteral("\\x%1").arg(u, 4, 16, QChar(u'0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<QByteArray> ReadHexBytes(QString text) {
+    QByteArray out;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (t.isEmpty()) continue;
+        bool ok = false;
+        const uint v = t.toUInt(&ok, 16);
+        if (!ok || v > 255) return std::nullopt;
+        out += char(v);
+    }
+    return out;
+}
+
+std::optional<RegValue> ReadData(const QString& rest, QString name) {
+    RegValue v;
+    v.name = std::move(name);
+    Line in{rest};
+    if (in.Eat(u"\"")) {
+        auto text = ReadEscaped(in, u'"');
+        if (!text) return std::nullopt;
+        v.type = kRegSz;
+        v.data = TextToRegData(*text);
+        return v;
+    }
+    if (in.Eat(u"str(")) {
+        const qsizetype close = rest.indexOf(u')', in.i);
+        if (close < 0) return std::nullopt;
+        bool ok = false;
+        v.type = rest.mid(in.i, close - in.i).toUInt(&ok, 16);
+        in.i = close + 1;
+        if (!ok || !in.Eat(u":\"")) return std::nullopt;
+        auto text = ReadEscaped(in, u'"');
+        if (!text) return std::nullopt;
+        v.data = TextToRegData(*text);
+        return v;
+    }
+    if (in.Eat(u"dword:")) {
+        bool ok = false;
+        const uint d = rest.mid(in.i).trimmed().toUInt(&ok, 16);
+        if (!ok) return std::nullopt;
+        v.type = kRegDword;
+        v.data = QByteArray(4, '\0');
+        for (int b = 0; b < 4; ++b) v.data[b] = char((d >> (8 * b)) & 0xFF);
+        return v;
+    }
+    if (in.Eat(u"hex")) {
+        v.type = kRegBinary;
+        if (in.Eat(u"(")) {
+            const qsizetype close = rest.indexOf(u')', in.i);
+            if (close < 0) return std::nullopt;
+            bool ok = false;
+            v.type = rest.mid(in.i, close - in.i).toUInt(&ok, 16);
+            if (!ok) return std::nullopt;
+            in.i = close + 1;
+        }
+        if (!in.Eat(u":")) return std::nullopt;
+        auto bytes = ReadHexBytes(rest.mid(in.i));
+        if (!bytes) return std::nullopt;
+        v.data = *bytes;
+        return v;
+    }
+    return std::nullopt;
+}
+
+QString WriteData(const RegValue& v) {
+    const bool textType = v.type == kRegSz || v.type == kRegExpandSz || v.type == kRegMultiSz;
+    const QByteArray& d = v.data;
+    // A text is written as text only when its bytes come back identical.
+    if (textType && d.size() >= 2 && d.size() % 2 == 0 && d.endsWith(QByteArray(2, '\0'))) {
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(d.constData()), d.size() / 2 - 1);
+        if (TextToRegData(text) == d) {
+            const QString quoted = u'"' + Escape(text, u'"') + u'"';
+            return v.type == kRegSz ? quoted : QStringLiteral("str(%1):").arg(v.type) + quoted;
+        }
+    }
+    if (v.type == kRegDword && d.size() == 4) {
+        std::uint32_t x = 0;
+        for (int b = 0; b < 4; ++b) x |= std::uint32_t(std::uint8_t(d[b])) << (8 * b);
+        return QStringLiteral("dword:%1").arg(x, 8, 16, QChar(u'0'));
+    }
+    QString out = v.type == kRegBinary ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.type, 0, 16);
+    for (qsizetype i = 0; i < d.size(); ++i) {
+        if (i) out += u',';
+        out += QStringLiteral("%1").arg(uint(std::uint8_t(d[i])), 2, 16, QChar(u'0'));
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray TextToRegData(const QString& text) {
+    QByteArray out(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    out.append(2, '\0');
+    return out;
+}
+
+QString RegDataToText(const QByteArray& data) {
+    const auto* units = reinterpret_cast<const char16_t*>(data.constData());
+    qsizetype n = data.size() / 2, len = 0;
+    while (len < n && units[len] != 0) ++len;
+    return QString::fromUtf16(units, len);
+}
+
+const RegValue* RegKey::Find(const QString& name) const {
+    for (const RegValue& v : values)
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0) return &v;
+    return nullptr;
+}
+
+void RegKey::Set(RegValue value) {
+    for (RegValue& v : values) {
+        if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
+            value.name = v.name;
+            v = std::move(value);
+            return;
+        }
+    }
+    values.push_back(std::move(value));
+}
+
+const RegKey* RegHive::Find(const QString& path) const {
+    const auto it = FKeys.find(Fold(NormalisePath(path)));
+    return it == FKeys.end() ? nullptr : &it->second;
+}
+
+RegKey* RegHive::Find(const QString& path) {
+    const auto it = FKeys.find(Fold(NormalisePath(path)));
+    return it == FKeys.end() ? nullptr : &it->second;
+}
+
+RegKey& RegHive::Create(const QString& path) {
+    const QStringList parts = NormalisePath(path).split(u'\\', Qt::SkipEmptyParts);
+    RegKey* key = nullptr;
+    QString sofar;
+    for (const QString& part : parts) {
+        sofar = sofar.isEmpty() ? part : sofar + u'\\' + part;
+        auto [it, added] = FKeys.try_emplace(Fold(sofar));
+        if (added) it->second.path = sofar;
+        key = &it->second;
+    }
+    if (key == nullptr) {
+        auto [it, added] = FKeys.try_emplace(QString());
+        key = &it->second;
+    }
+    return *key;
+}
+
+std::optional<RegHive> RegHive::Parse(const QByteArray& bytes) {
+    RegHive hive;
+    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (lines.isEmpty() || lines[0].trimmed() != u"WINE REGISTRY Version 2") return std::nullopt;
+    RegKey* key = nullptr;
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        QString line = lines[n];
+        if (line.endsWith(u'\r')) line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) continue;
+        if (trimmed.startsWith(u'[')) {
+            Line in{trimmed, 1};
+            auto path = ReadEscaped(in, u']');
+            if (!path) return std::nullopt;
+            key = &hive.Create(*path);
+            continue;
+        }
+        if (key == nullptr) return std::nullopt;
+        // Long binary values go on over several lines, each ending in "\".
+        while (line.endsWith(u'\\') && line.contains(u"hex") && n + 1 < lines.size()) {
+            line.chop(1);
+            QString next = lines[++n];
+            if (next.endsWith(u'\r')) next.chop(1);
+            line += next.trimmed();
+        }
+        Line in{line};
+        while (!in.AtEnd() && in.Peek().isSpace()) ++in.i;
+        QString name;
+        if (in.Eat(u"@")) {
+        } else if (in.Eat(u"\"")) {
+            auto parsed = ReadEscaped(in, u'"');
+            if (!parsed) return std::nullopt;
+            name = *parsed;
+        } else {
+            return std::nullopt;
+        }
+        if (!in.Eat(u"=")) return std::nullopt;
+        const QString rest = line.mid(in.i);
+        if (rest.trimmed() == u"-") continue;  // a deleted value
+        auto value = ReadData(rest, name);
+        if (!value) return std::nullopt;
+        key->Set(std::move(*value));
+    }
+    return hive;
+}
+
+QByteArray RegHive::Serialise(const QString& rootComment) const {
+    QString out = QStringLiteral("WINE REGISTRY Version 2\n;; All keys relative to ") + rootComment + QStringLiteral("\n\n");
+    const long long now = static_cast<long long>(std::time(nullptr));
+    for (const auto& [folded, key] : FKeys) {
+        if (key.path.isEmpty()) continue;
+        out += u'[' + Escape(key.path, u']') + QStringLiteral("] %1\n").arg(now);
+        for (const RegValue& v : key.values) {
+            out += v.name.isEmpty() ? QStringLiteral("@") : u'"' + Escape(v.name, u'"') + u'"';
+            out += u'=' + WriteData(v) + u'\n';
+        }
+        out += u'\n';
+    }
+    return out.toUtf8();
+}
+
+}  // namespace platform

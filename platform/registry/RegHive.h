@@ -1,0 +1,56 @@
+#pragma once
+// One registry root held in memory, read from and written to Wine's registry
+// text format ("WINE REGISTRY Version 2"). Values keep their Windows types and
+// raw bytes; key and value names match without regard to letter case.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+enum RegType : std::uint32_t {
+    kRegNone = 0,
+    kRegSz = 1,
+    kRegExpandSz = 2,
+    kRegBinary = 3,
+    kRegDword = 4,
+    kRegMultiSz = 7,
+};
+
+struct RegValue {
+    QString name;  // empty: the key's default value
+    std::uint32_t type = kRegSz;
+    QByteArray data;  // as Windows stores it: texts in UTF-16LE with their zero
+};
+
+struct RegKey {
+    QString path;  // as first spelled, levels joined by "\"
+    std::vector<RegValue> values;
+
+    const RegValue* Find(const QString& name) const;
+    void Set(RegValue value);
+};
+
+class RegHive {
+public:
+    // Empty optional: the text is not a hive this reader understands.
+    static std::optional<RegHive> Parse(const QByteArray& text);
+    QByteArray Serialise(const QString& rootComment) const;
+
+    const RegKey* Find(const QString& path) const;
+    RegKey* Find(const QString& path);
+    // Creates the key and every missing level above it.
+    RegKey& Create(const QString& path);
+
+private:
+    std::map<QString, RegKey> FKeys;  // by folded path
+};
+
+QByteArray TextToRegData(const QString& text);
+// Up to the first zero character, as every reader of a text value sees it.
+QString RegDataToText(const QByteArray& data);
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+#include "Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+
+#include "../system/AtomicFile.h"
+
+namespace platform {
+namespace {
+
+QString RootComment(RegRoot root) {
+    return root == RegRoot::Machine ? QStringLiteral("\\\\Machine") : QStringLiteral("\\\\User\\\\S-1-5-21-0-0-0-1000");
+}
+
+bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+
+// Full access: the hive must be replaceable, which needs its folder writable
+// and, when it exists, the file itself.
+bool FullAccess(RegRoot root) {
+    const QString folder = RegistryFolder();
+    if (!QDir().mkpath(folder)) return false;
+    if (!CanWrite(folder)) return false;
+    const QString hive = HivePath(root);
+    return !QFileInfo::exists(hive) || CanWrite(hive);
+}
+
+RegHive LoadHive(RegRoot root) {
+    const QString path = HivePath(root);
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return RegHive();
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (auto hive = RegHive::Parse(bytes)) return std::move(*hive);
+    // Never overwrite what we cannot read: the user may want it back.
+    KeepAside(QFile::encodeName(path).toStdString(), "damaged");
+    return RegHive();
+}
+
+}  // namespace
+
+QString RegistryFolder() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Tessivar/Vantrel");
+}
+
+QString HivePath(RegRoot root) {
+    return RegistryFolder() + (root == RegRoot::Machine ? QStringLiteral("/system.reg") : QStringLiteral("/user.reg"));
+}
+
+TRegistry::TRegistry() = default;
+TRegistry::~TRegistry() { CloseKey(); }
+
+void TRegistry::SetRootKey(RegRoot root) {
+    CloseKey();
+    FRoot = root;
+}
+
+bool TRegistry::OpenKey(const QString& path, bool canCreate) {
+    CloseKey();
+    if (!FullAccess(FRoot)) return false;
+    RegHive hive = LoadHive(FRoot);
+    if (hive.Find(path) == nullptr) {
+        if (!canCreate) return false;
+        hive.Create(path);
+        FHive = std::move(hive);
+        if (!Save()) {
+            FHive.reset();
+            return false;
+        }
+    } else {
+        FHive = std::move(hive);
+    }
+    FCurrentKey = path;
+    FOpen = true;
+    return true;
+}
+
+void TRegistry::CloseKey() {
+    FOpen = false;
+    FHive.reset();
+    FCurrentKey.clear();
+}
+
+QString TRegistry::ReadString(const QString& name) {
+    if (!FOpen) return QString();
+    const RegKey* key = FHive->Find(FCurrentKey);
+    const RegValue* v = key ? key->Find(name) : nullptr;
+    if (v == nullptr || v->data.isEmpty()) return QString();
+    if (v->type != kRegSz && v->type != kRegExpandSz)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+    return RegDataToText(v->data);
+}
+
+void TRegistry::WriteString(const QString& name, const QString& value) {
+    WriteRaw(name, kRegSz, TextToRegData(value));
+}
+
+void TRegistry::WriteRaw(const QString& name, std::uint32_t type, const QByteArray& data) {
+    if (!FOpen) throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+    FHive->Create(FCurrentKey).Set(RegValue{name, type, data});
+    if (!Save()) throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+}
+
+bool TRegistry::Save() {
+    const QByteArray text = FHive->Serialise(RootComment(FRoot));
+    return ReplaceFileContents(QFile::encodeName(HivePath(FRoot)).toStdString(),
+                               std::string_view(text.constData(), std::size_t(text.size())));
+}
+
+int ReadNumber(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    if (i >= text.size()) return 0;
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9') return 0;
+        value = value * 10 + (text[i].unicode() - '0');
+        if (value > 1LL + INT_MAX) return 0;
+    }
+    if (negative) value = -value;
+    if (value < INT_MIN || value > INT_MAX) return 0;
+    return static_cast<int>(value);
+}
+
+}  // namespace platform

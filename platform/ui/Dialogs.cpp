@@ -1,0 +1,121 @@
+#include "Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace platform {
+namespace {
+
+QMessageBox::StandardButton ToStandard(TMsgButton b) {
+    switch (b) {
+        case TMsgButton::Yes: return QMessageBox::Yes;
+        case TMsgButton::No: return QMessageBox::No;
+        default: return QMessageBox::Ok;
+    }
+}
+
+QString ButtonText(TMsgButton b) {
+    switch (b) {
+        case TMsgButton::Yes: return QStringLiteral("&Yes");
+        case TMsgButton::No: return QStringLiteral("&No");
+        default: return QStringLiteral("OK");
+    }
+}
+
+class TQtDialogs final : public TDialogs {
+public:
+    TMsgButton Message(const MessageRequest& request) override {
+        auto box = BuildMessageBox(request);
+        if (request.centreOnScreen) {
+            box->adjustSize();
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            box->move(screen.center() - QPoint(box->width() / 2, box->height() / 2));
+        }
+        QWidget* before = QApplication::activeWindow();
+        box->exec();
+        if (before != nullptr) before->activateWindow();
+        QAbstractButton* clicked = box->clickedButton();
+        for (TMsgButton b : request.buttons)
+            if (clicked == box->button(ToStandard(b))) return b;
+        return request.escapeButton;
+    }
+
+    std::optional<QString> Save(const SaveRequest& request) override {
+        auto dialog = BuildSaveDialog(request);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+        return WithDefaultExtension(dialog->selectedFiles().first(), request.defaultExt);
+    }
+
+    std::optional<QString> PickFolder(const FolderRequest& request) override {
+        auto dialog = BuildFolderDialog(request);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+        return dialog->selectedFiles().first();
+    }
+};
+
+TQtDialogs gQtDialogs;
+TDialogs* gDialogs = &gQtDialogs;
+
+}  // namespace
+
+TDialogs& Dialogs() { return *gDialogs; }
+void SetDialogs(TDialogs* dialogs) { gDialogs = dialogs ? dialogs : &gQtDialogs; }
+
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request) {
+    auto box = std::make_unique<QMessageBox>(request.owner);
+    box->setWindowTitle(request.caption);
+    box->setText(request.text);
+    box->setIcon(request.icon == TMsgIcon::Error ? QMessageBox::Critical : QMessageBox::Question);
+    box->setWindowModality(Qt::ApplicationModal);
+    for (TMsgButton b : request.buttons) {
+        box->addButton(ToStandard(b));
+        box->button(ToStandard(b))->setText(ButtonText(b));
+    }
+    box->setDefaultButton(ToStandard(request.defaultButton));
+    box->setEscapeButton(box->button(ToStandard(request.escapeButton)));
+    return box;
+}
+
+std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
+    auto dialog = std::make_unique<QFileDialog>(request.owner, request.title, request.initialDir);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    const qsizetype bar = request.filter.indexOf(u'|');
+    const QString description = bar < 0 ? request.filter : request.filter.left(bar);
+    const QString pattern = bar < 0 ? QString() : request.filter.mid(bar + 1);
+    // Qt reads the pattern out of the parentheses of one filter line.
+    dialog->setNameFilter(description.contains(pattern) ? description : description + " (" + pattern + ")");
+    QString ext = request.defaultExt;
+    if (ext.startsWith(u'.')) ext.remove(0, 1);
+    dialog->setDefaultSuffix(ext);
+    QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    if (!request.overwritePrompt) options |= QFileDialog::DontConfirmOverwrite;
+    if (request.hideReadOnly) options &= ~QFileDialog::ReadOnly;
+    dialog->setOptions(options);
+    dialog->selectFile(request.fileName);
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> BuildFolderDialog(const FolderRequest& request) {
+    auto dialog = std::make_unique<QFileDialog>(request.owner, request.title);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setWindowModality(Qt::WindowModal);
+    QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;
+    dialog->setOptions(options);
+    if (request.fileSystemOnly) dialog->setSupportedSchemes({QStringLiteral("file")});
+    return dialog;
+}
+
+QString WithDefaultExtension(const QString& path, const QString& defaultExt) {
+    if (path.isEmpty() || defaultExt.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+    return path + (defaultExt.startsWith(u'.') ? defaultExt : u'.' + defaultExt);
+}
+
+}  // namespace platform

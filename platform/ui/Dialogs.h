@@ -1,0 +1,68 @@
+#pragma once
+// Every modal box and dialog goes through this one seam, so that tests can
+// answer them while the real program shows real Qt dialogs.
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+class QMessageBox;
+class QFileDialog;
+
+namespace platform {
+
+enum class TMsgIcon { Error, Question };
+enum class TMsgButton { Ok, Yes, No };
+
+struct MessageRequest {
+    QWidget* owner = nullptr;
+    QString caption;
+    QString text;
+    TMsgIcon icon = TMsgIcon::Error;
+    std::vector<TMsgButton> buttons{TMsgButton::Ok};
+    TMsgButton defaultButton = TMsgButton::Ok;
+    TMsgButton escapeButton = TMsgButton::Ok;  // also the answer when the box is closed
+    bool centreOnScreen = false;
+};
+
+struct SaveRequest {
+    QWidget* owner = nullptr;
+    QString title;
+    QString fileName;
+    QString initialDir;
+    QString defaultExt;  // with its dot, ".bmp"
+    QString filter;      // "Description|pattern"
+    bool overwritePrompt = true;
+    bool hideReadOnly = true;
+    bool pathMustExist = true;
+};
+
+struct FolderRequest {
+    QWidget* owner = nullptr;
+    QString title;
+    bool fileSystemOnly = true;
+};
+
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+    virtual TMsgButton Message(const MessageRequest& request) = 0;
+    virtual std::optional<QString> Save(const SaveRequest& request) = 0;    // empty: cancelled
+    virtual std::optional<QString> PickFolder(const FolderRequest& request) = 0;  // empty: cancelled
+};
+
+TDialogs& Dialogs();
+// Replaces the dialogs for the rest of the run (tests); nullptr restores the real ones.
+void SetDialogs(TDialogs* dialogs);
+
+// The real dialogs, built but not shown, so their set-up can be checked.
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request);
+std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request);
+std::unique_ptr<QFileDialog> BuildFolderDialog(const FolderRequest& request);
+
+// The chosen path of a save dialog with the default extension added to a name
+// typed without one.
+QString WithDefaultExtension(const QString& path, const QString& defaultExt);
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+// The image control's loader for bitmap files: decodes straight into the
+// 32-bit image that is painted. Throws the loader's errors (bitmap/BitmapErrors.h).
+#include <QImage>
+#include <QString>
+#include <span>
+
+namespace platform {
+
+QImage LoadPicture(const QString& path);
+QImage DecodePicture(std::span<const std::uint8_t> bytes);
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include "TFileListBox.h"
+
+#include <QFile>
+
+#include "FileMask.h"
+
+namespace platform {
+
+TFileListBox::TFileListBox(QWidget* parent) : QListView(parent) {
+    setModel(&FModel);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { UserChanged(current); });
+}
+
+void TFileListBox::SetItemHeight(int height) {
+    FItemHeight = height;
+    setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(height));
+}
+
+void TFileListBox::SetBoundsHeight(int height) {
+    const int frame = 2 * frameWidth();
+    const int items = std::max(0, (height - frame) / FItemHeight);
+    resize(width(), items * FItemHeight + frame);
+}
+
+void TFileListBox::SetMask(const QString& mask) {
+    if (mask == FMask) return;
+    FMask = mask;
+    Update();
+}
+
+void TFileListBox::Update() {
+    const qsizetype slash = FMask.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QStringLiteral(".") : FMask.left(slash == 0 ? 1 : slash);
+    const QString pattern = slash < 0 ? FMask : FMask.mid(slash + 1);
+    const auto names = ListMatchingFiles(QFile::encodeName(folder).toStdString(), pattern.toStdString());
+    QStringList items;
+    items.reserve(qsizetype(names.size()));
+    for (const std::string& n : names) items.append(QFile::decodeName(QByteArray::fromStdString(n)));
+    FFromCode = true;
+    FModel.setStringList(items);
+    selectionModel()->clear();
+    FFromCode = false;
+    FIndex = -1;
+    if (OnChange) OnChange();
+}
+
+void TFileListBox::SetItemIndex(int index) {
+    if (index < 0 || index >= Count()) index = -1;
+    FFromCode = true;
+    if (index < 0) {
+        selectionModel()->clear();
+    } else {
+        const QModelIndex at = FModel.index(index);
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+        scrollTo(at);
+    }
+    FFromCode = false;
+    FIndex = index;
+}
+
+int TFileListBox::Count() const { return int(FModel.rowCount()); }
+
+QString TFileListBox::Item(int index) const { return FModel.index(index).data().toString(); }
+
+void TFileListBox::UserChanged(const QModelIndex& current) {
+    if (FFromCode) return;
+    FIndex = current.isValid() ? current.row() : -1;
+    if (OnChange) OnChange();
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// The picture list: file names of one folder matching a mask, painted by a
+// view that draws only visible rows. Its event rule: setting the selection
+// from code raises no change event, a user's click or key does, and each
+// (re)fill raises it once with nothing selected.
+#include <QListView>
+#include <QStringListModel>
+#include <functional>
+
+namespace platform {
+
+class TFileListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit TFileListBox(QWidget* parent);
+
+    // A mask may name its folder ("/a/b/eq*.bmp"); without one it is the current folder.
+    void SetMask(const QString& mask);
+    // The stored mask, read only at the next Update().
+    void SetMaskQuietly(const QString& mask) { FMask = mask; }
+    QString Mask() const { return FMask; }
+    void Update();
+
+    int ItemIndex() const { return FIndex; }
+    void SetItemIndex(int index);
+    int Count() const;
+    QString Item(int index) const;
+
+    void SetItemHeight(int height);
+    int ItemHeight() const { return FItemHeight; }
+    // Sets the height, shortened to whole items.
+    void SetBoundsHeight(int height);
+
+    std::function<void()> OnChange;
+
+private:
+    void UserChanged(const QModelIndex& current);
+
+    QStringListModel FModel;
+    QString FMask;
+    int FIndex = -1;
+    int FItemHeight = 16;
+    bool FFromCode = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#include "TForm.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "Align.h"
+
+namespace platform {
+
+QPoint CentredOn(const QRect& screen, const QSize& window) {
+    return {std::max(0, (screen.width() - window.width()) / 2) + screen.left(),
+            std::max(0, (screen.height() - window.height()) / 2) + screen.top()};
+}
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+void TForm::Showing() {
+    if (FPosition == TPosition::ScreenCenter) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        move(CentredOn(screen->geometry(), size()));
+    }
+    if (FShowMaximized) {
+        showMaximized();
+    } else {
+        show();
+    }
+}
+
+bool TForm::event(QEvent* e) {
+    // This program has no other non-modal form, so the focused-form role can
+    // only come to this window once: at its first showing.
+    if (e->type() == QEvent::WindowActivate && !FActivated) {
+        FActivated = true;
+        const bool result = QWidget::event(e);
+        if (OnActivate) OnActivate();
+        return result;
+    }
+    return QWidget::event(e);
+}
+
+void TForm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    AlignChildren(this);
+    if (OnResize) OnResize();
+}
+
+void TForm::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!FShown) {
+        FShown = true;
+        if (OnFirstShow) OnFirstShow();
+    }
+}
+
+void TForm::closeEvent(QCloseEvent* e) {
+    if (OnClose) OnClose();
+    e->accept();
+}
+
+}  // namespace platform

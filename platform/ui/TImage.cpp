@@ -1,0 +1,70 @@
+#include "TImage.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace platform {
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setMouseTracking(true);
+}
+
+void TImage::SetPicture(QImage picture) {
+    FPicture = std::move(picture);
+    FScaled = QImage();
+    update();
+}
+
+void TImage::SetStretch(bool stretch) {
+    if (stretch == FStretch) return;
+    FStretch = stretch;
+    update();
+}
+
+const QImage& TImage::Scaled(QSize deviceSize) {
+    if (FScaled.size() != deviceSize) {
+        // Qt's smooth scaling averages areas when shrinking, which keeps the
+        // fine text and edges of a screenshot legible.
+        FScaled = FPicture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ++FScaleCount;
+    }
+    return FScaled;
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    if (FPicture.isNull()) return;
+    QPainter p(this);
+    if (!FStretch) {
+        p.drawImage(QPoint(0, 0), FPicture);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize device(qRound(width() * ratio), qRound(height() * ratio));
+    if (device.isEmpty()) return;
+    if (device == FPicture.size()) {
+        p.drawImage(rect(), FPicture);
+        return;
+    }
+    QImage scaled = Scaled(device);
+    scaled.setDevicePixelRatio(ratio);
+    p.drawImage(QPoint(0, 0), scaled);
+}
+
+void TImage::mousePressEvent(QMouseEvent* event) {
+    if (OnMouseDown) OnMouseDown(event->button(), int(event->position().x()), int(event->position().y()));
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event) {
+    if (OnMouseMove) OnMouseMove(int(event->position().x()), int(event->position().y()));
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    const bool inside = rect().contains(event->position().toPoint());
+    if (OnMouseUp) OnMouseUp(event->button(), int(event->position().x()), int(event->position().y()));
+    if (event->button() == Qt::RightButton && inside && FPopup != nullptr) FPopup->popup(global);
+}
+
+}  // namespace platform

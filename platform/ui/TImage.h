@@ -1,0 +1,49 @@
+#pragma once
+// The image control: shows one picture either stretched to its own size
+// (smooth, area-averaging, cached for that size and the screen's pixel ratio)
+// or at natural size from its top-left corner, cut off at its edges.
+// It reports mouse presses, moves and releases in its own coordinates; while a
+// button is held it keeps receiving them, even outside the window.
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+
+namespace platform {
+
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* parent);
+
+    void SetPicture(QImage picture);
+    const QImage& Picture() const { return FPicture; }
+    void SetStretch(bool stretch);
+    bool Stretch() const { return FStretch; }
+    void SetPopupMenu(QMenu* menu) { FPopup = menu; }
+
+    std::function<void(Qt::MouseButton, int x, int y)> OnMouseDown;
+    std::function<void(int x, int y)> OnMouseMove;
+    std::function<void(Qt::MouseButton, int x, int y)> OnMouseUp;
+
+    // How many times the stretched picture was scaled anew (cache misses).
+    int ScaleCount() const { return FScaleCount; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const QImage& Scaled(QSize deviceSize);
+
+    QImage FPicture;
+    QImage FScaled;
+    bool FStretch = true;
+    QMenu* FPopup = nullptr;
+    int FScaleCount = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+// The save-file dialog as a component: set its texts, Execute, read FileName.
+#include <QString>
+#include <QWidget>
+
+#include "Dialogs.h"
+
+namespace platform {
+
+class TSaveDialog {
+public:
+    QString Title;
+    QString FileName;
+    QString InitialDir;
+    QString DefaultExt;
+    QString Filter;
+    bool OverwritePrompt = true;
+    bool HideReadOnly = true;
+    bool PathMustExist = true;
+    QWidget* Owner = nullptr;
+
+    bool Execute() {
+        SaveRequest request{Owner, Title, FileName, InitialDir, DefaultExt, Filter, OverwritePrompt, HideReadOnly,
+                            PathMustExist};
+        const auto chosen = Dialogs().Save(request);
+        if (!chosen) return false;
+        FileName = *chosen;
+        return true;
+    }
+};
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#include "TScrollBar.h"
+
+namespace platform {
+
+TScrollBar::TScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+    setRange(0, 100);
+    setSingleStep(1);
+    setPageStep(0);  // no page size: the thumb keeps the style's standard length
+    setTracking(true);
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { Action(action); });
+    connect(this, &QAbstractSlider::valueChanged, this, [this](int) {
+        if (OnChange) OnChange();
+    });
+    connect(this, &QAbstractSlider::sliderReleased, this, [this] {
+        int at = value();
+        if (OnScroll) OnScroll(TScrollCode::Position, at);
+        setValue(std::clamp(at, 0, maximum()));
+    });
+}
+
+void TScrollBar::Action(int action) {
+    // Qt has already moved the slider by its own step; the handler sees the
+    // proposal, and whatever it leaves is applied once this returns.
+    TScrollCode code;
+    switch (action) {
+        case SliderSingleStepSub: code = TScrollCode::LineUp; break;
+        case SliderSingleStepAdd: code = TScrollCode::LineDown; break;
+        case SliderPageStepSub: code = TScrollCode::PageUp; break;
+        case SliderPageStepAdd: code = TScrollCode::PageDown; break;
+        case SliderToMinimum: code = TScrollCode::Top; break;
+        case SliderToMaximum: code = TScrollCode::Bottom; break;
+        case SliderMove: code = TScrollCode::Track; break;
+        default: return;
+    }
+    int proposed = sliderPosition();
+    if (OnScroll) OnScroll(code, proposed);
+    setSliderPosition(std::clamp(proposed, 0, maximum()));
+}
+
+}  // namespace platform

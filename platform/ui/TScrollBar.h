@@ -1,0 +1,32 @@
+#pragma once
+// A scroll bar with the event rules the window relies on:
+//  - setting the position from code raises OnChange when the value differs;
+//  - a user's action first raises OnScroll with its kind and the proposed
+//    position, which the handler may change; the bar then holds the result
+//    within 0..maximum, applies it, and raises OnChange.
+// There is no page size: page steps are whatever the OnScroll handler makes them.
+#include <QScrollBar>
+#include <functional>
+
+namespace platform {
+
+enum class TScrollCode { LineUp, LineDown, PageUp, PageDown, Position, Track, Top, Bottom, EndScroll };
+
+class TScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    TScrollBar(Qt::Orientation orientation, QWidget* parent);
+
+    int Position() const { return value(); }
+    void SetPosition(int position) { setValue(position); }
+    int Max() const { return maximum(); }
+    void SetMax(int max) { setMaximum(max); }
+
+    std::function<void()> OnChange;
+    std::function<void(TScrollCode, int&)> OnScroll;
+
+private:
+    void Action(int action);
+};
+
+}  // namespace platform

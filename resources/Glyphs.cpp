@@ -1,0 +1,117 @@
+#include "Glyphs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace resources {
+namespace {
+
+QString ThemeName(TGlyph g) {
+    switch (g) {
+        case TGlyph::First: return QStringLiteral("go-first");
+        case TGlyph::Back: return QStringLiteral("go-previous");
+        case TGlyph::Next: return QStringLiteral("go-next");
+        case TGlyph::Last: return QStringLiteral("go-last");
+        case TGlyph::View: return QStringLiteral("zoom-fit-best");
+        case TGlyph::Edit: return QStringLiteral("document-edit");
+        case TGlyph::Copy: return QStringLiteral("edit-copy");
+        case TGlyph::Move: return QStringLiteral("go-jump");
+        case TGlyph::Delete: return QStringLiteral("edit-delete");
+        case TGlyph::Exit: return QStringLiteral("application-exit");
+    }
+    return {};
+}
+
+void Arrow(QPainter& p, bool right, bool bar) {
+    QPainterPath a;
+    if (right) {
+        a.moveTo(4, 3), a.lineTo(11, 8), a.lineTo(4, 13);
+    } else {
+        a.moveTo(12, 3), a.lineTo(5, 8), a.lineTo(12, 13);
+    }
+    a.closeSubpath();
+    p.drawPath(a);
+    if (bar) p.drawRect(right ? QRectF(12, 3, 1.5, 10) : QRectF(2.5, 3, 1.5, 10));
+}
+
+QPixmap Draw(TGlyph g, QColor ink) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 1.2));
+    p.setBrush(ink);
+    switch (g) {
+        case TGlyph::First: Arrow(p, false, true); break;
+        case TGlyph::Back: Arrow(p, false, false); break;
+        case TGlyph::Next: Arrow(p, true, false); break;
+        case TGlyph::Last: Arrow(p, true, true); break;
+        case TGlyph::View:
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(2.5, 2.5, 11, 11));
+            p.drawLine(QPointF(5, 8), QPointF(11, 8)), p.drawLine(QPointF(8, 5), QPointF(8, 11));
+            break;
+        case TGlyph::Edit:
+            p.drawLine(QPointF(3, 13), QPointF(12, 4));
+            p.drawEllipse(QPointF(3, 13), 1.2, 1.2);
+            break;
+        case TGlyph::Copy:
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(2.5, 2.5, 8, 9)), p.drawRect(QRectF(5.5, 5.5, 8, 9));
+            break;
+        case TGlyph::Move:
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(2.5, 4.5, 6, 8));
+            p.setBrush(ink);
+            Arrow(p, true, false);
+            break;
+        case TGlyph::Delete:
+            p.setPen(QPen(ink, 2));
+            p.drawLine(QPointF(4, 4), QPointF(12, 12)), p.drawLine(QPointF(12, 4), QPointF(4, 12));
+            break;
+        case TGlyph::Exit:
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(2.5, 2.5, 7, 11));
+            p.setBrush(ink);
+            Arrow(p, true, false);
+            break;
+    }
+    return pm;
+}
+
+}  // namespace
+
+QIcon FallbackGlyph(TGlyph g) {
+    QIcon icon;
+    icon.addPixmap(Draw(g, QColor(0x20, 0x40, 0x80)), QIcon::Normal);
+    icon.addPixmap(Draw(g, QColor(0xA0, 0xA0, 0xA0)), QIcon::Disabled);
+    return icon;
+}
+
+QIcon Glyph(TGlyph g) { return QIcon::fromTheme(ThemeName(g), FallbackGlyph(g)); }
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 64.0, size / 64.0);
+        p.setBrush(QColor(0x1E, 0x3A, 0x5F));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(4, 8, 56, 48), 6, 6);
+        p.setBrush(QColor(0xF2, 0xC1, 0x4E));
+        p.drawEllipse(QPointF(44, 22), 6, 6);
+        p.setBrush(QColor(0x5F, 0x9E, 0x6E));
+        QPainterPath hills;
+        hills.moveTo(8, 52), hills.lineTo(24, 28), hills.lineTo(36, 44), hills.lineTo(44, 36), hills.lineTo(56, 52);
+        hills.closeSubpath();
+        p.drawPath(hills);
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+}  // namespace resources

@@ -1,0 +1,57 @@
+#pragma once
+// The blocks of access the program runs on its settings. Each block opens its
+// key, reads or writes, and releases the store, also when an error leaves it
+// early. A key that cannot be opened skips its block without a message.
+#include <QString>
+#include <optional>
+
+#include "platform/registry/Registry.h"
+
+namespace settings {
+
+// Machine: the program records its name, version and build.
+void RecordProgram();
+
+// Machine: the program registers where it lives, for the shell.
+void RegisterProgramLocation(const QString& programFile);
+
+struct StoredPlacement {
+    std::optional<int> left, top;  // both absent: the window is to be centred
+    bool centred = false;
+    std::optional<int> width, height;
+    bool maximised = false;
+};
+
+// User: the placement of the last close; absent when the key cannot be opened.
+std::optional<StoredPlacement> ReadPlacement();
+
+struct ClosingPlacement {
+    bool maximised = false;
+    int left = 0, top = 0, width = 0, height = 0;
+};
+void SavePlacement(const ClosingPlacement& placement);
+
+// User: the Scale choice. Absent when the key cannot be opened.
+std::optional<bool> ReadScaleOn();
+void WriteScaleOn(bool scaleOn);
+
+// Machine: the values the game folder search reads from the family key.
+class FamilyKeyReader {
+public:
+    FamilyKeyReader();  // opens the key without creating it
+    bool Opened() const { return FOpened; }
+    QString TestGamePath();
+    QString GamePath();
+
+private:
+    platform::TRegistry FStore;
+    bool FOpened = false;
+};
+
+// Machine: the game's own registration, "Path" of its App Paths entry.
+std::optional<QString> ReadGameRegistration();
+
+// Machine: the folder the user picked, kept in the family key (created when missing).
+void StorePickedGameFolder(const QString& folder);
+
+}  // namespace settings

@@ -1,0 +1,42 @@
+#pragma once
+// Where everything the program remembers lives: roots, key paths and value
+// names. Another copy of the program, or a later version, reads what this one
+// writes, so these are a stored format: change none of them.
+#include <QString>
+
+#include "platform/registry/Registry.h"
+
+namespace settings {
+
+using platform::RegRoot;
+
+// Machine root.
+inline const QString kFamilyKey = QStringLiteral("Software\\Tessivar\\Skarvel");
+inline const QString kGamePathValue = QStringLiteral("EverQuestPath");
+inline const QString kTestGamePathValue = QStringLiteral("EverQuestTestPath");
+inline const QString kProgramKey = QStringLiteral("Software\\Tessivar\\Skarvel\\Vantrel");
+inline const QString kVersionValue = QStringLiteral("Version");
+inline const QString kBuildValue = QStringLiteral("Build");
+inline const QString kOwnAppPathsKey =
+    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Vantrel.exe");
+inline const QString kGameAppPathsKey =
+    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Everquest.exe");
+inline const QString kAppPathValue = QStringLiteral("Path");
+inline const QString kDefaultValue;  // the key's default value
+
+// User root.
+inline const QString kPlacementKey = QStringLiteral("Software\\Tessivar\\Skarvel\\Vantrel");
+inline const QString kLeftValue = QStringLiteral("Left");
+inline const QString kTopValue = QStringLiteral("Top");
+inline const QString kWidthValue = QStringLiteral("Width");
+inline const QString kHeightValue = QStringLiteral("Height");
+inline const QString kMaximisedValue = QStringLiteral("Maximised");
+inline const QString kOptionsKey = QStringLiteral("Software\\Tessivar\\Skarvel\\Vantrel\\Settings");
+inline const QString kCropValue = QStringLiteral("Crop");
+
+// The texts the program records about itself.
+inline const QString kProgramName = QStringLiteral("Lumivale");
+inline const QString kVersionText = QStringLiteral("1.3");
+inline const QString kBuildText = QStringLiteral("1.3.1.1");
+
+}  // namespace settings
