@@ -1,0 +1,337 @@
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <climits>
+#include <gtest/gtest.h>
+
+#include "platform/bitmap/BitmapDecoder.h"
+#include "platform/bitmap/BitmapErrors.h"
+#include "platform/bitmap/RowConverter.h"
+#include "platform/ui/PictureLoader.h"
+#include "tests/support/MakeBmp.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace bitmap;
+using testsupport::BmpSpec;
+using testsupport::MakeBmp;
+using testsupport::PutU16;
+using testsupport::PutU32;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr char kNotValid[] = "Bitmap image is not valid";
+constexpr char kReadError[] = "Stream read error";
+constexpr char kResources[] = "Out of system resources";
+
+std::string ErrorOf(const Bytes& file, int* allocations = nullptr) {
+    try {
+        DecodeBitmap(file, [&](int w, int h) {
+            if (allocations) ++*allocations;
+            static std::vector<std::uint32_t> pixels;
+            pixels.assign(std::size_t(w) * h, 0);
+            return PixelBuffer{reinterpret_cast<std::uint8_t*>(pixels.data()), std::size_t(w) * 4};
+        });
+        return "";
+    } catch (const EBitmapError& e) {
+        return e.what();
+    }
+}
+
+Bytes Base(int bitCount = 24) {
+    BmpSpec s;
+    s.bitCount = bitCount;
+    if (bitCount <= 8) s.palette.assign(std::size_t(1) << bitCount, 0x102030);
+    return MakeBmp(s);
+}
+
+Bytes Rle(std::uint32_t compression, int w, int h, Bytes codes, bool topDown = false) {
+    BmpSpec s;
+    s.width = w;
+    s.height = topDown ? -h : h;
+    s.bitCount = compression == 1 ? 8 : 4;
+    s.compression = compression;
+    s.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    Bytes out = MakeBmp(s);
+    const std::uint32_t at = out[10] | out[11] << 8;
+    out.resize(at);
+    out.insert(out.end(), codes.begin(), codes.end());
+    return out;
+}
+
+struct MalformedCase {
+    const char* name;
+    std::function<Bytes()> make;
+    const char* error;
+};
+
+const MalformedCase kMalformed[] = {
+    {"ShortFileHeader", [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}; }, kReadError},
+    {"NoSignature", [] { Bytes b = Base(); b[0] = 'X'; return b; }, kNotValid},
+    {"NoSignatureShortFile", [] { return Bytes(20, 'Z'); }, kNotValid},
+    {"CutInInfoHeader", [] { Bytes b = Base(); b.resize(30); return b; }, kReadError},
+    {"CutBeforeHeaderSize", [] { Bytes b = Base(); b.resize(16); return b; }, kReadError},
+    {"TwoPlanes", [] { Bytes b = Base(); PutU16(b, 26, 2); return b; }, kNotValid},
+    {"UnknownHeaderSize", [] { Bytes b = Base(); PutU32(b, 14, 20); return b; }, kNotValid},
+    {"BitCount7", [] { Bytes b = Base(); PutU16(b, 28, 7); return b; }, kNotValid},
+    {"BitCount64", [] { Bytes b = Base(); PutU16(b, 28, 64); return b; }, kNotValid},
+    {"UnknownCompression", [] { Bytes b = Base(); PutU32(b, 30, 9); return b; }, kNotValid},
+    {"EmbeddedJpeg", [] { Bytes b = Base(); PutU32(b, 30, 4); return b; }, kNotValid},
+    {"EmbeddedPng", [] { Bytes b = Base(); PutU32(b, 30, 5); return b; }, kNotValid},
+    {"ZeroWidth", [] { Bytes b = Base(); PutU32(b, 18, 0); return b; }, kNotValid},
+    {"NegativeWidth", [] { Bytes b = Base(); PutU32(b, 18, std::uint32_t(-5)); return b; }, kNotValid},
+    {"ZeroHeight", [] { Bytes b = Base(); PutU32(b, 22, 0); return b; }, kNotValid},
+    {"HeightIntMin", [] { Bytes b = Base(); PutU32(b, 22, 0x80000000u); return b; }, kNotValid},
+    {"OffBitsInsideHeaders", [] { Bytes b = Base(); PutU32(b, 10, 40); return b; }, kNotValid},
+    {"OffBitsPastEnd", [] { Bytes b = Base(); PutU32(b, 10, std::uint32_t(b.size() + 1)); return b; }, kNotValid},
+    {"TooManyColours", [] { Bytes b = Base(8); PutU32(b, 46, 257); return b; }, kNotValid},
+    {"PaletteCut", [] { Bytes b = Base(8); b.resize(54 + 100); PutU32(b, 10, 0); return b; }, kReadError},
+    {"PixelsCut", [] { Bytes b = Base(); b.resize(b.size() - 13); return b; }, kReadError},
+    {"RleOnWrongBitCount", [] { Bytes b = Base(24); PutU32(b, 30, 1); return b; }, kNotValid},
+    {"BitfieldsOn24Bits", [] { Bytes b = Base(24); PutU32(b, 30, 3); return b; }, kNotValid},
+    {"ZeroMask",
+     [] {
+         BmpSpec s; s.bitCount = 16; s.compression = 3; s.masks = {0xF800, 0x07E0, 0};
+         return MakeBmp(s);
+     }, kNotValid},
+    {"OverlappingMasks",
+     [] {
+         BmpSpec s; s.bitCount = 32; s.compression = 3; s.masks = {0xFF0000, 0x01FF00, 0xFF};
+         return MakeBmp(s);
+     }, kNotValid},
+    {"SplitMask",
+     [] {
+         BmpSpec s; s.bitCount = 32; s.compression = 3; s.masks = {0xF0F000, 0x0F00, 0xFF};
+         return MakeBmp(s);
+     }, kNotValid},
+    {"MaskBeyond16Bits",
+     [] {
+         BmpSpec s; s.bitCount = 16; s.compression = 3; s.masks = {0x1F0000, 0x07E0, 0x1F};
+         return MakeBmp(s);
+     }, kNotValid},
+    {"BeyondTheCap", [] { Bytes b = Base(); PutU32(b, 18, 100000); PutU32(b, 22, 100000); return b; }, kResources},
+    {"RleRunPastTheRow", [] { return Rle(1, 4, 2, {5, 1, 0, 1}); }, kNotValid},
+    {"RleAbsoluteRunPastTheRow", [] { return Rle(1, 4, 2, {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}); }, kNotValid},
+    {"RleDeltaPastThePicture", [] { return Rle(1, 4, 2, {0, 2, 0, 3, 0, 1}); }, kNotValid},
+    {"RleRowsPastThePicture", [] { return Rle(1, 4, 1, {0, 0, 1, 1, 0, 1}); }, kNotValid},
+    {"RleTopDown", [] { return Rle(1, 4, 2, {0, 1}, true); }, kNotValid},
+    {"Rle4RunPastTheRow", [] { return Rle(2, 3, 1, {4, 0x12, 0, 1}); }, kNotValid},
+    {"RleAbsoluteCut", [] { return Rle(1, 8, 1, {0, 6, 1, 1}); }, kReadError},
+    {"RleHugeFromFewBytes", [] { Bytes b = Rle(1, 4, 1, {0, 1}); PutU32(b, 18, 16000); PutU32(b, 22, 16000); return b; }, kResources},
+};
+
+class Malformed : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(Malformed, IsRefusedWithItsErrorBeforeAnyAllocation) {
+    int allocations = 0;
+    EXPECT_EQ(ErrorOf(GetParam().make(), &allocations), GetParam().error);
+    // Only an RLE stream can prove itself wrong after the picture was made.
+    const std::string name = GetParam().name;
+    const bool inStream = name.rfind("Rle", 0) == 0 && name != "RleTopDown" && name != "RleOnWrongBitCount" &&
+                          name != "RleHugeFromFewBytes";
+    EXPECT_EQ(allocations, inStream ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Malformed, ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BitmapDecoder, TinyFileClaimingAHugePictureAllocatesNothing) {
+    Bytes b = Base();
+    b.resize(54);
+    PutU32(b, 18, 16000);
+    PutU32(b, 22, 16000);
+    int allocations = 0;
+    EXPECT_EQ(ErrorOf(b, &allocations), kReadError);
+    EXPECT_EQ(allocations, 0);
+}
+
+TEST(BitmapDecoder, EmptyFileIsAnEmptyPicture) {
+    const Bitmap empty = DecodeBitmap(Bytes{});
+    EXPECT_EQ(empty.width, 0);
+    EXPECT_EQ(empty.height, 0);
+}
+
+struct FormatCase {
+    const char* name;
+    BmpSpec spec;
+    std::function<std::uint32_t(int x, int y)> expected;  // 0xRRGGBB
+};
+
+std::uint32_t Scale5(std::uint32_t v) { return (v * 255 * 2 + 31) / 62; }
+std::uint32_t Scale6(std::uint32_t v) { return (v * 255 * 2 + 63) / 126; }
+std::uint32_t Scale10(std::uint32_t v) { return (v * 255 * 2 + 1023) / 2046; }
+
+std::vector<FormatCase> FormatCases() {
+    std::vector<FormatCase> cases;
+    const std::vector<std::uint32_t> pal = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xABCDEF,
+                                            0x7F7F7F, 0x010203, 0xFEDCBA, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0x808000,
+                                            0x008080, 0x800080};
+    for (int bits : {1, 2, 4, 8}) {
+        for (int width : {1, 3, 7, 9, 33}) {
+            BmpSpec s;
+            s.width = width;
+            s.height = 5;
+            s.bitCount = bits;
+            const int colours = std::min<int>(1 << bits, 16);
+            s.palette.assign(pal.begin(), pal.begin() + colours);
+            s.pixel = [colours](int x, int y) { return std::uint32_t((x * 3 + y) % colours); };
+            cases.push_back({"", s, [pal, colours](int x, int y) { return pal[(x * 3 + y) % colours]; }});
+        }
+    }
+    const auto colour = [](int x, int y) { return std::uint32_t(x * 40 % 256) << 16 | std::uint32_t(y * 50 % 256) << 8 | std::uint32_t((x + y) * 9 % 256); };
+    for (int width : {1, 2, 3, 5, 17, 40}) {
+        BmpSpec s;
+        s.width = width;
+        s.height = 3;
+        s.pixel = colour;
+        cases.push_back({"", s, colour});
+    }
+    {
+        BmpSpec s;  // top-down
+        s.width = 6;
+        s.height = -4;
+        s.pixel = colour;
+        cases.push_back({"", s, colour});
+    }
+    {
+        BmpSpec s;  // OS/2 core header, 3-byte palette entries
+        s.headerSize = 12;
+        s.width = 5;
+        s.height = 3;
+        s.bitCount = 8;
+        s.palette.assign(pal.begin(), pal.end());
+        s.palette.resize(256, 0x445566);
+        s.pixel = [](int x, int y) { return std::uint32_t((x + y) % 16); };
+        cases.push_back({"", s, [pal](int x, int y) { return pal[(x + y) % 16]; }});
+    }
+    for (std::uint32_t header : {108u, 124u}) {
+        BmpSpec s;
+        s.headerSize = header;
+        s.width = 4;
+        s.height = 4;
+        s.bitCount = 32;
+        s.pixel = colour;
+        cases.push_back({"", s, colour});
+    }
+    {
+        BmpSpec s;  // 16 bits, default 5-5-5
+        s.width = 5;
+        s.bitCount = 16;
+        s.pixel = [](int x, int y) { return std::uint32_t(x << 10 | y << 5 | (x + y)); };
+        cases.push_back({"", s, [](int x, int y) {
+                             return Scale5(x) << 16 | Scale5(y) << 8 | Scale5(x + y);
+                         }});
+    }
+    {
+        BmpSpec s;  // 16 bits, 5-6-5 bit fields
+        s.width = 6;
+        s.bitCount = 16;
+        s.compression = 3;
+        s.masks = {0xF800, 0x07E0, 0x001F};
+        s.pixel = [](int x, int y) { return std::uint32_t((x * 5) << 11 | (y * 9) << 5 | x); };
+        cases.push_back({"", s, [](int x, int y) {
+                             return Scale5(x * 5) << 16 | Scale6(y * 9) << 8 | Scale5(x);
+                         }});
+    }
+    {
+        BmpSpec s;  // 32 bits, 10-10-10 bit fields in a V5 header
+        s.headerSize = 124;
+        s.width = 3;
+        s.bitCount = 32;
+        s.compression = 3;
+        s.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
+        s.pixel = [](int x, int y) { return std::uint32_t((x * 300) << 20 | (y * 200) << 10 | 1023); };
+        cases.push_back({"", s, [](int x, int y) {
+                             return Scale10(x * 300) << 16 | Scale10(y * 200) << 8 | 255;
+                         }});
+    }
+    return cases;
+}
+
+TEST(BitmapDecoder, EveryUncompressedFormatDecodesToItsColours) {
+    for (const FormatCase& c : FormatCases()) {
+        SCOPED_TRACE(testing::Message() << "bits " << c.spec.bitCount << " width " << c.spec.width << " height "
+                                        << c.spec.height << " header " << c.spec.headerSize);
+        const Bitmap b = DecodeBitmap(MakeBmp(c.spec));
+        ASSERT_EQ(b.width, c.spec.width);
+        ASSERT_EQ(b.height, std::abs(c.spec.height));
+        int wrong = 0;
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x)
+                if (b.pixels[std::size_t(y) * b.width + x] != (0xFF000000u | c.expected(x, y))) ++wrong;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(BitmapDecoder, RleWithDeltaAndEarlyEnd) {
+    // Bottom row: a run of 2 red, absolute [green blue green], then a delta up one row;
+    // there one blue at x 5; then the end of the picture leaves the top row untouched.
+    const Bytes file = Rle(1, 6, 3, {2, 1, 0, 3, 2, 3, 2, 0, 0, 2, 0, 1, 1, 3, 0, 1});
+    const Bitmap b = DecodeBitmap(file);
+    ASSERT_EQ(b.width, 6);
+    const auto at = [&](int x, int y) { return b.pixels[std::size_t(y) * 6 + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(0, 2), 0xFF0000u);
+    EXPECT_EQ(at(1, 2), 0xFF0000u);
+    EXPECT_EQ(at(2, 2), 0x00FF00u);
+    EXPECT_EQ(at(3, 2), 0x0000FFu);
+    EXPECT_EQ(at(4, 2), 0x00FF00u);
+    EXPECT_EQ(at(5, 2), 0x000000u);
+    EXPECT_EQ(at(5, 1), 0x0000FFu);
+    EXPECT_EQ(at(4, 1), 0x000000u);
+    EXPECT_EQ(at(0, 0), 0x000000u);
+}
+
+TEST(BitmapDecoder, Rle4AlternatesNibbles) {
+    const Bytes file = Rle(2, 5, 1, {5, 0x12, 0, 1});
+    const Bitmap b = DecodeBitmap(file);
+    const std::uint32_t expected[] = {0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00, 0xFF0000};
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(b.pixels[x] & 0xFFFFFF, expected[x]) << x;
+}
+
+TEST(BitmapDecoder, ChannelScalingRoundsToNearest) {
+    EXPECT_EQ(ScaleChannel(1, 1), 255);
+    EXPECT_EQ(ScaleChannel(1, 2), 85);
+    EXPECT_EQ(ScaleChannel(16, 5), 132);  // 16 * 255 / 31 = 131.6
+    EXPECT_EQ(ScaleChannel(1023, 10), 255);
+    EXPECT_EQ(ScaleChannel(512, 10), 128);  // 127.6
+    EXPECT_EQ(ScaleChannel(0xFFFFFFFFu, 32), 255);
+}
+
+TEST(BitmapDecoder, AgreesWithQtsReaderOnPlainFiles) {
+    for (int bits : {1, 4, 8, 24, 32}) {
+        for (int width : {1, 13, 64}) {
+            SCOPED_TRACE(testing::Message() << "bits " << bits << " width " << width);
+            BmpSpec s;
+            s.width = width;
+            s.height = 9;
+            s.bitCount = bits;
+            if (bits <= 8) {
+                for (int i = 0; i < (1 << bits); ++i) s.palette.push_back(std::uint32_t(i * 0x010305) & 0xFFFFFF);
+                s.pixel = [bits](int x, int y) { return std::uint32_t((x * 7 + y * 3) % (1 << bits)); };
+            }
+            const Bytes file = MakeBmp(s);
+            const QImage ours = platform::DecodePicture(file);
+            QImage theirs = QImage::fromData(file.data(), int(file.size()), "BMP").convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(theirs.isNull());
+            ASSERT_EQ(ours.size(), theirs.size());
+            for (int y = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x)
+                    ASSERT_EQ(ours.pixel(x, y) & 0xFFFFFF, theirs.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+        }
+    }
+}
+
+TEST(PictureLoader, FilesThatCannotBeOpenedNameThemselves) {
+    testsupport::ScopedUserFolders folders;
+    const QString missing = folders.Root() + "/gone.bmp";
+    for (const QString& path : {missing, folders.Root()}) {
+        try {
+            platform::LoadPicture(path);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + path.toStdString());
+        }
+    }
+}
+
+}  // namespace

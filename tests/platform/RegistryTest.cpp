@@ -1,0 +1,248 @@
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/registry/Registry.h"
+#include "platform/system/AtomicFile.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace platform;
+
+namespace {
+
+QByteArray Dword(std::uint32_t v) {
+    QByteArray d(4, '\0');
+    for (int i = 0; i < 4; ++i) d[i] = char(v >> (8 * i));
+    return d;
+}
+
+void WriteHive(RegRoot root, const QByteArray& text) {
+    QDir().mkpath(RegistryFolder());
+    QFile f(HivePath(root));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+TEST(Registry, EveryValueTypeRoundTripsThroughTheHiveFile) {
+    testsupport::ScopedUserFolders folders;
+    const QString tricky = QString::fromUtf8("C:\\a \"b\"\t\n]\x01" "7 caf\u00e9 \u4e2d");
+    const struct { const char* name; std::uint32_t type; QByteArray data; } values[] = {
+        {"Text", kRegSz, TextToRegData(tricky)},
+        {"Expand", kRegExpandSz, TextToRegData("%HOME%/x")},
+        {"Multi", kRegMultiSz, QByteArray("a\0\0\0b\0\0\0\0\0", 10)},
+        {"Number", kRegDword, Dword(0xDEADBEEF)},
+        {"Blob", kRegBinary, QByteArray("\x00\x01\xFE\xFF", 4)},
+        {"Odd", 0x12, QByteArray("xyz")},
+        {"EmbeddedZero", kRegSz, QByteArray("a\0\0\0b\0\0\0", 8)},
+        {"", kRegSz, TextToRegData("default")},
+    };
+    {
+        TRegistry store;
+        store.SetRootKey(RegRoot::Machine);
+        ASSERT_TRUE(store.OpenKey("Software\\Round\\Trip", true));
+        for (const auto& v : values) store.WriteRaw(v.name, v.type, v.data);
+    }
+    QFile f(HivePath(RegRoot::Machine));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto hive = RegHive::Parse(f.readAll());
+    ASSERT_TRUE(hive.has_value());
+    const RegKey* key = hive->Find("Software\\Round\\Trip");
+    ASSERT_NE(key, nullptr);
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.name);
+        const RegValue* got = key->Find(v.name);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->type, v.type);
+        EXPECT_EQ(got->data.toHex().toStdString(), v.data.toHex().toStdString());
+    }
+    TRegistry store;
+    store.SetRootKey(RegRoot::Machine);
+    ASSERT_TRUE(store.OpenKey("software\\ROUND\\trip", false));
+    EXPECT_EQ(store.ReadString("text"), tricky);
+    EXPECT_EQ(store.ReadString("Expand"), "%HOME%/x");  // read as stored, nothing expanded
+    EXPECT_EQ(store.ReadString("EmbeddedZero"), "a");   // a text ends at its first zero
+    EXPECT_EQ(store.ReadString("Absent"), "");
+    EXPECT_EQ(store.ReadString(""), "default");
+}
+
+TEST(Registry, ValueOfAnotherTypeRaisesTheTypeError) {
+    testsupport::ScopedUserFolders folders;
+    TRegistry store;
+    store.SetRootKey(RegRoot::Machine);
+    ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel", true));
+    store.WriteRaw("EverQuestPath", kRegDword, Dword(7));
+    store.WriteRaw("EmptyBlob", kRegBinary, QByteArray());
+    try {
+        store.ReadString("EverQuestPath");
+        FAIL() << "no error raised";
+    } catch (const ERegistryException& e) {
+        EXPECT_STREQ(e.what(), "Invalid data type for 'EverQuestPath'");
+    }
+    EXPECT_EQ(store.ReadString("EmptyBlob"), "");  // an empty value of any type reads as empty text
+}
+
+TEST(Registry, HandWrittenWineHiveReads) {
+    testsupport::ScopedUserFolders folders;
+    WriteHive(RegRoot::User,
+              "WINE REGISTRY Version 2\n"
+              ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n"
+              "\n#arch=win64\n\n"
+              "[Software\\\\Tessivar\\\\Skarvel\\\\Vantrel] 1703212345\n"
+              "#time=1da34c1f2a3b4c5\n"
+              "\"Left\"=\"120\"\r\n"
+              "\"Top\"=str(2):\"80\"\n"
+              "\"Width\"=dword:00000280\n"
+              "\"Notes\"=hex(1):41,00,42,00,\\\n"
+              "  43,00,00,00\n"
+              "@=\"user default\"\n"
+              "\"Quoted\"=\"say \\\"hi\\\" \\x00e9\\101\"\n");
+    TRegistry store;
+    ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", false));
+    EXPECT_EQ(store.ReadString("Left"), "120");
+    EXPECT_EQ(store.ReadString("Top"), "80");
+    EXPECT_EQ(store.ReadString("Notes"), "ABC");
+    EXPECT_EQ(store.ReadString(""), "user default");
+    EXPECT_EQ(store.ReadString("Quoted"), QString::fromUtf8("say \"hi\" \u00e9A"));
+    EXPECT_THROW(store.ReadString("Width"), ERegistryException);
+    // The parents of a key exist and open like any key.
+    EXPECT_TRUE(store.OpenKey("Software\\Tessivar", false));
+    EXPECT_FALSE(store.OpenKey("Software\\Elsewhere", false));
+}
+
+TEST(Registry, CreatingAKeyCreatesItsParents) {
+    testsupport::ScopedUserFolders folders;
+    TRegistry store;
+    store.SetRootKey(RegRoot::Machine);
+    ASSERT_FALSE(store.OpenKey("A\\B\\C", false));
+    ASSERT_TRUE(store.OpenKey("A\\B\\C", true));
+    store.CloseKey();
+    EXPECT_TRUE(store.OpenKey("a\\b", false));
+    store.SetRootKey(RegRoot::User);
+    EXPECT_FALSE(store.OpenKey("A", false));  // the other root is another hive
+}
+
+TEST(Registry, NumbersReadAsTheStoreReadsThem) {
+    const struct { const char* text; int value; } cases[] = {
+        {"120", 120}, {"  42", 42}, {"-4", -4}, {"+7", 7}, {"", 0}, {"abc", 0}, {"12abc", 0},
+        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"2147483648", 0}, {"99999999999", 0},
+        {"-", 0}, {" ", 0}, {"4 ", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Registry, UnwritableHiveOrFolderSkipsTheBlock) {
+    testsupport::ScopedUserFolders folders;
+    {
+        TRegistry store;
+        store.SetRootKey(RegRoot::Machine);
+        ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel", true));
+        store.WriteString("EverQuestPath", "/games/eq");
+    }
+    testsupport::OpenToEveryone(folders.Config());
+    const QByteArray hive = QFile::encodeName(HivePath(RegRoot::Machine));
+    const QByteArray folder = QFile::encodeName(RegistryFolder());
+    const QByteArray before = QByteArray::fromStdString(testsupport::ReadText(HivePath(RegRoot::Machine)));
+
+    // A read-only hive, then a read-only folder: refused even to root's children.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "read-only hive" : "read-only folder");
+        ::chmod(hive.constData(), round == 0 ? 0444 : 0666);
+        ::chmod(folder.constData(), round == 0 ? 0777 : 0555);
+        const int code = testsupport::RunUnprivileged([] {
+            TRegistry store;
+            store.SetRootKey(RegRoot::Machine);
+            if (store.OpenKey("Software\\Tessivar\\Skarvel", false)) return 1;
+            if (store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", true)) return 2;
+            if (store.ReadString("EverQuestPath") != "") return 3;
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+        // Proof that the child could read and would have had the value had it been allowed.
+        const int control = testsupport::RunUnprivileged([] {
+            QFile f(HivePath(RegRoot::Machine));
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("/games/eq") ? 0 : 1;
+        });
+        EXPECT_EQ(control, 0);
+    }
+    ::chmod(folder.constData(), 0777);
+    EXPECT_EQ(testsupport::ReadText(HivePath(RegRoot::Machine)), before.toStdString());
+}
+
+TEST(Registry, WriteRejectedAfterOpeningRaisesTheSetDataError) {
+    testsupport::ScopedUserFolders folders;
+    testsupport::OpenToEveryone(folders.Root());
+    const QString own = folders.Root() + "/own";
+    const int code = testsupport::RunUnprivileged([own] {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(own));
+        TRegistry store;
+        if (!store.OpenKey("Software\\X", true)) return 1;
+        ::chmod(QFile::encodeName(RegistryFolder()).constData(), 0555);  // the folder closes after the open
+        try {
+            store.WriteString("Left", "1");
+        } catch (const ERegistryException& e) {
+            return std::string(e.what()) == "Failed to set data for 'Left'" ? 0 : 2;
+        }
+        return 3;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(Registry, SaveKilledMidwayLeavesThePreviousHive) {
+    testsupport::ScopedUserFolders folders;
+    {
+        TRegistry store;
+        ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", true));
+        store.WriteString("Left", "100");
+    }
+    const std::string before = testsupport::ReadText(HivePath(RegRoot::User));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Dies half way through writing the replacement.
+        ReplaceFileWith(QFile::encodeName(HivePath(RegRoot::User)).toStdString(), [](int fd) {
+            const char half[] = "WINE REGISTRY Version 2\n[Software\\\\Tess";
+            if (::write(fd, half, sizeof half - 1) < 0) ::_exit(1);
+            ::raise(SIGKILL);
+            return true;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(testsupport::ReadText(HivePath(RegRoot::User)), before);
+    TRegistry store;
+    ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", false));
+    EXPECT_EQ(store.ReadString("Left"), "100");
+}
+
+TEST(Registry, DamagedHiveIsKeptAsideAndTheStoreStartsEmpty) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray junk[] = {"not a registry at all\n", "WINE REGISTRY Version 2\n\"orphan\"=\"value\"\n"};
+    for (const QByteArray& text : junk) {
+        WriteHive(RegRoot::Machine, text);
+        TRegistry store;
+        store.SetRootKey(RegRoot::Machine);
+        EXPECT_FALSE(store.OpenKey("Software\\Tessivar\\Skarvel", false));
+        ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel", true));
+        store.WriteString("EverQuestPath", "/eq");
+    }
+    const QStringList kept = QDir(RegistryFolder()).entryList({"system.reg.damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 2);  // the second damaged hive did not overwrite the first
+    QStringList contents;
+    for (const QString& name : kept)
+        contents << QString::fromStdString(testsupport::ReadText(RegistryFolder() + "/" + name));
+    contents.sort();
+    EXPECT_EQ(contents[0].toUtf8(), junk[1]);
+    EXPECT_EQ(contents[1].toUtf8(), junk[0]);
+    TRegistry store;
+    store.SetRootKey(RegRoot::Machine);
+    ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel", false));
+    EXPECT_EQ(store.ReadString("EverQuestPath"), "/eq");
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// Answers the program's boxes and dialogs from a script and records what each
+// asked, so tests can check texts and drive outcomes without a person.
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/Dialogs.h"
+
+namespace testsupport {
+
+class ScriptedDialogs : public platform::TDialogs {
+public:
+    ScriptedDialogs() { platform::SetDialogs(this); }
+    ~ScriptedDialogs() override { platform::SetDialogs(nullptr); }
+
+    std::deque<platform::TMsgButton> messageAnswers;     // empty: the box's escape answer
+    std::deque<std::optional<QString>> saveAnswers;      // empty: cancelled
+    std::deque<std::optional<QString>> folderAnswers;    // empty: cancelled
+
+    std::vector<platform::MessageRequest> messages;
+    std::vector<platform::SaveRequest> saves;
+    std::vector<platform::FolderRequest> folders;
+
+    platform::TMsgButton Message(const platform::MessageRequest& r) override {
+        messages.push_back(r);
+        if (messageAnswers.empty()) return r.escapeButton;
+        const auto a = messageAnswers.front();
+        messageAnswers.pop_front();
+        return a;
+    }
+    std::optional<QString> Save(const platform::SaveRequest& r) override {
+        saves.push_back(r);
+        if (saveAnswers.empty()) return std::nullopt;
+        auto a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
+    }
+    std::optional<QString> PickFolder(const platform::FolderRequest& r) override {
+        folders.push_back(r);
+        if (folderAnswers.empty()) return std::nullopt;
+        auto a = folderAnswers.front();
+        folderAnswers.pop_front();
+        return a;
+    }
+};
+
+}  // namespace testsupport

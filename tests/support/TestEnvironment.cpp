@@ -1,0 +1,54 @@
+#include "TestEnvironment.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+ScopedUserFolders::ScopedUserFolders()
+    : FOldConfig(qgetenv("XDG_CONFIG_HOME")), FOldRuntime(qgetenv("XDG_RUNTIME_DIR")) {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfig.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
+}
+
+ScopedUserFolders::~ScopedUserFolders() {
+    qputenv("XDG_CONFIG_HOME", FOldConfig);
+    qputenv("XDG_RUNTIME_DIR", FOldRuntime);
+    // A test may have made parts read-only; make sure the folders can go.
+    for (const QTemporaryDir* d : {&FRoot, &FConfig, &FRuntime}) OpenToEveryone(d->path());
+}
+
+void OpenToEveryone(const QString& folder) {
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) ::chmod(QFile::encodeName(it.next()).constData(), 0777);
+}
+
+int RunUnprivileged(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return 98;
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            const gid_t nobodyGroup = 65534;
+            const uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGroup) != 0 || ::setuid(nobody) != 0) ::_exit(99);
+        }
+        if (::geteuid() == 0) ::_exit(99);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+std::string ReadText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,37 @@
+#pragma once
+// What every test needs around it: its own settings and runtime folders, and
+// a way to prove that refused permissions refuse, also when tests run as root.
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+// Points XDG_CONFIG_HOME and XDG_RUNTIME_DIR at fresh folders for the life of
+// the object, so no test sees another's settings.
+class ScopedUserFolders {
+public:
+    ScopedUserFolders();
+    ~ScopedUserFolders();
+    QString Config() const { return FConfig.path(); }
+    QString Runtime() const { return FRuntime.path(); }
+    QString Root() const { return FRoot.path(); }  // a scratch folder for the test's own files
+
+private:
+    QTemporaryDir FRoot, FConfig, FRuntime;
+    QByteArray FOldConfig, FOldRuntime;
+};
+
+// Runs body in a child process without root's privileges (as "nobody" when
+// the tests run as root) and returns its exit code. Fails loudly (code 99)
+// when privileges could not be dropped, so no permission test passes vacuously.
+int RunUnprivileged(const std::function<int()>& body);
+
+// Makes a folder and everything in it reachable and writable by anyone, so
+// an unprivileged child can work there.
+void OpenToEveryone(const QString& folder);
+
+std::string ReadText(const QString& path);
+
+}  // namespace testsupport
