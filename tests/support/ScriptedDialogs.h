@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Dialogs.h"
+#include "tests/support/QtPrinters.h"
 
 namespace testsupport {
 
@@ -29,19 +30,23 @@ public:
         messageAnswers.pop_front();
         return a;
     }
+    static std::optional<QString> Take(std::deque<std::optional<QString>>& answers) {
+        if (answers.empty() || !answers.front().has_value()) {
+            if (!answers.empty()) answers.pop_front();
+            return std::nullopt;
+        }
+        const QString value = *answers.front();
+        answers.pop_front();
+        return value;
+    }
+
     std::optional<QString> Save(const platform::SaveRequest& r) override {
         saves.push_back(r);
-        if (saveAnswers.empty()) return std::nullopt;
-        auto a = saveAnswers.front();
-        saveAnswers.pop_front();
-        return a;
+        return Take(saveAnswers);
     }
     std::optional<QString> PickFolder(const platform::FolderRequest& r) override {
         folders.push_back(r);
-        if (folderAnswers.empty()) return std::nullopt;
-        auto a = folderAnswers.front();
-        folderAnswers.pop_front();
-        return a;
+        return Take(folderAnswers);
     }
 };
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "QtPrinters.h"
+
 namespace testsupport {
 
 // Points XDG_CONFIG_HOME and XDG_RUNTIME_DIR at fresh folders for the life of

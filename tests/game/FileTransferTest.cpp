@@ -1,0 +1,131 @@
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "game/FileTransfer.h"
+#include "tests/support/TestEnvironment.h"
+
+using game::CopyFileTo;
+
+namespace {
+
+QByteArray Pattern(int size, char seed) {
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i) b[i] = char(seed + i * 31 + (i >> 8));
+    return b;
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray Get(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList Strays(const QString& folder) {
+    return QDir(folder).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden);
+}
+
+class CopyFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        src = folders.Root() + "/eq000001.bmp";
+        dst = folders.Root() + "/out/copy.bmp";
+        QDir().mkpath(folders.Root() + "/out");
+        Put(src, source);
+    }
+    testsupport::ScopedUserFolders folders;
+    QByteArray source = Pattern(3 << 20, 7);  // more than one buffer's worth
+    QString src, dst;
+};
+
+TEST_F(CopyFaults, CopiesEveryByteAndReplacesAnExistingTargetWhole) {
+    Put(dst, Pattern(10 << 20, 1));  // a larger old target must not leave a tail
+    EXPECT_TRUE(CopyFileTo(src, dst, false));
+    EXPECT_EQ(Get(dst), source);
+    EXPECT_EQ(Get(src), source);
+    EXPECT_TRUE(Strays(folders.Root() + "/out").isEmpty());
+}
+
+TEST_F(CopyFaults, FailIfExistsRefusesAnExistingTarget) {
+    Put(dst, "old");
+    EXPECT_FALSE(CopyFileTo(src, dst, true));
+    EXPECT_EQ(Get(dst), "old");
+}
+
+TEST_F(CopyFaults, TargetThatIsTheSourceChangesNothing) {
+    EXPECT_FALSE(CopyFileTo(src, src, false));
+    EXPECT_FALSE(CopyFileTo(src, folders.Root() + "/./eq000001.bmp", false));
+    ASSERT_EQ(::link(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()), 0);
+    EXPECT_FALSE(CopyFileTo(src, dst, false));  // a hard link is the same file
+    EXPECT_EQ(Get(src), source);
+    EXPECT_TRUE(Strays(folders.Root()).isEmpty());
+}
+
+TEST_F(CopyFaults, VanishedSourceChangesNothing) {
+    Put(dst, "old");
+    ASSERT_TRUE(QFile::remove(src));
+    EXPECT_FALSE(CopyFileTo(src, dst, false));
+    EXPECT_EQ(Get(dst), "old");
+}
+
+TEST_F(CopyFaults, UnwritableTargetFolderIsRefusedEvenForRoot) {
+    testsupport::OpenToEveryone(folders.Root());
+    Put(dst, "old");
+    ::chmod(QFile::encodeName(folders.Root() + "/out").constData(), 0555);
+    const QString s = src, d = dst, fresh = folders.Root() + "/out/new.bmp";
+    const int code = testsupport::RunUnprivileged([&] {
+        if (CopyFileTo(s, d, false)) return 1;
+        if (CopyFileTo(s, fresh, false)) return 2;
+        return 0;
+    });
+    ::chmod(QFile::encodeName(folders.Root() + "/out").constData(), 0777);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Get(dst), "old");
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_TRUE(Strays(folders.Root() + "/out").isEmpty());
+}
+
+TEST_F(CopyFaults, FileSizeLimitMidCopyLeavesTargetAndSourceAsTheyWere) {
+    Put(dst, "old");
+    const QString s = src, d = dst;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // as the program does: a refused write, not a killed process
+        rlimit limit{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(CopyFileTo(s, d, false) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Get(dst), "old");
+    EXPECT_EQ(Get(src), source);
+    EXPECT_TRUE(Strays(folders.Root() + "/out").isEmpty());
+}
+
+TEST_F(CopyFaults, MoveAcrossFileSystemsCopiesThenRemoves) {
+    const QString shm = "/dev/shm";
+    struct stat a {}, b {};
+    ASSERT_EQ(::stat(QFile::encodeName(folders.Root()).constData(), &a), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(shm).constData(), &b), 0) << "/dev/shm is needed for this test";
+    ASSERT_NE(a.st_dev, b.st_dev) << "the scratch folder and /dev/shm must be different file systems";
+    const QString target = shm + "/lumivale-move-" + QString::number(::getpid()) + ".bmp";
+    ASSERT_TRUE(CopyFileTo(src, target, false));
+    ASSERT_TRUE(game::DeleteFile(src));
+    EXPECT_EQ(Get(target), source);
+    EXPECT_FALSE(QFile::exists(src));
+    QFile::remove(target);
+}
+
+}  // namespace

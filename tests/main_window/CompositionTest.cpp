@@ -1,0 +1,152 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QFileDialog>
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+#include "main_window/Composition.h"
+
+using namespace main_window;
+
+namespace {
+
+class Composition : public testsupport::WindowFixture {};
+
+TEST_F(Composition, EveryControlStandsAsTheTableSays) {
+    TfMain w;  // not shown: the design size, before any layout pass of a showing
+    EXPECT_EQ(w.size(), QSize(640, 480));
+    EXPECT_EQ(w.windowTitle(), "Lumivale");
+    for (const ControlSpec& spec : main_window::Composition()) {
+        SCOPED_TRACE(spec.name);
+        auto* c = w.findChild<QWidget*>(spec.name);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->parentWidget()->objectName(), spec.parent ? QString(spec.parent) : QString("fMain"));
+        if (spec.align == platform::TAlign::None && spec.kind != TControlKind::Label) {
+            EXPECT_EQ(c->geometry(), spec.place);
+        }
+        if (spec.kind == TControlKind::Label) {
+            EXPECT_EQ(c->pos(), spec.place.topLeft());
+        }
+        if (spec.align == platform::TAlign::Left || spec.align == platform::TAlign::Right) {
+            EXPECT_EQ(c->width(), spec.place.width());
+        }
+        if (spec.align == platform::TAlign::Top || spec.align == platform::TAlign::Bottom) {
+            EXPECT_EQ(c->height(), spec.place.height());
+        }
+        EXPECT_EQ(c->toolTip(), QString(spec.hint));
+        EXPECT_EQ(c->isEnabled(), spec.enabled);
+        EXPECT_EQ(!c->isHidden(), spec.visible);
+    }
+    EXPECT_EQ(w.bView->text(), "&View");
+    EXPECT_EQ(w.bExit->text(), "E&xit");
+    EXPECT_EQ(w.xScale->text(), "&Scale");
+    EXPECT_TRUE(w.xScale->isChecked());
+    EXPECT_EQ(w.Label1->text(), "&Picture:");
+    EXPECT_EQ(w.Label2->text(), "Preview:");
+    EXPECT_TRUE(w.Status->text().startsWith(" "));
+    EXPECT_FALSE(w.Status->text().startsWith("  "));
+    EXPECT_EQ(w.cFile->Mask(), "eq*.bmp");
+    EXPECT_EQ(w.iPic->geometry(), QRect(0, 1, 400, 300));
+    EXPECT_EQ(w.pHScroll->Max(), 100);
+    EXPECT_EQ(w.pHScroll->Position(), 0);
+    // The columns: list on the left, view in the middle, commands on the right, status across.
+    EXPECT_EQ(w.Panel2->geometry(), QRect(0, 0, 140, 461));
+    EXPECT_EQ(w.Panel4->geometry(), QRect(550, 0, 90, 461));
+    EXPECT_EQ(w.Status->geometry(), QRect(0, 461, 640, 19));
+    EXPECT_EQ(w.Panel1->geometry(), QRect(0, 45, 410, 329));
+    EXPECT_EQ(w.Panel3->geometry(), QRect(0, 427, 90, 34));
+    EXPECT_EQ(w.Panel9->geometry(), QRect(239, 0, 171, 87));
+    EXPECT_EQ(w.font().pixelSize(), 11);
+}
+
+TEST_F(Composition, DialogsAndTheSizeLimiterAreSetUp) {
+    TfMain w;
+    EXPECT_EQ(w.dSave.Title, "Save as");
+    EXPECT_EQ(w.dSave.DefaultExt, ".bmp");
+    EXPECT_EQ(w.dSave.Filter, "Bitmaps (*.bmp)|*.bmp");
+    EXPECT_TRUE(w.dSave.OverwritePrompt && w.dSave.HideReadOnly && w.dSave.PathMustExist);
+    EXPECT_EQ(w.dPath->Title, "Please Select the Folder where EverQuest is Installed:");
+    EXPECT_EQ(w.dPath->Options, components::TBrowseForFolderDialogOptions{components::bfoDriveOnly});
+    EXPECT_TRUE(w.zLim->Active());
+    EXPECT_FALSE(w.zLim->AutoTrack);
+    EXPECT_EQ(w.zLim->MaxWidth(), 1600);
+    EXPECT_EQ(w.zLim->MaxHeight(), 1200);
+    EXPECT_EQ(w.zLim->MinWidth(), 640);
+    EXPECT_EQ(w.zLim->MinHeight(), 480);
+    const auto save = platform::BuildSaveDialog({&w, "Copy to", "eq1.bmp", "/tmp", ".bmp", "Bitmaps (*.bmp)|*.bmp"});
+    EXPECT_EQ(save->windowTitle(), "Copy to");
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(save->defaultSuffix(), "bmp");
+    EXPECT_EQ(save->nameFilters(), QStringList{"Bitmaps (*.bmp)"});
+    EXPECT_FALSE(save->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_FALSE(save->testOption(QFileDialog::ReadOnly));
+}
+
+TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {
+    AddPictures({{"eq1.bmp"}, {"eq2.bmp"}, {"eq3.bmp"}});
+    Start();
+    const QStringList texts = {"Go to &First Picture", "Go &Back to Previous Picture", "Go to &Next Picture",
+                               "Go to &Last Picture", "", "&View Picture at Max Size", "Launch default Bitmap &Editor",
+                               "&Copy Picture to Folder", "&Move Picture to Folder", "&Delete Picture"};
+    const auto actions = W().PopupMenu1->actions();
+    ASSERT_EQ(actions.size(), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(actions[i]->text(), texts[i]);
+    EXPECT_TRUE(actions[4]->isSeparator());
+    W().Next1->trigger();
+    EXPECT_EQ(W().cFile->ItemIndex(), 1);
+    W().Last1->trigger();
+    EXPECT_EQ(W().cFile->ItemIndex(), 2);
+    W().First1->trigger();
+    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+    W().Delete1->trigger();  // the confirmation answers No by default
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Confirm");
+}
+
+TEST_F(Composition, AcceleratorsTabOrderAndNames) {
+    AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
+    Start();
+    W().bNext->setFocus();
+    QTest::keyClick(&W(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), W().cFile);
+    // A mnemonic presses its button visibly and clicks it when the press animation ends.
+    W().bExit->setFocus();
+    QTest::keyClick(&W(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !W().xScale->isChecked(); }));
+    QTest::keyClick(&W(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W().xScale->isChecked(); }));
+    QTest::keyClick(&W(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W().cFile->ItemIndex() == 1; }));
+    QTest::keyClick(&W(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W().cFile->ItemIndex() == 0; }));
+    // Back is disabled on the first entry: its mnemonic does nothing.
+    QTest::keyClick(&W(), Qt::Key_B, Qt::AltModifier);
+    QTest::qWait(0);
+    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+    EXPECT_FALSE(W().bBack->isDown());
+
+    const QList<QWidget*> order{W().xScale, W().bView, W().bEdit, W().bCopy, W().bMove, W().bDelete, W().bExit,
+                                W().cFile, W().bFirst, W().bBack, W().bNext, W().bLast};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget* next = order[i - 1]->nextInFocusChain();
+        while (next != order[i] && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+        EXPECT_EQ(next, order[i]) << order[i - 1]->objectName().toStdString();
+    }
+
+    for (auto [widget, name] : {std::pair<QWidget*, const char*>{W().bView, "View"}, {W().bExit, "Exit"},
+                                {W().xScale, "Scale"}, {W().cFile, "Picture list"}}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), name);
+    }
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(W().bView);
+    EXPECT_EQ(view->state().disabled, !W().bView->isEnabled());
+}
+
+TEST_F(Composition, ExitClosesTheWindow) {
+    Start();
+    W().bExit->click();
+    EXPECT_FALSE(W().isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+#include "game/LaunchOptions.h"
+#include "platform/ui/Application.h"
+#include "settings/SettingsLayout.h"
+#include "tests/support/StoreHelpers.h"
+
+using platform::RegRoot;
+using testsupport::GetValue;
+using testsupport::PutValue;
+
+namespace {
+
+class Lifecycle : public testsupport::WindowFixture {
+protected:
+    void Place(std::vector<std::pair<const char*, const char*>> values) {
+        for (auto [name, value] : values) PutValue(RegRoot::User, settings::kPlacementKey, name, value);
+    }
+    QPoint Centre(QSize size) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return {std::max(0, (screen.width() - size.width()) / 2), std::max(0, (screen.height() - size.height()) / 2)};
+    }
+};
+
+TEST_F(Lifecycle, FirstRunOnAnEmptyStore) {
+    AddPictures({{"eq1.bmp"}});
+    Start(false);  // no folder given: the search ends at the picker, which is cancelled
+    EXPECT_EQ(W().windowTitle(), "Lumivale 1.3");
+    EXPECT_EQ(W().size(), QSize(640, 480));
+    EXPECT_EQ(W().pos(), Centre({640, 480}));
+    EXPECT_TRUE(W().xScale->isChecked());
+    ASSERT_EQ(dialogs.folders.size(), 1u);
+    EXPECT_EQ(W().Status->text(), " ERROR: EverQuest directory not found!");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Error");
+    EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory not found!");
+    EXPECT_EQ(W().PicDir(), "/Screenshots/");
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Left"), "<absent>");
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kOptionsKey, "Crop"), "<absent>");
+    EXPECT_EQ(GetValue(RegRoot::Machine, settings::kProgramKey, ""), "Lumivale");
+    EXPECT_EQ(GetValue(RegRoot::Machine, settings::kProgramKey, "Version"), "1.3");
+    EXPECT_EQ(GetValue(RegRoot::Machine, settings::kProgramKey, "Build"), "1.3.1.1");
+    const QString exe = QCoreApplication::applicationFilePath();
+    EXPECT_EQ(GetValue(RegRoot::Machine, settings::kOwnAppPathsKey, ""), exe);
+    EXPECT_EQ(GetValue(RegRoot::Machine, settings::kOwnAppPathsKey, "Path"), exe.left(exe.lastIndexOf('/') + 1));
+    EXPECT_EQ(W().Label2->toolTip(), "/Screenshots/");
+}
+
+TEST_F(Lifecycle, GameFolderFromTheCommandLineShowsTheFirstPicture) {
+    AddPictures({{"eq2.bmp", 30, 20}, {"eq1.bmp", 40, 30}});
+    Start();
+    EXPECT_EQ(W().PicDir(), PicDir());
+    EXPECT_EQ(W().dSave.InitialDir, PicDir());
+    EXPECT_EQ(W().Label2->toolTip(), PicDir());
+    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+    EXPECT_EQ(W().iPic->Picture().size(), QSize(40, 30));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(W().Status->text().startsWith(" Lumivale"));
+    EXPECT_EQ(W().DragOrigin(), QPoint(-1, -1));
+    EXPECT_FALSE(W().FirstActivatePending());
+}
+
+struct PlacementCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> stored;
+    bool centred;
+    QRect expected;  // position used when not centred
+    bool maximised;
+};
+
+const PlacementCase kPlacements[] = {
+    {"LeftButTopZero", {{"Left", "100"}, {"Top", "0"}}, true, {0, 0, 640, 480}, false},
+    {"LeftNotANumber", {{"Left", "abc"}, {"Top", "100"}}, true, {0, 0, 640, 480}, false},
+    {"SizeHeldByTheLimits", {{"Left", "10"}, {"Top", "10"}, {"Width", "300"}, {"Height", "2000"}}, false, {10, 10, 640, 1200}, false},
+    {"StoredPlace", {{"Left", "20"}, {"Top", "30"}, {"Width", "700"}, {"Height", "500"}}, false, {20, 30, 700, 500}, false},
+    {"CentredWithStoredSize", {{"Width", "700"}, {"Height", "500"}}, true, {0, 0, 700, 500}, false},
+    {"Maximised", {{"Left", "20"}, {"Top", "30"}, {"Width", "700"}, {"Height", "500"}, {"Maximised", "1"}}, false, {20, 30, 700, 500}, true},
+};
+
+class StartPlacement : public Lifecycle, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(StartPlacement, FollowsTheStoredValues) {
+    const PlacementCase& c = GetParam();
+    Place(c.stored);
+    Start();
+    EXPECT_EQ(W().isMaximized(), c.maximised);
+    if (c.maximised) {
+        W().showNormal();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(W().size(), c.expected.size());
+    EXPECT_EQ(W().pos(), c.centred ? Centre(c.expected.size()) : c.expected.topLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, StartPlacement, ::testing::ValuesIn(kPlacements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Lifecycle, CloseStoresThePlacement) {
+    Start();
+    W().move(-4, 25);
+    W().resize(700, 520);
+    W().close();
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Left"), "1");
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Top"), "25");
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Width"), "700");
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Height"), "520");
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Maximised"), "0");
+}
+
+TEST_F(Lifecycle, CloseWhileMaximisedKeepsTheNormalPlacement) {
+    Place({{"Left", "20"}, {"Top", "30"}, {"Width", "700"}, {"Height", "500"}});
+    Start();
+    W().showMaximized();
+    W().close();
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Maximised"), "1");
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Left"), "20");
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Width"), "700");
+}
+
+TEST_F(Lifecycle, StoredCropRestoresScaleThroughItsClickHandler) {
+    PutValue(RegRoot::User, settings::kOptionsKey, "Crop", "1");
+    AddPictures({{"eq1.bmp", 1024, 768}});
+    Start();
+    EXPECT_FALSE(W().xScale->isChecked());
+    EXPECT_FALSE(W().iPic->Stretch());  // only the click handler turns stretching off
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kOptionsKey, "Crop"), "1");
+    EXPECT_TRUE(Label2().endsWith("(cropped to 393x312)"));
+}
+
+TEST_F(Lifecycle, LaterActivationsDoNoOneTimeWork) {
+    AddPictures({{"eq1.bmp"}});
+    Start();
+    AddPictures({{"eq2.bmp"}});
+    W().bExit->setFocus();
+    QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&W(), &deactivate);
+    QCoreApplication::sendEvent(&W(), &activate);
+    EXPECT_EQ(W().cFile->Count(), 1);
+    EXPECT_EQ(W().windowTitle(), "Lumivale 1.3");
+    EXPECT_EQ(W().focusWidget(), W().bExit);
+    EXPECT_TRUE(dialogs.folders.empty());
+}
+
+TEST_F(Lifecycle, StatusReportsOfTheSearch) {
+    // Test mode without a usable test path, with a valid stored folder: a warning only.
+    PutValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath", FGame);
+    game::LaunchMode = game::lmTest;
+    auto w = std::make_unique<main_window::TfMain>();
+    w->Showing();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(w->Status->text(), " WARNING: EverQuest Test directory not found!");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(w->PicDir(), FGame + "/Screenshots/");
+    w.reset();
+    game::LaunchMode = game::lmDefault;
+}
+
+TEST_F(Lifecycle, InvalidCommandLineFolderOnAnEmptyStore) {
+    // The window's creation records the program, so the family key exists and its
+    // empty game folder replaces the command-line one: the error is "not found".
+    game::LaunchMode = game::lmPath;
+    game::LaunchPath = folders.Root() + "/nonexistent";
+    auto w = std::make_unique<main_window::TfMain>();
+    w->Showing();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(dialogs.folders.size(), 1u);
+    EXPECT_EQ(w->Status->text(), " ERROR: EverQuest directory not found!");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory not found!");
+    w.reset();
+    game::LaunchMode = game::lmDefault;
+}
+
+TEST_F(Lifecycle, PickedFolderThatIsNotValidIsKeptAndReported) {
+    const QString picked = folders.Root() + "/not-a-game";
+    QDir().mkpath(picked);
+    dialogs.folderAnswers = {picked};
+    Start(false);
+    EXPECT_EQ(W().Status->text(), " ERROR: EverQuest directory is not valid!");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory is not valid!");
+    EXPECT_EQ(GetValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath"), picked);
+    EXPECT_EQ(W().PicDir(), picked + "/Screenshots/");
+}
+
+TEST_F(Lifecycle, WrongTypedSettingEndsTheFirstActivation) {
+    {
+        platform::TRegistry store;
+        store.SetRootKey(RegRoot::Machine);
+        ASSERT_TRUE(store.OpenKey(settings::kFamilyKey, true));
+        store.WriteRaw("EverQuestPath", platform::kRegDword, QByteArray(4, '\x02'));
+    }
+    Start(false);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Lumivale");
+    EXPECT_EQ(dialogs.messages[0].text, "Invalid data type for 'EverQuestPath'");  // "'" sorts before "."
+    EXPECT_TRUE(W().FirstActivatePending());
+    EXPECT_EQ(W().PicDir(), "C:\\Program Files\\EverQuest\\Screenshots\\");
+    EXPECT_EQ(W().cFile->Mask(), "eq*.bmp");
+    EXPECT_TRUE(W().Status->text().startsWith(" Lumivale"));  // no status text from the search
+    EXPECT_TRUE(W().isVisible());
+}
+
+TEST_F(Lifecycle, CursorSlotsHoldTheHands) {
+    Start();
+    EXPECT_EQ(platform::CursorSlot(0).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(platform::CursorSlot(1).shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(platform::CursorSlot(2).shape(), Qt::ClosedHandCursor);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+
+namespace {
+
+class PictureList : public testsupport::WindowFixture {};
+
+const std::vector<bool> kAllOff(18, false);
+
+TEST_F(PictureList, EmptyFolderShowsNothingAndDisablesEveryPictureCommand) {
+    Start();
+    EXPECT_EQ(W().cFile->Count(), 0);
+    EXPECT_EQ(W().cFile->ItemIndex(), -1);
+    EXPECT_EQ(W().Panel1->Caption(), "No Image Selected");
+    EXPECT_TRUE(W().iPic->isHidden());
+    EXPECT_EQ(W().Label1->text(), "&Picture:");
+    EXPECT_EQ(Label2(), "Preview:");
+    EXPECT_EQ(PictureCommands(), kAllOff);
+    EXPECT_TRUE(W().bExit->isEnabled());
+    EXPECT_TRUE(W().xScale->isEnabled());
+}
+
+TEST_F(PictureList, CommandsFollowThePosition) {
+    AddPictures({{"eq1.bmp", 1024, 768}, {"eq2.bmp"}, {"eq3.bmp"}});
+    Start();
+    using V = std::vector<bool>;
+    //                 First  Back   Next  Last  View  Edit  Copy  Move  Delete
+    const V first = {false, false, true, true, true, true, true, true, true};
+    const V middle = {true, true, true, true, false, true, true, true, true};
+    const V last = {true, true, false, false, false, true, true, true, true};
+    const auto both = [](V v) {
+        V out = v;
+        out.insert(out.end(), v.begin(), v.end());
+        return out;
+    };
+    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+    EXPECT_EQ(PictureCommands(), both(first));
+    W().bNext->click();
+    EXPECT_EQ(PictureCommands(), both(middle));
+    W().bLast->click();
+    EXPECT_EQ(PictureCommands(), both(last));
+}
+
+TEST_F(PictureList, OneEntryHasNoNavigation) {
+    AddPictures({{"eq1.bmp"}});
+    Start();
+    const std::vector<bool> expected = {false, false, false, false, false, true, true, true, true,
+                                        false, false, false, false, false, true, true, true, true};
+    EXPECT_EQ(PictureCommands(), expected);
+}
+
+TEST_F(PictureList, StepsPastTheEndsDoNothingNotEvenAReload) {
+    AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
+    Start();
+    // With the files gone from disk, any reload would raise the loader's error.
+    ASSERT_TRUE(QFile::remove(PicDir() + "eq1.bmp"));
+    W().bBackClick();
+    W().bFirstClick();
+    W().First1->trigger();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+    W().bLast->click();
+    ASSERT_TRUE(QFile::remove(PicDir() + "eq2.bmp"));
+    W().bNextClick();
+    W().bLastClick();
+    W().Next1->trigger();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(W().cFile->ItemIndex(), 1);
+}
+
+TEST_F(PictureList, ClickingAnEntryAfterNextShowsIt) {
+    AddPictures({{"eq1.bmp", 10, 10}, {"eq2.bmp", 20, 20}, {"eq3.bmp", 30, 30}, {"eq4.bmp", 40, 40},
+                 {"eq5.bmp", 50, 50}});
+    Start();
+    ClickListRow(3);
+    EXPECT_EQ(W().iPic->Picture().width(), 40);
+    W().bNext->click();
+    EXPECT_EQ(W().iPic->Picture().width(), 50);
+    ClickListRow(3);
+    EXPECT_EQ(W().cFile->ItemIndex(), 3);
+    EXPECT_EQ(W().iPic->Picture().width(), 40);
+    EXPECT_EQ(W().Label1->text(), "&Picture: (40x40)");
+}
+
+TEST_F(PictureList, ListsTheMaskWithoutRegardToCase) {
+    AddPictures({{"eq000003.bmp"}, {"EQ000002.bmp"}, {"eq000001.bmp"}, {"EQ1.BMP"}});
+    AddFile("eq1.bmp.txt", "x");
+    AddFile(".eq2.bmp", "x");
+    AddFile("notes.bmp", "x");
+    Start();
+    QStringList names;
+    for (int i = 0; i < W().cFile->Count(); ++i) names << W().cFile->Item(i);
+    EXPECT_EQ(names, (QStringList{"eq000001.bmp", "EQ000002.bmp", "eq000003.bmp", "EQ1.BMP"}));
+}
+
+TEST_F(PictureList, PictureThatIsNotABitmapIsReportedAndTheViewKeepsThePrevious) {
+    AddPictures({{"eq1.bmp", 30, 20}});
+    AddFile("eq2.bmp", "this is no picture at all");
+    Start();
+    const auto before = PictureCommands();
+    const QString label2 = Label2();
+    ClickListRow(1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Lumivale");
+    EXPECT_EQ(dialogs.messages[0].text, "Bitmap image is not valid.");
+    EXPECT_EQ(dialogs.messages[0].icon, platform::TMsgIcon::Error);
+    EXPECT_EQ(W().cFile->ItemIndex(), 1);
+    EXPECT_EQ(W().Panel1->Caption(), "");
+    EXPECT_FALSE(W().iPic->isHidden());
+    EXPECT_EQ(W().iPic->Picture().size(), QSize(30, 20));
+    EXPECT_EQ(W().Label1->text(), "&Picture: (30x20)");
+    EXPECT_EQ(Label2(), label2);
+    EXPECT_EQ(PictureCommands(), before);
+    ClickListRow(0);  // a later selection that loads works as usual
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+}
+
+TEST_F(PictureList, ZeroByteFileIsAnEmptyPicture) {
+    AddPictures({{"eq1.bmp", 30, 20}});
+    AddFile("eq2.bmp", "");
+    Start();
+    ClickListRow(1);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(W().Label1->text(), "&Picture: (0x0)");
+}
+
+TEST_F(PictureList, VanishedFileNamesItsPath) {
+    AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
+    Start();
+    ASSERT_TRUE(QFile::remove(PicDir() + "eq2.bmp"));
+    W().bNext->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Cannot open file " + PicDir() + "eq2.bmp.");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "main_window/PreviewGeometry.h"
+
+using namespace main_window;
+
+namespace {
+
+struct SizeCase {
+    const char* name;
+    int pw, ph, vw, vh;
+    bool scale;
+    int iw, ih;
+};
+
+const SizeCase kSizes[] = {
+    {"LandscapeShrunkToHeight", 1024, 768, 400, 295, true, 391, 293},
+    {"SmallPictureRoundsUp", 300, 200, 400, 295, true, 300, 199},
+    {"TieRoundsToEven", 300, 225, 400, 295, true, 300, 224},
+    {"TieRoundsToEvenUnscaled", 300, 225, 400, 295, false, 300, 224},
+    {"ExtendedPrecisionTruncation", 1024, 768, 700, 363, true, 481, 361},
+    {"Portrait", 200, 300, 400, 295, true, 194, 293},
+    {"ExactlyTheInnerAreaUnscaled", 398, 293, 400, 295, false, 398, 292},
+    {"ExactlyTheInnerAreaScaled", 398, 293, 400, 295, true, 398, 292},
+    {"CroppedKeepsNaturalSize", 1024, 768, 400, 295, false, 1024, 768},
+    {"WiderOnlyCropped", 1000, 100, 400, 295, false, 1000, 100},
+};
+
+class ImageSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ImageSizes, MatchTheExtendedArithmetic) {
+    const SizeCase& c = GetParam();
+    const auto size = ImageSizeFor(c.pw, c.ph, c.vw, c.vh, c.scale);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->width, c.iw);
+    EXPECT_EQ(size->height, c.ih);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ImageSizes, ::testing::ValuesIn(kSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PreviewGeometry, DoublePrecisionWouldGetTheTruncationWrong) {
+    // The reason for the extended format: 363 / 7500 * 10000 is just below 484.
+    const double d = 363.0 / 7500.0 * 10000.0;
+    EXPECT_EQ(static_cast<long long>(d), 484);
+    EXPECT_EQ(Truncate(Extended(363) / Extended(7500) * 10000.0L), 483);
+    EXPECT_EQ(AspectRatio(1024, 768), 7500);
+    EXPECT_EQ(RoundEven(226.5L), 226);
+    EXPECT_EQ(RoundEven(227.5L), 228);
+}
+
+TEST(PreviewGeometry, NoPictureKeepsTheLastSize) {
+    EXPECT_FALSE(ImageSizeFor(0, 0, 400, 295, true).has_value());
+}
+
+TEST(PreviewGeometry, ScrollRangesKeepTheirFraction) {
+    // A new 1024x768 picture in a 400x295 view: maxima 1024 and 768, positions 0.
+    BarUpdate h = RescaleBar(1024 - 398, 1024, 0);
+    EXPECT_EQ(h.maximum, 626);
+    EXPECT_EQ(h.position, 0);
+    EXPECT_FALSE(h.maximumFirst);
+    EXPECT_EQ(RescaleBar(768 - 293, 768, 0).maximum, 475);
+    // Growing the window by 100 and back: 313 of 626 -> 263 of 526 -> 312 of 626.
+    h = RescaleBar(526, 626, 313);
+    EXPECT_EQ(h.position, 263);
+    EXPECT_FALSE(h.maximumFirst);
+    h = RescaleBar(626, 526, 263);
+    EXPECT_EQ(h.position, 312);
+    EXPECT_TRUE(h.maximumFirst);
+    // A bar left at 0 by a picture without width starts over.
+    h = RescaleBar(50, 0, 0);
+    EXPECT_EQ(h.maximum, 50);
+    EXPECT_EQ(h.position, 0);
+}
+
+TEST(PreviewGeometry, ViewNeedsBothDirectionsAndANormalWindow) {
+    EXPECT_TRUE(ViewAllowed(true, false, 1024, 768, 400, 295));
+    EXPECT_FALSE(ViewAllowed(true, false, 1024, 200, 400, 295));
+    EXPECT_FALSE(ViewAllowed(true, true, 1024, 768, 400, 295));
+    EXPECT_FALSE(ViewAllowed(false, false, 1024, 768, 400, 295));
+    EXPECT_FALSE(ViewAllowed(true, false, 398, 293, 400, 295));
+}
+
+TEST(PreviewGeometry, ViewGrowsTheWindowOrMaximises) {
+    const ViewPlan grow = PlanView(1024, 768, 640, 480, 410, 329, 1920, 1080);
+    EXPECT_FALSE(grow.maximise);
+    EXPECT_EQ(grow.width, 1024 + 230 + 2);
+    EXPECT_EQ(grow.height, 768 + 151 + 2);
+    EXPECT_TRUE(PlanView(2000, 768, 640, 480, 410, 329, 1920, 1080).maximise);
+    EXPECT_TRUE(PlanView(1024, 1000, 640, 480, 410, 329, 1920, 1080).maximise);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+#include "main_window/PreviewGeometry.h"
+#include "settings/SettingsLayout.h"
+#include "tests/support/MakeBmp.h"
+#include "tests/support/StoreHelpers.h"
+
+using namespace main_window;
+
+namespace {
+
+class Preview : public testsupport::WindowFixture {};
+
+TEST_F(Preview, ScaledPictureHasTheSizeAndLabelsOfTheArithmetic) {
+    AddPictures({{"eq1.bmp", 1024, 768}, {"eq2.bmp", 300, 200}});
+    Start();
+    ASSERT_EQ(W().Panel1->size(), QSize(410, 329));
+    EXPECT_EQ(W().iPic->size(), QSize(408, 306));
+    EXPECT_EQ(W().Label1->text(), "&Picture: (1024x768)");
+    EXPECT_EQ(Label2(), "Preview: eq1.bmp (scaled to 408x306)");
+    EXPECT_TRUE(W().pHScroll->isHidden());
+    EXPECT_TRUE(W().bView->isEnabled());
+    W().bNext->click();
+    EXPECT_EQ(W().iPic->size(), QSize(300, 199));
+    EXPECT_EQ(Label2(), "Preview: eq2.bmp (scaled to 300x199)");
+    EXPECT_FALSE(W().bView->isEnabled());
+}
+
+TEST_F(Preview, UncheckingScaleCropsWithBarsAndTheHand) {
+    AddPictures({{"eq1.bmp", 1024, 768}});
+    Start();
+    W().xScale->click();
+    EXPECT_EQ(testsupport::GetValue(platform::RegRoot::User, settings::kOptionsKey, "Crop"), "1");
+    EXPECT_EQ(Label2(), "Preview: eq1.bmp (cropped to 393x312)");
+    EXPECT_EQ(W().iPic->size(), QSize(1024, 768));
+    EXPECT_FALSE(W().iPic->Stretch());
+    EXPECT_FALSE(W().pHScroll->isHidden());
+    EXPECT_FALSE(W().pVScroll->isHidden());
+    EXPECT_EQ(W().pHScroll->Max(), 1024 - 408);
+    EXPECT_EQ(W().pVScroll->Max(), 768 - 327);
+    EXPECT_EQ(W().iPic->cursor().shape(), Qt::OpenHandCursor);
+    // The bars lie along the view's bottom and right edges.
+    EXPECT_EQ(W().pHScroll->geometry(), QRect(0, 329 - 15, 410, 15));
+    EXPECT_EQ(W().pVScroll->geometry(), QRect(410 - 15, 0, 15, 329 - 15));
+    W().xScale->click();
+    EXPECT_EQ(testsupport::GetValue(platform::RegRoot::User, settings::kOptionsKey, "Crop"), "0");
+    EXPECT_TRUE(W().pHScroll->isHidden());
+    EXPECT_EQ(W().iPic->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Label2(), "Preview: eq1.bmp (scaled to 408x306)");
+}
+
+TEST_F(Preview, ResizingKeepsTheScrolledFraction) {
+    AddPictures({{"eq1.bmp", 1024, 768}});
+    Start();
+    W().xScale->setChecked(false);
+    W().pHScroll->SetPosition(308);
+    const BarUpdate grown = RescaleBar(1024 - 508, 616, 308);
+    W().resize(W().width() + 100, W().height());
+    EXPECT_EQ(W().pHScroll->Max(), 516);
+    EXPECT_EQ(W().pHScroll->Position(), grown.position);
+    const BarUpdate back = RescaleBar(616, 516, grown.position);
+    W().resize(W().width() - 100, W().height());
+    EXPECT_EQ(W().pHScroll->Max(), 616);
+    EXPECT_EQ(W().pHScroll->Position(), back.position);
+    EXPECT_EQ(W().iPic->x(), -back.position);
+}
+
+TEST_F(Preview, OverflowInOneDirectionKeepsTheOtherBarsRange) {
+    AddPictures({{"eq1.bmp", 1000, 100}});
+    Start();
+    W().xScale->setChecked(false);
+    EXPECT_FALSE(W().pHScroll->isHidden());
+    EXPECT_FALSE(W().pVScroll->isHidden());
+    EXPECT_EQ(W().pHScroll->Max(), 1000 - 408);
+    EXPECT_EQ(W().pVScroll->Max(), 100);  // the picture's height, as the load left it
+    EXPECT_FALSE(W().bView->isEnabled());
+}
+
+TEST_F(Preview, ViewGrowsTheWindowToShowThePictureWhole) {
+    AddPictures({{"eq1.bmp", 500, 400}});
+    Start();
+    ASSERT_TRUE(W().bView->isEnabled());
+    const QPoint corner = W().pos();
+    W().bView->click();
+    EXPECT_EQ(W().size(), QSize(500 + 230 + 2, 400 + 151 + 2));
+    EXPECT_EQ(W().Panel1->size(), QSize(502, 402));
+    EXPECT_EQ(W().iPic->size(), QSize(500, 400));
+    EXPECT_FALSE(W().bView->isEnabled());
+    EXPECT_FALSE(W().View1->isEnabled());
+    EXPECT_EQ(W().pos(), corner);
+}
+
+TEST_F(Preview, ViewMaximisesForAPictureLargerThanTheScreen) {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    AddPictures({{"eq1.bmp", screen.width() + 10, screen.height()}});
+    Start();
+    ASSERT_TRUE(W().bView->isEnabled());
+    W().bView->click();
+    EXPECT_TRUE(W().isMaximized());
+    EXPECT_FALSE(W().bView->isEnabled());
+    W().UpdatePreview();
+    EXPECT_FALSE(W().View1->isEnabled());
+}
+
+TEST_F(Preview, ScaledPictureIsAreaAveragedAndCachedForItsSize) {
+    testsupport::BmpSpec checker;
+    checker.width = 816;
+    checker.height = 612;
+    checker.pixel = [](int x, int y) { return ((x + y) & 1) ? 0xFFFFFFu : 0u; };
+    testsupport::WriteBytes(QFile::encodeName(PicDir() + "eq1.bmp").toStdString(), testsupport::MakeBmp(checker));
+    Start();
+    ASSERT_EQ(W().iPic->size(), QSize(408, 306));
+    const QImage shown = W().iPic->grab().toImage();
+    const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
+    EXPECT_NEAR(qGray(middle), 128, 12) << "a nearest-pixel shrink would show black or white";
+    const int scaled = W().iPic->ScaleCount();
+    W().iPic->grab();
+    EXPECT_EQ(W().iPic->ScaleCount(), scaled);
+}
+
+}  // namespace

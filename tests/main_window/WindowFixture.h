@@ -1,0 +1,46 @@
+#pragma once
+// The real main window, offscreen, over a generated game folder and a test's
+// own settings, with its boxes and dialogs answered by a script.
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "main_window/TfMain.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace testsupport {
+
+struct Shot {
+    QString name;
+    int width = 64;
+    int height = 48;
+};
+
+class WindowFixture : public ::testing::Test {
+protected:
+    WindowFixture();
+    ~WindowFixture() override;
+
+    // Writes pictures into the game's Screenshots folder.
+    void AddPictures(const std::vector<Shot>& shots);
+    void AddFile(const QString& name, const QByteArray& bytes);
+    // Creates the window, shows it and waits for its first activation.
+    void Start(bool withGameFolder = true);
+    void Stop();
+
+    main_window::TfMain& W() { return *FWindow; }
+    QString PicDir() const { return FGame + "/Screenshots/"; }
+    QString Label2() const;
+    std::vector<bool> PictureCommands();  // buttons then menu items, in the table's order
+    void ClickListRow(int row);
+
+    ScopedUserFolders folders;
+    ScriptedDialogs dialogs;
+    QString FGame;
+
+private:
+    std::unique_ptr<main_window::TfMain> FWindow;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "settings/SettingsAccess.h"
+#include "settings/SettingsLayout.h"
+#include "tests/support/StoreHelpers.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace settings;
+using testsupport::GetValue;
+using testsupport::PutValue;
+
+namespace {
+
+TEST(SettingsAccess, ProgramRecordsItselfUnderItsOwnKey) {
+    testsupport::ScopedUserFolders folders;
+    RecordProgram();
+    EXPECT_EQ(GetValue(RegRoot::Machine, kProgramKey, ""), "Lumivale");
+    EXPECT_EQ(GetValue(RegRoot::Machine, kProgramKey, "Version"), "1.3");
+    EXPECT_EQ(GetValue(RegRoot::Machine, kProgramKey, "Build"), "1.3.1.1");
+    RegisterProgramLocation("/opt/lumivale/bin/vantrel");
+    EXPECT_EQ(GetValue(RegRoot::Machine, kOwnAppPathsKey, ""), "/opt/lumivale/bin/vantrel");
+    EXPECT_EQ(GetValue(RegRoot::Machine, kOwnAppPathsKey, "Path"), "/opt/lumivale/bin/");
+}
+
+struct PlacementCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> stored;
+    bool centred;
+    std::optional<int> left, top, width, height;
+    bool maximised;
+};
+
+const PlacementCase kPlacements[] = {
+    {"Empty", {}, true, {}, {}, {}, {}, false},
+    {"LeftNotANumber", {{"Left", "abc"}, {"Top", "50"}}, true, {}, {}, {}, {}, false},
+    {"TopZero", {{"Left", "100"}, {"Top", "0"}}, true, 100, {}, {}, {}, false},
+    {"Full", {{"Left", "10"}, {"Top", "10"}, {"Width", "300"}, {"Height", "2000"}}, false, 10, 10, 300, 2000, false},
+    {"NegativeSize", {{"Left", "5"}, {"Top", "6"}, {"Width", "-1"}, {"Height", "x"}}, false, 5, 6, {}, {}, false},
+    {"Maximised", {{"Left", "5"}, {"Top", "6"}, {"Maximised", "1"}}, false, 5, 6, {}, {}, true},
+    {"MaximisedText", {{"Left", "5"}, {"Top", "6"}, {"Maximised", "yes"}}, false, 5, 6, {}, {}, false},
+};
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(Placement, ReadsAsStored) {
+    testsupport::ScopedUserFolders folders;
+    testsupport::PutKey(RegRoot::User, kPlacementKey);
+    for (auto [name, value] : GetParam().stored) PutValue(RegRoot::User, kPlacementKey, name, value);
+    const auto p = ReadPlacement();
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->centred, GetParam().centred);
+    EXPECT_EQ(p->left, GetParam().left);
+    EXPECT_EQ(p->top, GetParam().top);
+    EXPECT_EQ(p->width, GetParam().width);
+    EXPECT_EQ(p->height, GetParam().height);
+    EXPECT_EQ(p->maximised, GetParam().maximised);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, Placement, ::testing::ValuesIn(kPlacements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsAccess, ReadingTheUserKeysCreatesThemEmpty) {
+    testsupport::ScopedUserFolders folders;
+    ASSERT_TRUE(ReadPlacement().has_value());
+    ASSERT_TRUE(ReadScaleOn().has_value());
+    EXPECT_EQ(GetValue(RegRoot::User, kPlacementKey, "Left"), "<absent>");
+    EXPECT_EQ(GetValue(RegRoot::User, kOptionsKey, "Crop"), "<absent>");
+}
+
+TEST(SettingsAccess, ClosingMaximisedKeepsTheNormalPlacement) {
+    testsupport::ScopedUserFolders folders;
+    SavePlacement({false, 12, 34, 700, 500});
+    EXPECT_EQ(GetValue(RegRoot::User, kPlacementKey, "Left"), "12");
+    EXPECT_EQ(GetValue(RegRoot::User, kPlacementKey, "Height"), "500");
+    EXPECT_EQ(GetValue(RegRoot::User, kPlacementKey, "Maximised"), "0");
+    SavePlacement({true, 1, 1, 1600, 1200});
+    EXPECT_EQ(GetValue(RegRoot::User, kPlacementKey, "Left"), "12");
+    EXPECT_EQ(GetValue(RegRoot::User, kPlacementKey, "Width"), "700");
+    EXPECT_EQ(GetValue(RegRoot::User, kPlacementKey, "Maximised"), "1");
+}
+
+TEST(SettingsAccess, CropIsCompared_ExactlyWithOne) {
+    testsupport::ScopedUserFolders folders;
+    const struct { const char* crop; bool scaleOn; } cases[] = {{"1", false}, {"0", true}, {"yes", true}, {" 1", true}, {"", true}};
+    for (const auto& c : cases) {
+        PutValue(RegRoot::User, kOptionsKey, "Crop", c.crop);
+        EXPECT_EQ(ReadScaleOn(), c.scaleOn) << c.crop;
+    }
+    WriteScaleOn(false);
+    EXPECT_EQ(GetValue(RegRoot::User, kOptionsKey, "Crop"), "1");
+    WriteScaleOn(true);
+    EXPECT_EQ(GetValue(RegRoot::User, kOptionsKey, "Crop"), "0");
+}
+
+}  // namespace
