@@ -21,6 +21,11 @@ export XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   openbox >/dev/null 2>&1 & wm=$!
+  # Let the window manager take the screen before the window maps.
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
   "$LUMIVALE_BIN" -p "$LUMIVALE_GAME" & app=$!
   # The caption gains its version at the first activation, right before the
   # first picture is shown; then give it a moment to paint.

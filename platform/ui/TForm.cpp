@@ -25,6 +25,10 @@ void TForm::Showing() {
     } else {
         show();
     }
+    // Without a window manager (or before one runs) nothing would give the new
+    // window the focus, and its first activation would never come.
+    activateWindow();
+    raise();
 }
 
 bool TForm::event(QEvent* e) {
