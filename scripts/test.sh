@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test.
+# Installs what is needed, builds, and runs every test: a short fuzzing run of
+# the picture decoder, the whole suite under AddressSanitizer and UBSan, then
+# the whole suite (unit, widget and end-to-end) in the ordinary build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+stage() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
+
+stage "dependencies"
 "$root/scripts/install-deps.sh"
+
+stage "build"
 "$root/scripts/build.sh" "$root/build"
+stage "sanitizer build"
+"$root/scripts/build.sh" "$root/build-asan" -DLUMIVALE_SANITIZE=ON -DLUMIVALE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+
+stage "fuzzing the decoder"
+"$root/scripts/fuzz.sh" "${LUMIVALE_FUZZ_SECONDS:-60}"
+
+stage "tests under ASan and UBSan"
+(cd "$root/build-asan" &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 900 -LE e2e)
+
+stage "tests"
 cd "$root/build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 900

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the decoder's libFuzzer target with clang and fuzzes it for the given
+# number of seconds (default 60). New crashes land in fuzz/regressions/ for the
+# replay test to keep forever; the working corpus grows in build-fuzz/corpus.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-60}"
+out="$root/build-fuzz"
+mkdir -p "$out/corpus" "$root/fuzz/regressions"
+clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -I"$root" "$root"/platform/bitmap/*.cpp "$root/fuzz/DecodeFuzz.cpp" -o "$out/decode_fuzz"
+suite="$root/../shared/bmpsuite"
+jobs=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
+cd "$out"
+"$out/decode_fuzz" -max_total_time="$seconds" -rss_limit_mb=2560 -malloc_limit_mb=1200 -timeout=10 \
+  -artifact_prefix="$root/fuzz/regressions/" -jobs="$jobs" -workers="$jobs" \
+  "$out/corpus" "$root/fuzz/seeds" "$suite/g" "$suite/q" "$suite/b" "$suite/x" 2>&1 | tail -n 5
+# -jobs runs workers in the background and reports through their logs.
+if grep -l "ERROR: libFuzzer\|SUMMARY: .*Sanitizer" "$out"/fuzz-*.log >/dev/null 2>&1; then
+  grep -h -A20 "ERROR\|SUMMARY" "$out"/fuzz-*.log | head -n 60
+  exit 1
+fi
+echo "fuzzing: $seconds s on $jobs workers, no findings"
