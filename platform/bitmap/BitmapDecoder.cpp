@@ -1,6 +1,7 @@
 #include "BitmapDecoder.h"
 
 #include <bit>
+#include <new>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,32 +16,53 @@ static_assert(std::endian::native == std::endian::little, "the row converters re
 
 namespace bitmap {
 
+namespace {
+
+bool IsRle(const BitmapLayout& L) { return L.encoding == Encoding::Rle4 || L.encoding == Encoding::Rle8; }
+
+// Every check that guards the allocation, against the real size of the pixel data.
+void CheckPixelData(const BitmapLayout& L, std::size_t dataBytes) {
+    if (IsRle(L)) {
+        if (std::int64_t(L.width) * L.height > RlePixelAllowance(dataBytes)) throw EOutOfResources();
+    } else if (dataBytes < NeededBytes(L)) {
+        throw EReadError();
+    }
+}
+
+PixelBuffer Allocate(const BitmapLayout& L, const Allocator& allocate) {
+    const PixelBuffer out = allocate(L.width, L.height);
+    if (out.bits == nullptr) throw EOutOfResources();
+    return out;
+}
+
+// Converts stored rows [first, first + count) found at rows.
+void ConvertRows(const RowConverter& convert, const BitmapLayout& L, const PixelBuffer& out, int first, int count,
+                 const std::uint8_t* rows) {
+    for (int r = first; r < first + count; ++r) {
+        const int target = L.topDown ? r : L.height - 1 - r;
+        convert(rows + std::size_t(r - first) * L.rowBytes,
+                reinterpret_cast<std::uint32_t*>(out.bits + std::size_t(target) * out.stride));
+    }
+}
+
+}  // namespace
+
+std::size_t NeededBytes(const BitmapLayout& L) {
+    // The last row may lack its padding; every other byte must be there.
+    const std::size_t lastRow = (std::size_t(L.width) * L.bitCount + 7) / 8;
+    return L.rowBytes * std::size_t(L.height - 1) + lastRow;
+}
+
 Size DecodeBitmap(std::span<const std::uint8_t> file, const Allocator& allocate) {
     if (file.empty()) return {};
     const BitmapLayout L = ReadLayout(file);
     const std::span<const std::uint8_t> data = file.subspan(L.pixelOffset);
-
-    const bool rle = L.encoding == Encoding::Rle4 || L.encoding == Encoding::Rle8;
-    if (rle) {
-        if (std::int64_t(L.width) * L.height > RlePixelAllowance(data.size())) throw EOutOfResources();
-    } else {
-        // The last row may lack its padding; every other byte must be there.
-        const std::size_t lastRow = (std::size_t(L.width) * L.bitCount + 7) / 8;
-        if (data.size() < L.rowBytes * std::size_t(L.height - 1) + lastRow) throw EReadError();
-    }
-
-    const PixelBuffer out = allocate(L.width, L.height);
-    if (out.bits == nullptr) throw EOutOfResources();
-
-    if (rle) {
+    CheckPixelData(L, data.size());
+    const PixelBuffer out = Allocate(L, allocate);
+    if (IsRle(L)) {
         DecodeRle(data, L, out);
     } else {
-        const RowConverter convert(L);
-        for (int r = 0; r < L.height; ++r) {
-            const int target = L.topDown ? r : L.height - 1 - r;
-            convert(data.data() + std::size_t(r) * L.rowBytes,
-                    reinterpret_cast<std::uint32_t*>(out.bits + std::size_t(target) * out.stride));
-        }
+        ConvertRows(RowConverter(L), L, out, 0, L.height, data.data());
     }
     return {L.width, L.height};
 }
@@ -60,7 +82,33 @@ Bitmap DecodeBitmap(std::span<const std::uint8_t> file) {
     return result;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+namespace {
+
+// Reads fd into memory that fits at least size bytes; returns the count read.
+std::size_t ReadAll(int fd, std::uint8_t* into, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, into + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::size_t(-1);
+        if (got == 0) break;  // the file shrank while we read it
+        done += std::size_t(got);
+    }
+    return done;
+}
+
+std::size_t ReadAt(int fd, std::uint8_t* into, std::size_t size, std::size_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, into + done, size - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += std::size_t(got);
+    }
+    return done;
+}
+
+int OpenRegular(const std::string& path, std::size_t& size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EFOpenError(path);
     struct stat st {};
@@ -68,27 +116,92 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
         ::close(fd);
         throw EFOpenError(path);
     }
+    size = std::size_t(st.st_size);
+    return fd;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    std::size_t size = 0;
+    const int fd = OpenRegular(path, size);
     std::vector<std::uint8_t> bytes;
     try {
-        bytes.resize(std::size_t(st.st_size));
+        bytes.resize(size);
     } catch (const std::bad_alloc&) {
         ::close(fd);
         throw EOutOfResources();
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            throw EFOpenError(path);
-        }
-        if (got == 0) break;  // the file shrank while we read it
-        done += std::size_t(got);
-    }
+    const std::size_t got = ReadAll(fd, bytes.data(), size);
     ::close(fd);
-    bytes.resize(done);
+    if (got == std::size_t(-1)) throw EFOpenError(path);
+    bytes.resize(got);
     return bytes;
+}
+
+void FileBuffer::Read(const std::string& path) {
+    std::size_t size = 0;
+    const int fd = OpenRegular(path, size);
+    if (size > FCapacity) {
+        FData.reset();
+        FCapacity = 0;
+        FData.reset(new (std::nothrow) std::uint8_t[size]);
+        if (!FData) {
+            ::close(fd);
+            FSize = 0;
+            throw EOutOfResources();
+        }
+        FCapacity = size;
+    }
+    const std::size_t got = ReadAll(fd, FData.get(), size);
+    ::close(fd);
+    FSize = 0;
+    if (got == std::size_t(-1)) throw EFOpenError(path);
+    FSize = got;
+}
+
+Size DecodeBitmapFile(const std::string& path, const Allocator& allocate) {
+    std::size_t size = 0;
+    const int fd = OpenRegular(path, size);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (size == 0) return {};
+
+    std::uint8_t head[kLongestHead];
+    const std::size_t headBytes = ReadAll(fd, head, std::min(size, sizeof head));
+    if (headBytes == std::size_t(-1)) throw EFOpenError(path);
+    const BitmapLayout L = ReadLayout(std::span<const std::uint8_t>(head, headBytes), size);
+    const std::size_t dataBytes = size - L.pixelOffset;
+    CheckPixelData(L, dataBytes);
+
+    if (IsRle(L)) {
+        std::vector<std::uint8_t> data(dataBytes);
+        if (ReadAt(fd, data.data(), dataBytes, L.pixelOffset) != dataBytes) throw EReadError();
+        const PixelBuffer out = Allocate(L, allocate);
+        DecodeRle(data, L, out);
+        return {L.width, L.height};
+    }
+
+    // Rows arrive in slices small enough to stay in the cache between the read
+    // and the conversion: the file's bytes never make a trip through main memory
+    // of their own.
+    const PixelBuffer out = Allocate(L, allocate);
+    const RowConverter convert(L);
+    constexpr std::size_t kSlice = std::size_t(256) << 10;
+    const int rowsPerSlice = int(std::max<std::size_t>(1, kSlice / std::max<std::size_t>(1, L.rowBytes)));
+    std::vector<std::uint8_t> slice(std::size_t(rowsPerSlice) * L.rowBytes);
+    const std::size_t needed = NeededBytes(L);
+    for (int first = 0; first < L.height; first += rowsPerSlice) {
+        const int count = std::min(rowsPerSlice, L.height - first);
+        const std::size_t from = std::size_t(first) * L.rowBytes;
+        const std::size_t want = std::min(std::size_t(count) * L.rowBytes, dataBytes - from);
+        const std::size_t must = std::min(std::size_t(count) * L.rowBytes, needed - from);
+        if (ReadAt(fd, slice.data(), want, L.pixelOffset + from) < must) throw EReadError();  // shrank meanwhile
+        ConvertRows(convert, L, out, first, count, slice.data());
+    }
+    return {L.width, L.height};
 }
 
 }  // namespace bitmap

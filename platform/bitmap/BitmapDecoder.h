@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ struct Size {
 // An empty input is an empty picture (0x0) and calls no allocator.
 Size DecodeBitmap(std::span<const std::uint8_t> file, const Allocator& allocate);
 
+// The same from a file, read in slices as it is decoded. EFOpenError names
+// the path when the file cannot be had.
+Size DecodeBitmapFile(const std::string& path, const Allocator& allocate);
+
+struct BitmapLayout;
+// The bytes of uncompressed pixel data a layout needs.
+std::size_t NeededBytes(const BitmapLayout& layout);
+
 struct Bitmap {
     int width = 0;
     int height = 0;
@@ -41,6 +50,20 @@ Bitmap DecodeBitmap(std::span<const std::uint8_t> file);
 
 // The whole file in one read; EFOpenError names the path when it cannot be had.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+
+// A file's bytes in memory that is kept from one read to the next, so reading
+// picture after picture of the same size touches no fresh pages.
+class FileBuffer {
+public:
+    // Replaces the content with the file's; throws as ReadWholeFile does.
+    void Read(const std::string& path);
+    std::span<const std::uint8_t> Bytes() const { return {FData.get(), FSize}; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> FData;
+    std::size_t FSize = 0;
+    std::size_t FCapacity = 0;
+};
 
 // Upper bound on width * height, the "dimensions beyond a sane cap" rule.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;

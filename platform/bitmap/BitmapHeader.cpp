@@ -22,8 +22,14 @@ struct Bytes {
     std::int32_t I32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
 };
 
-void NeedBytes(std::span<const std::uint8_t> file, std::size_t count) {
-    if (file.size() < count) throw EReadError();
+// The file's size decides what is missing; the head must hold what is read.
+struct Extent {
+    std::span<const std::uint8_t> head;
+    std::size_t size;
+};
+
+void NeedBytes(const Extent& file, std::size_t count) {
+    if (file.size < count || file.head.size() < count) throw EReadError();
 }
 
 bool KnownHeaderSize(std::uint32_t size) {
@@ -50,10 +56,11 @@ std::array<ChannelMask, 3> CheckMasks(std::uint32_t r, std::uint32_t g, std::uin
 
 }  // namespace
 
-BitmapLayout ReadLayout(std::span<const std::uint8_t> file) {
-    const Bytes in{file};
+BitmapLayout ReadLayout(std::span<const std::uint8_t> head, std::size_t fileSize) {
+    const Extent file{head, fileSize};
+    const Bytes in{head};
     NeedBytes(file, kFileHeaderSize);
-    if (file[0] != 'B' || file[1] != 'M') throw EInvalidGraphic();
+    if (head[0] != 'B' || head[1] != 'M') throw EInvalidGraphic();
     // bfSize and the image size field are often wrong in the wild and say
     // nothing the real file size does not: they are not read.
     const std::uint32_t offBits = in.U32(10);
@@ -126,7 +133,7 @@ BitmapLayout ReadLayout(std::span<const std::uint8_t> file) {
 
     const std::size_t paletteStart = kFileHeaderSize + headerSize + masksAfterHeader;
     if (offBits != 0 && offBits < paletteStart) throw EInvalidGraphic();
-    if (offBits > file.size()) throw EInvalidGraphic();
+    if (offBits > fileSize) throw EInvalidGraphic();
 
     if (L.bitCount <= 8) {
         const std::uint32_t most = 1u << L.bitCount;
@@ -138,8 +145,8 @@ BitmapLayout ReadLayout(std::span<const std::uint8_t> file) {
         NeedBytes(file, paletteStart + entries * entrySize);
         for (std::size_t i = 0; i < entries; ++i) {
             const std::size_t at = paletteStart + i * entrySize;
-            L.palette[i] = 0xFF000000u | std::uint32_t(file[at + 2]) << 16 | std::uint32_t(file[at + 1]) << 8 |
-                           file[at];
+            L.palette[i] = 0xFF000000u | std::uint32_t(head[at + 2]) << 16 | std::uint32_t(head[at + 1]) << 8 |
+                           head[at];
         }
         for (std::size_t i = entries; i < L.palette.size(); ++i) L.palette[i] = 0xFF000000u;
         L.paletteSize = static_cast<int>(entries);

@@ -28,8 +28,14 @@ struct BitmapLayout {
     std::size_t rowBytes = 0;  // with padding to 4 bytes
 };
 
-// Throws EReadError, EInvalidGraphic or EOutOfResources. The input is not
-// empty (an empty file is handled by the caller).
-BitmapLayout ReadLayout(std::span<const std::uint8_t> file);
+// Throws EReadError, EInvalidGraphic or EOutOfResources. head holds the
+// file's first bytes (at least its headers and colour table, when the file
+// has them) and fileSize is the whole file's size. The file is not empty (an
+// empty file is handled by the caller).
+BitmapLayout ReadLayout(std::span<const std::uint8_t> head, std::size_t fileSize);
+inline BitmapLayout ReadLayout(std::span<const std::uint8_t> file) { return ReadLayout(file, file.size()); }
+
+// How many leading bytes ReadLayout can ever need.
+inline constexpr std::size_t kLongestHead = 14 + 124 + 16 + 256 * 4;
 
 }  // namespace bitmap

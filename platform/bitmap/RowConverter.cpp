@@ -22,10 +22,24 @@ void Bgr24Scalar(const std::uint8_t* s, std::uint32_t* d, int from, int n) {
 // Screenshots are 24-bit, so this loop is where loading spends its time.
 // Each 16-byte load yields four pixels; the last load of a block reaches four
 // bytes past it, so blocks stop early enough never to read beyond the row.
+// Rows of pictures far larger than the caches go out with streaming stores,
+// which skip reading the destination's old content into the cache first.
+template <bool Stream>
 __attribute__((target("ssse3"))) void Bgr24Ssse3(const std::uint8_t* s, std::uint32_t* d, int n) {
     const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
     int x = 0;
+    if (Stream) {
+        // Streaming stores need 16-byte aligned targets.
+        for (; x < n && (reinterpret_cast<std::uintptr_t>(d + x) & 15) != 0; ++x) Bgr24Scalar(s, d, x, x + 1);
+    }
+    const auto put = [](__m128i* q, __m128i v) {
+        if constexpr (Stream) {
+            _mm_stream_si128(q, v);
+        } else {
+            _mm_storeu_si128(q, v);
+        }
+    };
     for (; x + 18 <= n; x += 16) {
         const std::uint8_t* p = s + 3 * x;
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -33,10 +47,10 @@ __attribute__((target("ssse3"))) void Bgr24Ssse3(const std::uint8_t* s, std::uin
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 24));
         const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 36));
         __m128i* q = reinterpret_cast<__m128i*>(d + x);
-        _mm_storeu_si128(q + 0, _mm_or_si128(_mm_shuffle_epi8(a, spread), alpha));
-        _mm_storeu_si128(q + 1, _mm_or_si128(_mm_shuffle_epi8(b, spread), alpha));
-        _mm_storeu_si128(q + 2, _mm_or_si128(_mm_shuffle_epi8(c, spread), alpha));
-        _mm_storeu_si128(q + 3, _mm_or_si128(_mm_shuffle_epi8(e, spread), alpha));
+        put(q + 0, _mm_or_si128(_mm_shuffle_epi8(a, spread), alpha));
+        put(q + 1, _mm_or_si128(_mm_shuffle_epi8(b, spread), alpha));
+        put(q + 2, _mm_or_si128(_mm_shuffle_epi8(c, spread), alpha));
+        put(q + 3, _mm_or_si128(_mm_shuffle_epi8(e, spread), alpha));
     }
     Bgr24Scalar(s, d, x, n);
 }
@@ -47,10 +61,11 @@ bool HasSsse3() {
 }
 #endif
 
-void Bgr24(const std::uint8_t* s, std::uint32_t* d, int n) {
+void Bgr24(const std::uint8_t* s, std::uint32_t* d, int n, bool stream) {
 #ifdef LUMIVALE_X86
-    if (HasSsse3()) return Bgr24Ssse3(s, d, n);
+    if (HasSsse3()) return stream ? Bgr24Ssse3<true>(s, d, n) : Bgr24Ssse3<false>(s, d, n);
 #endif
+    (void)stream;
     Bgr24Scalar(s, d, 0, n);
 }
 
@@ -70,6 +85,8 @@ std::uint8_t ScaleChannel(std::uint32_t value, int bits) {
 }
 
 RowConverter::RowConverter(const BitmapLayout& layout) : FLayout(layout) {
+    constexpr std::size_t kBeyondCaches = std::size_t(4) << 20;
+    FStream = std::size_t(layout.width) * std::size_t(layout.height) * 4 >= kBeyondCaches;
     const auto& m = layout.masks;
     if (layout.bitCount == 32) {
         FPlain32 = m[0].mask == 0xFF0000 && m[1].mask == 0xFF00 && m[2].mask == 0xFF;
@@ -128,7 +145,7 @@ void RowConverter::operator()(const std::uint8_t* src, std::uint32_t* dst) const
             for (int x = 0; x < w; ++x) dst[x] = FLookup16[std::uint32_t(src[2 * x]) | std::uint32_t(src[2 * x + 1]) << 8];
             break;
         case 24:
-            Bgr24(src, dst, w);
+            Bgr24(src, dst, w, FStream);
             break;
         case 32:
             if (FPlain32) {
@@ -138,6 +155,12 @@ void RowConverter::operator()(const std::uint8_t* src, std::uint32_t* dst) const
             }
             break;
     }
+}
+
+RowConverter::~RowConverter() {
+#ifdef LUMIVALE_X86
+    if (FStream) _mm_sfence();  // streaming stores are visible to later reads only after a fence
+#endif
 }
 
 }  // namespace bitmap

@@ -10,6 +10,7 @@ namespace bitmap {
 class RowConverter {
 public:
     explicit RowConverter(const BitmapLayout& layout);
+    ~RowConverter();
     void operator()(const std::uint8_t* src, std::uint32_t* dst) const;
 
 private:
@@ -17,6 +18,7 @@ private:
 
     const BitmapLayout& FLayout;
     bool FPlain32 = false;
+    bool FStream = false;
     std::vector<std::uint32_t> FLookup16;             // 16 bits: every value, precomputed
     std::vector<std::uint8_t> FScale[3];              // masks of up to 16 bits
 };

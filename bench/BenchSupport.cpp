@@ -1,0 +1,54 @@
+#include "BenchSupport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "tests/support/MakeBmp.h"
+
+namespace bench {
+
+std::string PictureFile(int width, int height, int bitCount) {
+    const auto folder = std::filesystem::temp_directory_path() / "lumivale-bench";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / ("pic-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+                                        std::to_string(bitCount) + ".bmp"))
+                                 .string();
+    if (std::filesystem::exists(path)) return path;
+    testsupport::BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = bitCount;
+    if (bitCount <= 8)
+        for (int i = 0; i < (1 << bitCount); ++i) spec.palette.push_back(std::uint32_t(i * 0x010203) & 0xFFFFFF);
+    spec.pixel = [bitCount](int x, int y) {
+        const std::uint32_t v = std::uint32_t(x * 3 + y * 7) ^ std::uint32_t(x * y);
+        return bitCount <= 8 ? v & ((1u << bitCount) - 1) : v & 0xFFFFFF;
+    };
+    testsupport::WriteBytes(path, testsupport::MakeBmp(spec));
+    return path;
+}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+        if (!r.error_occurred) FTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+}
+
+void RatioReporter::PrintRatios(const std::string& ours, const std::string& title) const {
+    std::set<std::string> groups;
+    for (const auto& [name, t] : FTimes)
+        if (name.find('/') != std::string::npos) groups.insert(name.substr(name.find('/')));
+    std::printf("\n%s (time of each divided by the time of %s; below 1 is faster)\n", title.c_str(), ours.c_str());
+    for (const std::string& g : groups) {
+        const auto base = FTimes.find(ours + g);
+        if (base == FTimes.end()) continue;
+        std::printf("  %s\n", g.c_str() + 1);
+        for (const auto& [name, t] : FTimes) {
+            if (name.size() < g.size() || name.compare(name.size() - g.size(), g.size(), g) != 0) continue;
+            std::printf("    %-24s %8.2f\n", name.substr(0, name.size() - g.size()).c_str(), t / base->second);
+        }
+    }
+}
+
+}  // namespace bench

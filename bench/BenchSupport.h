@@ -1,0 +1,27 @@
+#pragma once
+// What the benchmarks share: generated picture files, and a reporter that ends
+// each run with every benchmark's time as a ratio to a named baseline of the
+// same run, since only ratios mean anything across machines.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// A generated bitmap file of that size and bit count in a temporary folder.
+std::string PictureFile(int width, int height, int bitCount);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    // Prints "name: N.NN x <baseline>" for each benchmark in each group; a
+    // group is the part of the name after the first '/'.
+    void PrintRatios(const std::string& ours, const std::string& title) const;
+
+private:
+    std::map<std::string, double> FTimes;  // by full name, in nanoseconds
+};
+
+}  // namespace bench

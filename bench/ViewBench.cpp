@@ -1,0 +1,146 @@
+// The two things a user waits for: Next on a big screenshot (load, both
+// preview passes, one paint of the scaled view) against the obvious Qt way of
+// doing the same, and filling the list from a huge folder against the floor of
+// reading, matching and sorting the names.
+#include <QApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fnmatch.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "BenchSupport.h"
+#include "game/LaunchOptions.h"
+#include "main_window/TfMain.h"
+#include "tests/support/MakeBmp.h"
+
+namespace {
+
+struct Game {
+    QTemporaryDir root;
+    QString pics;
+};
+
+std::unique_ptr<Game> MakeGame(int w, int h) {
+    auto g = std::make_unique<Game>();
+    const QString r = g->root.path();
+    std::filesystem::create_directories((r + "/Screenshots").toStdString());
+    for (const char* name : {"/EverQuest.exe", "/eqclient.ini"}) testsupport::WriteBytes((r + name).toStdString(), {});
+    const std::string src = bench::PictureFile(w, h, 24);
+    for (const char* name : {"/Screenshots/eq1.bmp", "/Screenshots/eq2.bmp"})
+        std::filesystem::copy_file(src, (r + name).toStdString());
+    g->pics = r + "/Screenshots/";
+    return g;
+}
+
+void Next(benchmark::State& state, int w, int h) {
+    auto game = MakeGame(w, h);
+    game::LaunchMode = game::lmPath;
+    game::LaunchPath = game->root.path();
+    main_window::TfMain window;
+    window.Showing();
+    while (window.FirstActivatePending()) QApplication::processEvents();
+    for (auto _ : state) {
+        if (window.cFile->ItemIndex() == 0) {
+            window.bNextClick();
+        } else {
+            window.bFirstClick();
+        }
+        QImage shown = window.iPic->grab().toImage();
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+}
+
+void QtWay(benchmark::State& state, int w, int h) {
+    auto game = MakeGame(w, h);
+    const QSize shown(408, 306);
+    int n = 0;
+    for (auto _ : state) {
+        QImageReader reader(game->pics + (n++ % 2 ? "eq1.bmp" : "eq2.bmp"));
+        const QImage full = reader.read();
+        const QImage scaled = full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage target(shown, QImage::Format_RGB32);
+        QPainter p(&target);
+        p.drawImage(0, 0, scaled);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+}
+
+// A folder of 100,000 matching names and 10,000 others.
+const std::string& BigFolder() {
+    static const std::string folder = [] {
+        const auto path = std::filesystem::temp_directory_path() / "lumivale-bench" / "big-folder";
+        if (!std::filesystem::exists(path / "zz-done")) {
+            std::filesystem::create_directories(path);
+            char name[64];
+            for (int i = 0; i < 110000; ++i) {
+                if (i < 100000) {
+                    std::snprintf(name, sizeof name, "%s%06d.bmp", (i % 7 == 0) ? "EQ" : "eq", (i * 7919) % 100000);
+                } else {
+                    std::snprintf(name, sizeof name, "notes%06d.txt", i);
+                }
+                const int fd = ::open((path / name).c_str(), O_CREAT | O_WRONLY, 0644);
+                if (fd >= 0) ::close(fd);
+            }
+            const int fd = ::open((path / "zz-done").c_str(), O_CREAT | O_WRONLY, 0644);
+            if (fd >= 0) ::close(fd);
+        }
+        return path.string();
+    }();
+    return folder;
+}
+
+void FillList(benchmark::State& state) {
+    const QString folder = QString::fromStdString(BigFolder());
+    platform::TFileListBox list(nullptr);
+    for (auto _ : state) {
+        list.SetMaskQuietly(folder + "/eq*.bmp");
+        list.Update();
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.SetLabel(std::to_string(list.Count()) + " names");
+}
+
+void ListFloor(benchmark::State& state) {
+    const std::string folder = BigFolder();
+    for (auto _ : state) {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(folder.c_str());
+        while (const dirent* e = ::readdir(dir))
+            if (::fnmatch("eq*.bmp", e->d_name, FNM_CASEFOLD) == 0) names.emplace_back(e->d_name);
+        ::closedir(dir);
+        std::sort(names.begin(), names.end(),
+                  [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; });
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    QApplication application(argc, argv);
+    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+        const std::string group = "/" + std::to_string(w) + "x" + std::to_string(h);
+        benchmark::RegisterBenchmark(("next" + group).c_str(), Next, w, h)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("qt_way" + group).c_str(), QtWay, w, h)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("fill_list/110000", FillList)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("floor/110000", ListFloor)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios("next", "Next on a screenshot");
+    reporter.PrintRatios("floor", "Filling the list");
+    return 0;
+}
