@@ -29,15 +29,24 @@ void TForm::Showing() {
     // window the focus, and its first activation would never come.
     activateWindow();
     raise();
+    // Nor does every window manager hand the focus to a new window. From the
+    // program's side the window is its focused form once it is shown, so the
+    // first activation comes then, unless the window system's came first.
+    QMetaObject::invokeMethod(this, [this] { FirstActivation(); }, Qt::QueuedConnection);
+}
+
+void TForm::FirstActivation() {
+    if (FActivated) return;
+    FActivated = true;
+    if (OnActivate) OnActivate();
 }
 
 bool TForm::event(QEvent* e) {
     // This program has no other non-modal form, so the focused-form role can
     // only come to this window once: at its first showing.
     if (e->type() == QEvent::WindowActivate && !FActivated) {
-        FActivated = true;
         const bool result = QWidget::event(e);
-        if (OnActivate) OnActivate();
+        FirstActivation();
         return result;
     }
     return QWidget::event(e);

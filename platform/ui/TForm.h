@@ -36,6 +36,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void FirstActivation();
+
     TPosition FPosition = TPosition::DefaultPosOnly;
     bool FShowMaximized = false;
     bool FShown = false;

@@ -1,0 +1,281 @@
+#!/usr/bin/env bash
+# The real program under Xvfb and openbox, driven with xdotool as a person
+# would: keys and clicks in, window geometry, files, settings and screen
+# pixels out. Usage: e2e.sh VANTREL MAKEBMP
+set -uo pipefail
+if [ -z "${LUMIVALE_E2E_INNER:-}" ]; then
+  export LUMIVALE_E2E_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+VANTREL="$1"
+MAKEBMP="$2"
+unset QT_QPA_PLATFORM
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  kill "$wm" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+openbox >/dev/null 2>&1 &
+wm=$!
+pids+=("$wm")
+
+passed=0
+failed=0
+scenario=""
+ok() { passed=$((passed + 1)); }
+bad() { failed=$((failed + 1)); echo "FAIL [$scenario]: $*"; }
+check() { local what="$1"; shift; if "$@"; then ok; else bad "$what"; fi; }
+
+# Polls a condition; a deadline, not a pause, decides how long.
+wait_for() {
+  local deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for wm_ready || { echo "window manager did not start"; exit 1; }
+
+fresh_user() {
+  export XDG_CONFIG_HOME="$work/$1/config" XDG_RUNTIME_DIR="$work/$1/runtime"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+make_game() {  # DIR, then NAME:W:H:LEFT[:RIGHT] ...
+  local dir="$1"; shift
+  mkdir -p "$dir/Screenshots"
+  : > "$dir/EverQuest.exe"
+  : > "$dir/eqclient.ini"
+  for spec in "$@"; do
+    IFS=: read -r name w h left right <<<"$spec"
+    "$MAKEBMP" "$dir/Screenshots/$name" "$w" "$h" "$left" ${right:+"$right"}
+  done
+}
+start() {
+  "$VANTREL" "$@" >/dev/null 2>&1 &
+  app=$!
+  pids+=("$app")
+}
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+main_window() {
+  wait_for has_window '^Lumivale 1\.3$' || return 1
+  wid="$(window_named '^Lumivale 1\.3$')"
+}
+geometry() {  # sets X Y W H of the window's client area
+  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/{print "X=" $4} /Absolute upper-left Y/{print "Y=" $4} /Width:/{print "W=" $2} /Height:/{print "H=" $2}')"
+}
+pixel() {  # colour at client point x y of the main window, as RRGGBB
+  geometry "$wid"
+  import -window root -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'
+}
+colour_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+# The view's middle: the list column is 140 wide and the view starts 45 down.
+view_colour_is() { colour_is $((140 + $1)) $((45 + $2)) "$3"; }
+keys() {
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+  xdotool key --clearmodifiers "$@"
+}
+stop() {
+  keys alt+x
+  wait_for gone "$app"
+}
+# Whatever a scenario left running goes before the next one starts.
+end_scenario() {
+  for p in "${pids[@]}"; do [ "$p" != "$wm" ] && kill -9 "$p" 2>/dev/null; done
+  pids=("$wm")
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+value_of() {  # HIVE VALUE → the stored text
+  grep -o "^\"$2\"=\"[^\"]*\"" "$XDG_CONFIG_HOME/Tessivar/Vantrel/$1" 2>/dev/null | head -n 1 | sed 's/.*="\(.*\)"/\1/'
+}
+
+# ---------------------------------------------------------------------------
+scenario="first start"
+fresh_user first
+make_game "$work/game" eq000001.bmp:1024:768:FF0000 eq000002.bmp:800:600:00FF00 eq000003.bmp:640:480:0000FF
+start -p "$work/game"
+if main_window; then
+  geometry "$wid"
+  check "640x480 at first start (got ${W}x${H})" [ "$W" -eq 640 ] && [ "$H" -eq 480 ]
+  check "centred horizontally (x $X)" [ $((X - 320)) -ge -2 ] && [ $((X - 320)) -le 12 ]
+  check "centred vertically (y $Y)" [ "$Y" -ge 270 ] && [ "$Y" -le 320 ]
+  check "first picture shown" wait_for view_colour_is 205 160 FF0000
+
+  scenario="accelerators"
+  keys alt+n
+  check "Alt+N shows the second picture" wait_for view_colour_is 205 160 00FF00
+  keys alt+l
+  check "Alt+L shows the last picture" wait_for view_colour_is 205 160 0000FF
+  keys alt+f
+  check "Alt+F shows the first picture" wait_for view_colour_is 205 160 FF0000
+
+  scenario="second start"
+  before="$(xwininfo -id "$wid" | md5sum)"
+  "$VANTREL" -p "$work/game" >/dev/null 2>&1 &
+  second=$!
+  check "a second copy ends" wait_for gone "$second"
+  wait "$second"
+  check "and ends with code 0" [ $? -eq 0 ]
+  check "one window only" [ "$(xdotool search --onlyvisible --name '^Lumivale' | wc -l)" -eq 1 ]
+  check "the first window is unchanged" [ "$(xwininfo -id "$wid" | md5sum)" = "$before" ]
+
+  scenario="delete with Enter"
+  keys alt+d
+  if wait_for has_window '^Confirm$'; then
+    xdotool key Return
+    check "the file is gone" wait_for test ! -e "$work/game/Screenshots/eq000001.bmp"
+    check "the next picture is shown" wait_for view_colour_is 205 160 00FF00
+  else
+    bad "no confirmation box"
+  fi
+
+  scenario="close and restart"
+  xdotool windowmove "$wid" 100 120
+  xdotool windowsize "$wid" 700 520
+  wait_for eval 'geometry "$wid"; [ "$W" -eq 700 ] && [ "$H" -eq 520 ]'
+  geometry "$wid"
+  placed="$X $Y $W $H"
+  stop
+  check "closed" gone "$app"
+  check "width stored" [ "$(value_of user.reg Width)" = 700 ]
+  check "height stored" [ "$(value_of user.reg Height)" = 520 ]
+  start -p "$work/game"
+  if main_window; then
+    wait_for eval 'geometry "$wid"; [ "$X $Y $W $H" = "$placed" ]'
+    geometry "$wid"
+    check "comes back where it was ($placed, now $X $Y $W $H)" [ "$X $Y $W $H" = "$placed" ]
+    stop
+  else
+    bad "no window after restart"
+  fi
+else
+  bad "no main window"
+fi
+
+end_scenario
+# ---------------------------------------------------------------------------
+scenario="scale off and pan"
+fresh_user pan
+make_game "$work/pan" eq1.bmp:1024:768:FF0000:0000FF
+start -p "$work/pan"
+if main_window; then
+  keys alt+s
+  check "cropped: the left of the picture at view x 380" wait_for view_colour_is 380 100 FF0000
+  check "Crop stored" wait_for eval '[ "$(value_of user.reg Crop)" = 1 ]'
+  geometry "$wid"
+  xdotool mousemove $((X + 140 + 350)) $((Y + 45 + 150)) mousedown 1
+  xdotool mousemove $((X + 140 + 200)) $((Y + 45 + 150))
+  xdotool mousemove $((X + 140 + 50)) $((Y + 45 + 150)) mouseup 1
+  check "dragged 300 left: the right half shows at view x 380" wait_for view_colour_is 380 100 0000FF
+  stop
+else
+  bad "no main window"
+fi
+
+end_scenario
+# ---------------------------------------------------------------------------
+scenario="folder that is not valid"
+fresh_user invalid
+start -p "$work/nonexistent"
+# The search asks with the folder picker first; cancelling it leaves the error.
+if wait_for has_window '^Please Select the Folder'; then
+  xdotool windowactivate --sync "$(window_named '^Please Select the Folder')" key Escape
+else
+  bad "no folder picker"
+fi
+if wait_for has_window '^Error$'; then
+  ok
+  xdotool windowactivate --sync "$(window_named '^Error$')" key Return
+  check "the error box closes" wait_for eval '! has_window "^Error$"'
+  check "the program goes on" main_window
+  stop
+else
+  bad "no error box"
+fi
+
+end_scenario
+# ---------------------------------------------------------------------------
+scenario="not a bitmap"
+fresh_user broken
+make_game "$work/broken" eq1.bmp:320:200:00FF00
+printf 'not a picture' > "$work/broken/Screenshots/eq2.bmp"
+start -p "$work/broken"
+if main_window; then
+  keys alt+n
+  if wait_for has_window '^Lumivale$'; then
+    ok
+    xdotool windowactivate --sync "$(window_named '^Lumivale$')" key Return
+    check "the box closes" wait_for eval '! has_window "^Lumivale$"'
+    check "the program still runs" kill -0 "$app"
+    check "the previous picture stays" view_colour_is 205 160 00FF00
+    stop
+  else
+    bad "no error box"
+  fi
+else
+  bad "no main window"
+fi
+
+end_scenario
+# ---------------------------------------------------------------------------
+scenario="twenty starts at once"
+fresh_user crowd
+starters=()
+for _ in $(seq 1 20); do
+  "$VANTREL" -p "$work/game" >/dev/null 2>&1 &
+  starters+=($!)
+  pids+=($!)
+done
+check "a window comes up" main_window
+running=0
+exits_ok=1
+for p in "${starters[@]}"; do
+  if [ "$p" -ne 0 ] && wait_for gone "$p" 2>/dev/null; then
+    wait "$p" || exits_ok=0
+  else
+    running=$((running + 1))
+    app=$p
+  fi
+done 2>/dev/null
+check "exactly one stays (got $running)" [ "$running" -eq 1 ]
+check "the others exit with 0" [ "$exits_ok" -eq 1 ]
+check "one window" [ "$(xdotool search --onlyvisible --name '^Lumivale' | wc -l)" -eq 1 ]
+stop
+
+end_scenario
+# ---------------------------------------------------------------------------
+scenario="killed while saving"
+fresh_user killed
+for round in $(seq 1 10); do
+  start -p "$work/game"
+  main_window || { bad "no window in round $round"; break; }
+  keys alt+x
+  kill -9 "$app" 2>/dev/null
+  wait "$app" 2>/dev/null
+done
+hive="$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
+check "the hive still reads" grep -q '^WINE REGISTRY Version 2' "$hive"
+check "nothing was set aside as damaged" [ -z "$(ls "$XDG_CONFIG_HOME/Tessivar/Vantrel" | grep damaged)" ]
+
+end_scenario
+# ---------------------------------------------------------------------------
+scenario="missing picture folder"
+fresh_user nopics
+mkdir -p "$work/nopics"
+: > "$work/nopics/EverQuest.exe"
+: > "$work/nopics/eqclient.ini"
+start -p "$work/nopics"
+check "starts" main_window
+check "no error box" eval '! has_window "^Error$"'
+stop
+end_scenario
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
