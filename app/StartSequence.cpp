@@ -20,7 +20,7 @@ int RunProgram(int argc, char** argv) {
     platform::SetApplicationTitle(QStringLiteral("Lumivale"));
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setOrganizationName(QStringLiteral("Tessivar"));
-    QApplication::setDesktopFileName(QStringLiteral("vantrel"));
+    QApplication::setDesktopFileName(QStringLiteral("net.tessivar.Lumivale"));
 
     main_window::TfMain fMain;
     fMain.Showing();

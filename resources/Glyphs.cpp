@@ -93,7 +93,7 @@ QIcon Glyph(TGlyph g) { return QIcon::fromTheme(ThemeName(g), FallbackGlyph(g));
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         QPixmap pm(size, size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);

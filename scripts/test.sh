@@ -21,7 +21,7 @@ stage "fuzzing the decoder"
 stage "tests under ASan and UBSan"
 (cd "$root/build-asan" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 900 -LE e2e)
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 900 -LE "e2e|install")
 
 stage "tests"
 cd "$root/build"
