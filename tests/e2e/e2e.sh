@@ -5,7 +5,8 @@
 set -uo pipefail
 if [ -z "${LUMIVALE_E2E_INNER:-}" ]; then
   export LUMIVALE_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  # -ac lets the scenario that runs as an unprivileged user reach the display.
+  exec xvfb-run -a -s "-ac -screen 0 1280x1024x24" "$0" "$@"
 fi
 VANTREL="$1"
 MAKEBMP="$2"
@@ -115,6 +116,14 @@ if main_window; then
   check "Alt+L shows the last picture" wait_for view_colour_is 205 160 0000FF
   keys alt+f
   check "Alt+F shows the first picture" wait_for view_colour_is 205 160 FF0000
+
+  scenario="size limits"
+  xdotool windowsize "$wid" 300 200
+  check "held at 640x480" wait_for eval 'geometry "$wid"; [ "$W" -eq 640 ] && [ "$H" -eq 480 ]'
+  xdotool windowsize "$wid" 1900 1500
+  check "held at 1600x1200" wait_for eval 'geometry "$wid"; [ "$W" -eq 1600 ] && [ "$H" -eq 1200 ]'
+  xdotool windowsize "$wid" 640 480
+  wait_for eval 'geometry "$wid"; [ "$W" -eq 640 ]'
 
   scenario="second start"
   before="$(xwininfo -id "$wid" | md5sum)"
@@ -276,6 +285,44 @@ check "starts" main_window
 check "no error box" eval '! has_window "^Error$"'
 stop
 end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="read-only settings and pictures"
+# Run as an ordinary user, so that refused permissions refuse.
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  ro="$work/readonly"
+  make_game "$ro/game" eq1.bmp:320:200:FF00FF eq2.bmp:320:200:00FFFF
+  mkdir -p "$ro/config/Tessivar/Vantrel" "$ro/runtime"
+  chown nobody "$ro/runtime"
+  chmod 700 "$ro/runtime"
+  chmod -R a+rX,a-w "$ro/game" "$ro/config"
+  chmod 755 "$work" "$ro"
+  XDG_CONFIG_HOME="$ro/config" XDG_RUNTIME_DIR="$ro/runtime" HOME="$ro" "${as_user[@]}" "$VANTREL" -p "$ro/game" >/dev/null 2>&1 &
+  app=$!
+  pids+=("$app")
+  if main_window; then
+    check "shows the first picture" wait_for view_colour_is 205 160 FF00FF
+    keys alt+d
+    if wait_for has_window '^Confirm$'; then
+      xdotool key Return
+      check "the same picture is shown again" wait_for view_colour_is 205 160 FF00FF
+    else
+      bad "no confirmation box"
+    fi
+    check "the picture is still there" test -f "$ro/game/Screenshots/eq1.bmp"
+    check "no box about the settings" eval '! has_window "^(Error|Lumivale)$"'
+    stop
+    check "the program ended normally" gone "$app"
+    check "nothing was written to the settings" [ -z "$(ls -A "$ro/config/Tessivar/Vantrel")" ]
+  else
+    bad "no main window"
+  fi
+  end_scenario
+else
+  echo "read-only scenario: running as an ordinary user already"
+  bad "this scenario needs root to switch to another user; run the suite as root or in CI"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

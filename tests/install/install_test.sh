@@ -25,6 +25,8 @@ check "metainfo valid" appstreamcli validate --no-net "$root/usr/share/metainfo/
 check "package builds" cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/pkg"
 deb="$(ls "$root"/pkg/*.deb 2>/dev/null | head -n 1)"
 check "package depends on the Qt runtime" eval 'dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6'
+# Resolving its dependencies against the machine's package lists proves apt can install it.
+check "apt can install the package" apt-get install --simulate --no-install-recommends "$deb"
 check "package unpacks" dpkg-deb -x "$deb" "$root/unpacked"
 check "package holds the menu entry" test -f "$root/unpacked/usr/share/applications/$id.desktop"
 

@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <csignal>
+#include <sys/resource.h>
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -210,6 +212,28 @@ TEST_F(Lifecycle, CursorSlotsHoldTheHands) {
     EXPECT_EQ(platform::CursorSlot(0).shape(), Qt::ArrowCursor);
     EXPECT_EQ(platform::CursorSlot(1).shape(), Qt::OpenHandCursor);
     EXPECT_EQ(platform::CursorSlot(2).shape(), Qt::ClosedHandCursor);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Lifecycle, RejectedWriteAtCloseIsShownAndTheWindowStillCloses) {
+    Start();
+    // A file-size limit far below the hive's size makes every save fail, also for root.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny{64, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    W().close();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Lumivale");
+    EXPECT_EQ(dialogs.messages[0].text, "Failed to set data for 'Left'");
+    EXPECT_FALSE(W().isVisible());
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Left"), "<absent>");
 }
 
 }  // namespace

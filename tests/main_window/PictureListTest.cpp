@@ -137,3 +137,24 @@ TEST_F(PictureList, VanishedFileNamesItsPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PictureList, HundredThousandFilesListAndNavigate) {
+    AddPictures({{"eq000000.bmp", 40, 30}});
+    for (int i = 1; i < 100000; ++i) {
+        QFile f(PicDir() + QStringLiteral("eq%1.bmp").arg(i, 6, 10, QChar(u'0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));  // empty files load as empty pictures
+    }
+    Start();
+    EXPECT_EQ(W().cFile->Count(), 100000);
+    EXPECT_EQ(W().iPic->Picture().size(), QSize(40, 30));
+    W().bLast->click();
+    EXPECT_EQ(W().cFile->ItemIndex(), 99999);
+    EXPECT_EQ(W().cFile->Item(99999), "eq099999.bmp");
+    W().bFirst->click();
+    EXPECT_EQ(W().iPic->Picture().size(), QSize(40, 30));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+}  // namespace
