@@ -35,23 +35,24 @@ void TfMain::bDeleteClick() {
     RereadAndSelect(i);
 }
 
+bool TfMain::ChooseTarget(const QString& title, int index) {
+    dSave.Title = title;
+    dSave.FileName = cFile->Item(index);
+    if (!dSave.Execute()) return false;
+    // The next copy or move starts where this one went.
+    dSave.InitialDir = QFileInfo(dSave.FileName).absolutePath();
+    return true;
+}
+
 void TfMain::bCopyClick() {
     const int i = cFile->ItemIndex();
-    if (i < 0) return;
-    dSave.Title = QStringLiteral("Copy to");
-    dSave.FileName = cFile->Item(i);
-    if (!dSave.Execute()) return;
-    dSave.InitialDir = QFileInfo(dSave.FileName).absolutePath();
+    if (i < 0 || !ChooseTarget(QStringLiteral("Copy to"), i)) return;
     game::CopyFileTo(FPicDir + cFile->Item(i), dSave.FileName, false);
 }
 
 void TfMain::bMoveClick() {
     const int i = cFile->ItemIndex();
-    if (i < 0) return;
-    dSave.Title = QStringLiteral("Move to");
-    dSave.FileName = cFile->Item(i);
-    if (!dSave.Execute()) return;
-    dSave.InitialDir = QFileInfo(dSave.FileName).absolutePath();
+    if (i < 0 || !ChooseTarget(QStringLiteral("Move to"), i)) return;
     const QString source = FPicDir + cFile->Item(i);
     if (game::CopyFileTo(source, dSave.FileName, false)) game::DeleteFile(source);
     RereadAndSelect(i);

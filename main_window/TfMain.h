@@ -120,6 +120,8 @@ private:
     int PictureHeight() const;
     bool Fits() const;
     void RereadAndSelect(int index);
+    // Shows dSave for a copy or move of entry index; false when cancelled.
+    bool ChooseTarget(const QString& title, int index);
 
     bool FFirstActivate = true;
     QString FPicDir;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -48,8 +49,15 @@ public:
 
     std::optional<QString> Save(const SaveRequest& request) override {
         auto dialog = BuildSaveDialog(request);
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
-        return WithDefaultExtension(dialog->selectedFiles().first(), request.defaultExt);
+        for (;;) {
+            if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+            const QString chosen = WithDefaultExtension(dialog->selectedFiles().first(), request.defaultExt);
+            const QDir folder = QFileInfo(chosen).absoluteDir();
+            if (!request.pathMustExist || folder.exists()) return chosen;
+            // The chosen folder must exist: say so and let the user choose again.
+            QMessageBox::warning(dialog.get(), request.title,
+                                 QStringLiteral("The folder %1 does not exist.").arg(folder.path()));
+        }
     }
 
     std::optional<QString> PickFolder(const FolderRequest& request) override {

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace platform {
 
@@ -52,18 +53,23 @@ void TImage::paintEvent(QPaintEvent*) {
     p.drawImage(QPoint(0, 0), scaled);
 }
 
+namespace {
+// Whole pixels, rounded down, so that points left of or above the image stay negative.
+int Px(qreal v) { return int(std::floor(v)); }
+}  // namespace
+
 void TImage::mousePressEvent(QMouseEvent* event) {
-    if (OnMouseDown) OnMouseDown(event->button(), int(event->position().x()), int(event->position().y()));
+    if (OnMouseDown) OnMouseDown(event->button(), Px(event->position().x()), Px(event->position().y()));
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-    if (OnMouseMove) OnMouseMove(int(event->position().x()), int(event->position().y()));
+    if (OnMouseMove) OnMouseMove(Px(event->position().x()), Px(event->position().y()));
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint global = event->globalPosition().toPoint();
     const bool inside = rect().contains(event->position().toPoint());
-    if (OnMouseUp) OnMouseUp(event->button(), int(event->position().x()), int(event->position().y()));
+    if (OnMouseUp) OnMouseUp(event->button(), Px(event->position().x()), Px(event->position().y()));
     if (event->button() == Qt::RightButton && inside && FPopup != nullptr) FPopup->popup(global);
 }
 
