@@ -12,12 +12,15 @@ clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-r
 suite="$root/../shared/bmpsuite"
 jobs=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
 cd "$out"
+rm -f "$out"/fuzz-*.log
+status=0
 "$out/decode_fuzz" -max_total_time="$seconds" -rss_limit_mb=2560 -malloc_limit_mb=1200 -timeout=10 \
   -artifact_prefix="$root/fuzz/regressions/" -jobs="$jobs" -workers="$jobs" \
-  "$out/corpus" "$root/fuzz/seeds" "$suite/g" "$suite/q" "$suite/b" "$suite/x" 2>&1 | tail -n 5
+  "$out/corpus" "$root/fuzz/seeds" "$suite/g" "$suite/q" "$suite/b" "$suite/x" >"$out/fuzz.out" 2>&1 || status=$?
 # -jobs runs workers in the background and reports through their logs.
-if grep -l "ERROR: libFuzzer\|SUMMARY: .*Sanitizer" "$out"/fuzz-*.log >/dev/null 2>&1; then
-  grep -h -A20 "ERROR\|SUMMARY" "$out"/fuzz-*.log | head -n 60
+if [ "$status" -ne 0 ] || grep -l "ERROR: libFuzzer\|SUMMARY: .*Sanitizer" "$out"/fuzz-*.log >/dev/null 2>&1; then
+  grep -h -B2 -A30 "ERROR: \|SUMMARY" "$out"/fuzz-*.log | head -n 80
+  echo "fuzzing found a problem; the input is in fuzz/regressions/"
   exit 1
 fi
 echo "fuzzing: $seconds s on $jobs workers, no findings"

@@ -155,6 +155,8 @@ BitmapLayout ReadLayout(std::span<const std::uint8_t> head, std::size_t fileSize
         L.pixelOffset = offBits != 0 ? offBits : paletteStart;
     }
 
+    // Without bfOffBits the pixels follow the colour table, which may lie past the end.
+    if (L.pixelOffset > fileSize) throw EReadError();
     if (std::int64_t(L.width) * L.height > kMaxPixels) throw EOutOfResources();
     L.rowBytes = (std::size_t(L.width) * std::size_t(L.bitCount) + 31) / 32 * 4;
     return L;

@@ -87,6 +87,15 @@ const MalformedCase kMalformed[] = {
     {"TooManyColours", [] { Bytes b = Base(8); PutU32(b, 46, 257); return b; }, kNotValid},
     {"PaletteCut", [] { Bytes b = Base(8); b.resize(54 + 100); PutU32(b, 10, 0); return b; }, kReadError},
     {"PixelsCut", [] { Bytes b = Base(); b.resize(b.size() - 13); return b; }, kReadError},
+    // Found by fuzzing: no bfOffBits, and the file ends inside the masks' follow-up.
+    {"NoOffBitsPixelsPastTheEnd",
+     [] {
+         BmpSpec s; s.bitCount = 32; s.compression = 3; s.masks = {0xFF0000, 0xFF00, 0xFF};
+         Bytes b = MakeBmp(s);
+         PutU32(b, 10, 0);
+         b.resize(67);
+         return b;
+     }, kReadError},
     {"RleOnWrongBitCount", [] { Bytes b = Base(24); PutU32(b, 30, 1); return b; }, kNotValid},
     {"BitfieldsOn24Bits", [] { Bytes b = Base(24); PutU32(b, 30, 3); return b; }, kNotValid},
     {"ZeroMask",
