@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "platform/bitmap/BitmapDecoder.h"
 #include "platform/bitmap/BitmapErrors.h"
 #include "platform/ui/PictureLoader.h"
 
@@ -125,6 +126,28 @@ TEST(BmpSuite, BadFilesAreRefusedOrDecodedWhenOnlyAnIgnorableFieldIsWrong) {
         } else {
             EXPECT_TRUE(kLoaderErrors.count(got.error)) << "decoded or odd error: " << got.error;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The viewer reads files in slices; the decoder of whole buffers is what is
+// fuzzed. Both must agree on every file of the suite.
+TEST(BmpSuite, ReadingInSlicesAgreesWithDecodingTheWholeFile) {
+    for (const QString& file : Files("g") + Files("q") + Files("b") + Files("x")) {
+        SCOPED_TRACE(file.toStdString());
+        const QString path = kSuite + "/" + file;
+        const Outcome sliced = Decode(path);
+        Outcome whole;
+        try {
+            whole.picture = platform::DecodePicture(bitmap::ReadWholeFile(QFile::encodeName(path).toStdString()));
+        } catch (const bitmap::EBitmapError& e) {
+            whole.error = e.what();
+        }
+        EXPECT_EQ(sliced.error, whole.error);
+        EXPECT_TRUE(sliced.picture == whole.picture);
     }
 }
 
