@@ -79,9 +79,11 @@ void Pixbuf(benchmark::State& state, Size s) {
 void Floor(benchmark::State& state, Size s) {
     const std::string path = bench::PictureFile(s.w, s.h, s.bits);
     std::vector<std::uint8_t> out(std::size_t(s.w) * s.h * 4);
+    const std::vector<std::uint8_t> source(out.size(), 0x5A);
     for (auto _ : state) {
         const std::vector<std::uint8_t> bytes = bitmap::ReadWholeFile(path);
-        std::memcpy(out.data(), bytes.data() + 54, std::min(out.size(), bytes.size() - 54));
+        benchmark::DoNotOptimize(bytes.data());
+        std::memcpy(out.data(), source.data(), out.size());
         benchmark::DoNotOptimize(out.data());
     }
     Label(state, s);

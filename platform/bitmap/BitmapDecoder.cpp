@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <new>
+#include <thread>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,14 @@ static_assert(std::endian::native == std::endian::little, "the row converters re
 namespace bitmap {
 
 namespace {
+
+// Threads only pay for pictures well beyond the caches.
+int BandsFor(const BitmapLayout& L) {
+    constexpr std::size_t kPerBand = std::size_t(8) << 20;
+    const std::size_t bytes = std::size_t(L.width) * std::size_t(L.height) * 4;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return int(std::min<std::size_t>({std::size_t(4), cores, std::max<std::size_t>(1, bytes / kPerBand)}));
+}
 
 bool IsRle(const BitmapLayout& L) { return L.encoding == Encoding::Rle4 || L.encoding == Encoding::Rle8; }
 
@@ -186,21 +195,44 @@ Size DecodeBitmapFile(const std::string& path, const Allocator& allocate) {
 
     // Rows arrive in slices small enough to stay in the cache between the read
     // and the conversion: the file's bytes never make a trip through main memory
-    // of their own.
+    // of their own. A big picture is cut into bands, each read and converted by
+    // a thread of its own, as one core cannot fill the memory bus alone.
     const PixelBuffer out = Allocate(L, allocate);
     const RowConverter convert(L);
-    constexpr std::size_t kSlice = std::size_t(256) << 10;
-    const int rowsPerSlice = int(std::max<std::size_t>(1, kSlice / std::max<std::size_t>(1, L.rowBytes)));
-    std::vector<std::uint8_t> slice(std::size_t(rowsPerSlice) * L.rowBytes);
     const std::size_t needed = NeededBytes(L);
-    for (int first = 0; first < L.height; first += rowsPerSlice) {
-        const int count = std::min(rowsPerSlice, L.height - first);
-        const std::size_t from = std::size_t(first) * L.rowBytes;
-        const std::size_t want = std::min(std::size_t(count) * L.rowBytes, dataBytes - from);
-        const std::size_t must = std::min(std::size_t(count) * L.rowBytes, needed - from);
-        if (ReadAt(fd, slice.data(), want, L.pixelOffset + from) < must) throw EReadError();  // shrank meanwhile
-        ConvertRows(convert, L, out, first, count, slice.data());
+    const auto band = [&](int from, int to) {
+        constexpr std::size_t kSlice = std::size_t(256) << 10;
+        const int rowsPerSlice = int(std::max<std::size_t>(1, kSlice / std::max<std::size_t>(1, L.rowBytes)));
+        std::vector<std::uint8_t> slice(std::size_t(rowsPerSlice) * L.rowBytes);
+        bool whole = true;
+        for (int first = from; first < to && whole; first += rowsPerSlice) {
+            const int count = std::min(rowsPerSlice, to - first);
+            const std::size_t at = std::size_t(first) * L.rowBytes;
+            const std::size_t want = std::min(std::size_t(count) * L.rowBytes, dataBytes - at);
+            const std::size_t must = std::min(std::size_t(count) * L.rowBytes, needed - at);
+            whole = ReadAt(fd, slice.data(), want, L.pixelOffset + at) >= must;  // false: it shrank meanwhile
+            if (whole) ConvertRows(convert, L, out, first, count, slice.data());
+        }
+        convert.Flush();
+        return whole;
+    };
+    const int bands = BandsFor(L);
+    bool whole = true;
+    if (bands <= 1) {
+        whole = band(0, L.height);
+    } else {
+        std::vector<std::thread> helpers;
+        std::vector<char> results(std::size_t(bands), 1);
+        const int rowsPerBand = (L.height + bands - 1) / bands;
+        for (int b = 1; b < bands; ++b) {
+            const int from = std::min(L.height, b * rowsPerBand), to = std::min(L.height, (b + 1) * rowsPerBand);
+            helpers.emplace_back([&, b, from, to] { results[std::size_t(b)] = band(from, to); });
+        }
+        results[0] = band(0, std::min(L.height, rowsPerBand));
+        for (std::thread& t : helpers) t.join();
+        for (char r : results) whole = whole && r;
     }
+    if (!whole) throw EReadError();
     return {L.width, L.height};
 }
 

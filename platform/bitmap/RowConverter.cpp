@@ -55,6 +55,26 @@ __attribute__((target("ssse3"))) void Bgr24Ssse3(const std::uint8_t* s, std::uin
     Bgr24Scalar(s, d, x, n);
 }
 
+// 32-bit rows only gain their opaque alpha; streamed out like the 24-bit ones.
+void Opaque32Stream(const std::uint8_t* s, std::uint32_t* d, int n) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
+    int x = 0;
+    for (; x < n && (reinterpret_cast<std::uintptr_t>(d + x) & 15) != 0; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, s + 4 * x, 4);
+        d[x] = v | kOpaque;
+    }
+    for (; x + 4 <= n; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + x), _mm_or_si128(v, alpha));
+    }
+    for (; x < n; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, s + 4 * x, 4);
+        d[x] = v | kOpaque;
+    }
+}
+
 bool HasSsse3() {
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
@@ -149,6 +169,12 @@ void RowConverter::operator()(const std::uint8_t* src, std::uint32_t* dst) const
             break;
         case 32:
             if (FPlain32) {
+#ifdef LUMIVALE_X86
+                if (FStream) {
+                    Opaque32Stream(src, dst, w);
+                    break;
+                }
+#endif
                 for (int x = 0; x < w; ++x) dst[x] = LoadLe32(src + 4 * x) | kOpaque;
             } else {
                 Masked(src, dst);
@@ -157,7 +183,9 @@ void RowConverter::operator()(const std::uint8_t* src, std::uint32_t* dst) const
     }
 }
 
-RowConverter::~RowConverter() {
+RowConverter::~RowConverter() { Flush(); }
+
+void RowConverter::Flush() const {
 #ifdef LUMIVALE_X86
     if (FStream) _mm_sfence();  // streaming stores are visible to later reads only after a fence
 #endif

@@ -11,7 +11,10 @@ class RowConverter {
 public:
     explicit RowConverter(const BitmapLayout& layout);
     ~RowConverter();
+    // Safe to call from several threads at once, each on rows of its own.
     void operator()(const std::uint8_t* src, std::uint32_t* dst) const;
+    // Makes this thread's streaming stores visible before it hands over.
+    void Flush() const;
 
 private:
     void Masked(const std::uint8_t* src, std::uint32_t* dst) const;
