@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <climits>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "platform/bitmap/BitmapDecoder.h"
@@ -340,6 +341,34 @@ TEST(PictureLoader, FilesThatCannotBeOpenedNameThemselves) {
         } catch (const EFOpenError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + path.toStdString());
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PictureLoader, BigPicturesDecodedInBandsMatchTheWholeBufferDecode) {
+    testsupport::ScopedUserFolders folders;
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        BmpSpec s;
+        s.width = 4099;  // odd row padding and unaligned rows, across four bands
+        s.height = 2111;
+        s.bitCount = bits;
+        const Bytes file = MakeBmp(s);
+        const QString path = folders.Root() + "/big.bmp";
+        testsupport::WriteBytes(QFile::encodeName(path).toStdString(), file);
+        const QImage banded = platform::LoadPicture(path);
+        const Bitmap whole = DecodeBitmap(file);
+        ASSERT_EQ(banded.size(), QSize(whole.width, whole.height));
+        int wrong = 0;
+        for (int y = 0; y < whole.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(banded.constScanLine(y));
+            wrong += std::memcmp(row, whole.pixels.data() + std::size_t(y) * whole.width, std::size_t(whole.width) * 4) != 0;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(banded.pixel(4098, 2110) & 0xFFFFFF, s.pixel(4098, 2110) & 0xFFFFFF);
     }
 }
 
