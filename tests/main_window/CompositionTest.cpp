@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <gtest/gtest.h>
 
@@ -139,8 +140,22 @@ TEST_F(Composition, AcceleratorsTabOrderAndNames) {
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name), name);
     }
-    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(W().bView);
-    EXPECT_EQ(view->state().disabled, !W().bView->isEnabled());
+    // Every button and the check box: its text for a name, its state as shown.
+    QList<QAbstractButton*> buttons = W().findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 11);
+    for (QAbstractButton* b : buttons) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), QString(b->text()).remove(u'&')) << b->objectName().toStdString();
+        EXPECT_EQ(bool(a->state().disabled), !b->isEnabled()) << b->objectName().toStdString();
+    }
+    QAccessibleInterface* scale = QAccessible::queryAccessibleInterface(W().xScale);
+    EXPECT_TRUE(scale->state().checked);
+    for (QWidget* w : QList<QWidget*>{W().Label1, W().Label2, W().Status, W().iPic}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+    }
 }
 
 TEST_F(Composition, ExitClosesTheWindow) {
