@@ -148,26 +148,6 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-void FileBuffer::Read(const std::string& path) {
-    std::size_t size = 0;
-    const int fd = OpenRegular(path, size);
-    if (size > FCapacity) {
-        FData.reset();
-        FCapacity = 0;
-        FData.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!FData) {
-            ::close(fd);
-            FSize = 0;
-            throw EOutOfResources();
-        }
-        FCapacity = size;
-    }
-    const std::size_t got = ReadAll(fd, FData.get(), size);
-    ::close(fd);
-    FSize = 0;
-    if (got == std::size_t(-1)) throw EFOpenError(path);
-    FSize = got;
-}
 
 Size DecodeBitmapFile(const std::string& path, const Allocator& allocate) {
     std::size_t size = 0;

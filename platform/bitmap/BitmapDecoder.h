@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,20 +49,6 @@ Bitmap DecodeBitmap(std::span<const std::uint8_t> file);
 
 // The whole file in one read; EFOpenError names the path when it cannot be had.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
-
-// A file's bytes in memory that is kept from one read to the next, so reading
-// picture after picture of the same size touches no fresh pages.
-class FileBuffer {
-public:
-    // Replaces the content with the file's; throws as ReadWholeFile does.
-    void Read(const std::string& path);
-    std::span<const std::uint8_t> Bytes() const { return {FData.get(), FSize}; }
-
-private:
-    std::unique_ptr<std::uint8_t[]> FData;
-    std::size_t FSize = 0;
-    std::size_t FCapacity = 0;
-};
 
 // Upper bound on width * height, the "dimensions beyond a sane cap" rule.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
