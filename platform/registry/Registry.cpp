@@ -108,8 +108,13 @@ void TRegistry::WriteRaw(const QString& name, std::uint32_t type, const QByteArr
 
 bool TRegistry::Save() {
     const QByteArray text = FHive->Serialise(RootComment(FRoot));
-    return ReplaceFileContents(QFile::encodeName(HivePath(FRoot)).toStdString(),
-                               std::string_view(text.constData(), std::size_t(text.size())));
+    if (!ReplaceFileContents(QFile::encodeName(HivePath(FRoot)).toStdString(),
+                             std::string_view(text.constData(), std::size_t(text.size()))))
+        return false;
+    // Only one copy of the program runs, so an hour-old temporary is a killed save's leftover.
+    constexpr long kStaleAfter = 3600;
+    RemoveStaleTemporaries(QFile::encodeName(RegistryFolder()).toStdString(), kStaleAfter);
+    return true;
 }
 
 int ReadNumber(const QString& text) {

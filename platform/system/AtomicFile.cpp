@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <ctime>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -69,6 +71,20 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
         }
         return true;
     });
+}
+
+void RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strncmp(e->d_name, ".lumivale-", 10) != 0) continue;
+        const std::string path = folder + "/" + e->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= minAgeSeconds)
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 std::string KeepAside(const std::string& path, std::string_view tag) {

@@ -16,6 +16,10 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 // returns false on any failure.
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill);
 
+// Removes the temporaries that a writer killed mid-way left in folder, when
+// they are older than minAgeSeconds (a younger one may still be in use).
+void RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds);
+
 // Moves path aside under a new name that does not exist yet; never overwrites.
 // Returns the new name, or empty on failure.
 std::string KeepAside(const std::string& path, std::string_view tag);

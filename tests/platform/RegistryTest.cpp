@@ -3,6 +3,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +219,19 @@ TEST(Registry, SaveKilledMidwayLeavesThePreviousHive) {
     TRegistry store;
     ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", false));
     EXPECT_EQ(store.ReadString("Left"), "100");
+
+    // The killed writer's temporary goes with a later save once it is old; a young one stays.
+    QStringList left = QDir(RegistryFolder()).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+    const QByteArray old = QFile::encodeName(RegistryFolder() + "/" + left[0]);
+    const timeval twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    ASSERT_EQ(::utimes(old.constData(), twoHoursAgo), 0);
+    QFile young(RegistryFolder() + "/.lumivale-young");
+    ASSERT_TRUE(young.open(QIODevice::WriteOnly));
+    young.close();
+    store.WriteString("Top", "5");
+    left = QDir(RegistryFolder()).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{".lumivale-young"});
 }
 
 TEST(Registry, DamagedHiveIsKeptAsideAndTheStoreStartsEmpty) {
