@@ -26,17 +26,16 @@ void TfMain::FormCreate() {
     zLim->SetMinWidth(static_cast<std::uint16_t>(width()));
     zLim->SetMinHeight(static_cast<std::uint16_t>(height()));
     settings::RecordProgram();
-    if (const auto stored = settings::ReadPlacement()) {
-        const StartPlacement start = PlacementFrom(*stored);
-        if (start.centred) {
+    if (const auto start = settings::ReadPlacement()) {
+        if (start->centred) {
             SetPosition(platform::TPosition::ScreenCenter);
         } else {
             SetPosition(platform::TPosition::Designed);
         }
-        if (start.left) move(*start.left, start.top.value_or(y()));
-        if (start.width) resize(*start.width, height());
-        if (start.height) resize(width(), *start.height);
-        SetShowMaximized(start.maximised);
+        if (start->left) move(*start->left, start->top.value_or(y()));
+        if (start->width) resize(*start->width, height());
+        if (start->height) resize(width(), *start->height);
+        SetShowMaximized(start->maximised);
     }
     platform::SetCursorSlot(1, QCursor(Qt::OpenHandCursor));
     platform::SetCursorSlot(2, QCursor(Qt::ClosedHandCursor));
