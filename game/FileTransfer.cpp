@@ -19,13 +19,7 @@ bool CopyAll(int from, int to) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return true;
-        ssize_t done = 0;
-        while (done < got) {
-            const ssize_t put = ::write(to, buffer.data() + done, std::size_t(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-            done += put;
-        }
+        if (!platform::WriteAll(to, buffer.data(), std::size_t(got))) return false;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Composition.h"
+#include "PreviewGeometry.h"
 #include "platform/ui/Application.h"
 #include "resources/Glyphs.h"
 
@@ -232,8 +233,6 @@ void TfMain::bExitClick() { close(); }
 int TfMain::PictureWidth() const { return iPic->Picture().width(); }
 int TfMain::PictureHeight() const { return iPic->Picture().height(); }
 
-bool TfMain::Fits() const {
-    return PictureWidth() <= Panel1->width() - 2 && PictureHeight() <= Panel1->height() - 2;
-}
+bool TfMain::Fits() const { return PictureFits(PictureWidth(), PictureHeight(), Panel1->width(), Panel1->height()); }
 
 }  // namespace main_window

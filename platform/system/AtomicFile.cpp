@@ -60,17 +60,20 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
     return true;
 }
 
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(fd, p + done, size - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += std::size_t(put);
+    }
+    return true;
+}
+
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
-    return ReplaceFileWith(path, [bytes](int fd) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-            done += std::size_t(put);
-        }
-        return true;
-    });
+    return ReplaceFileWith(path, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
 }
 
 void RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds) {

@@ -2,6 +2,7 @@
 // Replacing a file so that a crash or a full disk at any moment leaves either
 // the old content or the new, never a mix: write a temporary beside it, check
 // every write, fsync, rename over the target.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
 // Removes the temporaries that a writer killed mid-way left in folder, when
 // they are older than minAgeSeconds (a younger one may still be in use).
 void RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds);
+
+// Writes all size bytes to fd, going on after short writes and interruptions.
+bool WriteAll(int fd, const void* data, std::size_t size);
 
 // Moves path aside under a new name that does not exist yet; never overwrites.
 // Returns the new name, or empty on failure.
