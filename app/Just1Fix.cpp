@@ -10,9 +10,12 @@ bool AlreadyRunning(const std::string& name) {
     // Held, never released: the system drops it when the process ends.
     static std::unique_ptr<platform::NamedMutex> held;
     auto mark = std::make_unique<platform::NamedMutex>(name);
-    if (!mark->Taken()) return true;
-    held = std::move(mark);
-    return false;
+    switch (mark->Status()) {
+        case platform::NamedMutex::State::Held: held = std::move(mark); return false;
+        case platform::NamedMutex::State::HeldByAnother: return true;
+        case platform::NamedMutex::State::Unavailable: break;
+    }
+    throw EMarkUnavailable("no folder can hold the single-instance lock: " + mark->Diagnosis());
 }
 
 }  // namespace app

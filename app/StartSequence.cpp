@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <csignal>
+#include <cstdio>
 
 #include "Just1Fix.h"
 #include "game/LaunchOptions.h"
@@ -12,7 +13,12 @@ namespace app {
 
 int RunProgram(int argc, char** argv) {
     game::ParseCommandLine(argc, argv);
-    if (AlreadyRunning(kInstanceMark)) return 0;
+    try {
+        if (AlreadyRunning(kInstanceMark)) return 0;
+    } catch (const EMarkUnavailable& e) {
+        std::fprintf(stderr, "vantrel: %s\n", e.what());
+        return 1;
+    }
     // A copy that meets a file-size limit must fail its write, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
 

@@ -8,7 +8,7 @@ seconds="${1:-60}"
 out="$root/build-fuzz"
 mkdir -p "$out/corpus" "$root/fuzz/regressions"
 clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$root" "$root"/platform/bitmap/*.cpp "$root/fuzz/DecodeFuzz.cpp" -o "$out/decode_fuzz"
+  -I"$root" "$root"/platform/bitmap/*.cpp "$root/platform/system/RegularFile.cpp" "$root/fuzz/DecodeFuzz.cpp" -o "$out/decode_fuzz"
 suite="$root/../shared/bmpsuite"
 jobs=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
 cd "$out"

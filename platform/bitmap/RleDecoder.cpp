@@ -1,10 +1,47 @@
 #include "RleDecoder.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "BitmapErrors.h"
 
 namespace bitmap {
+namespace {
+
+// A window onto the stream, refilled from the source as the decoder eats it.
+// The longest code (an absolute run of 255 bytes and its escape) is far
+// shorter than the window, so a code is always whole in it.
+class RleReader {
+public:
+    explicit RleReader(const RleSource& source) : FSource(source), FBuffer(kWindow) {}
+
+    // True when count bytes stand at the cursor; false when the data ends first.
+    bool Have(std::size_t count) {
+        if (FEnd - FPos >= count) return true;
+        std::memmove(FBuffer.data(), FBuffer.data() + FPos, FEnd - FPos);
+        FEnd -= FPos;
+        FPos = 0;
+        while (FEnd < count && !FDone) {
+            const std::size_t got = FSource(FBuffer.data() + FEnd, FBuffer.size() - FEnd);
+            FDone = got == 0;
+            FEnd += got;
+        }
+        return FEnd >= count;
+    }
+    const std::uint8_t* At() const { return FBuffer.data() + FPos; }
+    void Skip(std::size_t count) { FPos += count; }
+
+private:
+    static constexpr std::size_t kWindow = std::size_t(64) << 10;
+    const RleSource& FSource;
+    std::vector<std::uint8_t> FBuffer;
+    std::size_t FPos = 0;
+    std::size_t FEnd = 0;
+    bool FDone = false;
+};
+
+}  // namespace
 
 std::int64_t RlePixelAllowance(std::size_t dataBytes) {
     // A run code of two bytes can paint at most 255 pixels; deltas and an early
@@ -12,7 +49,7 @@ std::int64_t RlePixelAllowance(std::size_t dataBytes) {
     return std::int64_t{1} << 22 | std::int64_t(dataBytes) * 256;
 }
 
-void DecodeRle(std::span<const std::uint8_t> data, const BitmapLayout& L, const PixelBuffer& out) {
+void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer& out) {
     const bool four = L.encoding == Encoding::Rle4;
     const int w = L.width;
     const int h = L.height;
@@ -22,23 +59,21 @@ void DecodeRle(std::span<const std::uint8_t> data, const BitmapLayout& L, const 
         std::fill(row, row + w, background);
     }
 
+    // The position never leaves 0..w and 0..h (h: just past the top row, where
+    // a stream may end), so no count of codes can overflow it.
     int x = 0;
     int y = 0;  // rows counted from the bottom of the picture, as stored
-    const auto rowAt = [&](int storedRow) {
-        return reinterpret_cast<std::uint32_t*>(out.bits + std::size_t(h - 1 - storedRow) * out.stride);
-    };
     const auto span = [&](int count) {
         if (y >= h || count > w - x) throw EInvalidGraphic();
-        return rowAt(y) + x;
+        return reinterpret_cast<std::uint32_t*>(out.bits + std::size_t(h - 1 - y) * out.stride) + x;
     };
 
-    std::size_t p = 0;
-    const std::size_t n = data.size();
+    RleReader in(source);
     // A stream that stops without its end marker ends the picture there.
-    while (p + 2 <= n) {
-        const int count = data[p];
-        const std::uint8_t value = data[p + 1];
-        p += 2;
+    while (in.Have(2)) {
+        const int count = in.At()[0];
+        const std::uint8_t value = in.At()[1];
+        in.Skip(2);
         if (count > 0) {
             std::uint32_t* dst = span(count);
             if (four) {
@@ -51,29 +86,45 @@ void DecodeRle(std::span<const std::uint8_t> data, const BitmapLayout& L, const 
             continue;
         }
         if (value == 0) {  // end of line
+            if (y >= h) throw EInvalidGraphic();
             x = 0;
             ++y;
         } else if (value == 1) {  // end of picture
             return;
         } else if (value == 2) {  // delta
-            if (p + 2 > n) throw EReadError();
-            x += data[p];
-            y += data[p + 1];
-            p += 2;
-            if (x > w || y > h) throw EInvalidGraphic();
+            if (!in.Have(2)) throw EReadError();
+            const int dx = in.At()[0], dy = in.At()[1];
+            in.Skip(2);
+            if (dx > w - x || dy > h - y) throw EInvalidGraphic();
+            x += dx;
+            y += dy;
         } else {  // absolute run, padded to a whole word
             const int len = value;
             const std::size_t bytes = four ? std::size_t(len + 1) / 2 : std::size_t(len);
-            if (p + bytes > n) throw EReadError();
+            if (!in.Have(bytes)) throw EReadError();
             std::uint32_t* dst = span(len);
+            const std::uint8_t* p = in.At();
             for (int i = 0; i < len; ++i) {
-                const std::uint8_t b = four ? std::uint8_t((data[p + i / 2] >> ((i & 1) ? 0 : 4)) & 15) : data[p + i];
+                const std::uint8_t b = four ? std::uint8_t((p[i / 2] >> ((i & 1) ? 0 : 4)) & 15) : p[i];
                 dst[i] = L.palette[b];
             }
             x += len;
-            p += (bytes + 1) & ~std::size_t{1};
+            in.Skip(bytes);
+            if ((bytes & 1) != 0 && in.Have(1)) in.Skip(1);
         }
     }
+}
+
+void DecodeRle(std::span<const std::uint8_t> data, const BitmapLayout& L, const PixelBuffer& out) {
+    std::size_t at = 0;
+    DecodeRle(
+        [&](std::uint8_t* into, std::size_t room) {
+            const std::size_t n = std::min(room, data.size() - at);
+            if (n != 0) std::memcpy(into, data.data() + at, n);
+            at += n;
+            return n;
+        },
+        L, out);
 }
 
 }  // namespace bitmap

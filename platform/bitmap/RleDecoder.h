@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "BitmapDecoder.h"
@@ -7,9 +8,16 @@
 
 namespace bitmap {
 
-// Expands RLE4/RLE8 data into out, which already holds the picture's size.
-// Pixels the stream never reaches (deltas, an early end) take colour 0 of the
-// palette. Runs past a row or past the picture throw EInvalidGraphic.
+// Where the RLE data comes from: copies up to room bytes into into and returns
+// how many, 0 once the data has ended. Throws EReadError when it cannot read.
+using RleSource = std::function<std::size_t(std::uint8_t* into, std::size_t room)>;
+
+// Expands RLE4/RLE8 data into out, which already holds the picture's size,
+// pulling the data through a small buffer of fixed size: memory never grows
+// with the file. Pixels the stream never reaches (deltas, an early end) take
+// colour 0 of the palette. Runs past a row, and moves past the picture, throw
+// EInvalidGraphic.
+void DecodeRle(const RleSource& source, const BitmapLayout& layout, const PixelBuffer& out);
 void DecodeRle(std::span<const std::uint8_t> data, const BitmapLayout& layout, const PixelBuffer& out);
 
 // How many pixels an RLE stream of this many bytes can justify allocating.

@@ -131,9 +131,9 @@ RowConverter::RowConverter(const BitmapLayout& layout) : FLayout(layout) {
     }
 }
 
-void RowConverter::Masked(const std::uint8_t* src, std::uint32_t* dst) const {
+void RowConverter::Masked(const std::uint8_t* src, std::uint32_t* dst, int count) const {
     const auto& m = FLayout.masks;
-    for (int x = 0; x < FLayout.width; ++x) {
+    for (int x = 0; x < count; ++x) {
         const std::uint32_t v = LoadLe32(src + 4 * x);
         std::uint32_t out = kOpaque;
         for (int c = 0; c < 3; ++c) {
@@ -145,8 +145,8 @@ void RowConverter::Masked(const std::uint8_t* src, std::uint32_t* dst) const {
     }
 }
 
-void RowConverter::operator()(const std::uint8_t* src, std::uint32_t* dst) const {
-    const int w = FLayout.width;
+void RowConverter::operator()(const std::uint8_t* src, std::uint32_t* dst, int count) const {
+    const int w = count < 0 ? FLayout.width : count;
     const auto& pal = FLayout.palette;
     switch (FLayout.bitCount) {
         case 1:
@@ -177,7 +177,7 @@ void RowConverter::operator()(const std::uint8_t* src, std::uint32_t* dst) const
 #endif
                 for (int x = 0; x < w; ++x) dst[x] = LoadLe32(src + 4 * x) | kOpaque;
             } else {
-                Masked(src, dst);
+                Masked(src, dst, w);
             }
             break;
     }

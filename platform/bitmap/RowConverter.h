@@ -11,13 +11,16 @@ class RowConverter {
 public:
     explicit RowConverter(const BitmapLayout& layout);
     ~RowConverter();
-    // Safe to call from several threads at once, each on rows of its own.
-    void operator()(const std::uint8_t* src, std::uint32_t* dst) const;
+    // Converts the first count pixels found at src (a whole row by default).
+    // A piece of a row must start on a byte: for fewer than 8 bits a pixel,
+    // at a pixel index that is a multiple of 8. Never reads past those pixels'
+    // bytes. Safe to call from several threads at once, each on rows of its own.
+    void operator()(const std::uint8_t* src, std::uint32_t* dst, int count = -1) const;
     // Makes this thread's streaming stores visible before it hands over.
     void Flush() const;
 
 private:
-    void Masked(const std::uint8_t* src, std::uint32_t* dst) const;
+    void Masked(const std::uint8_t* src, std::uint32_t* dst, int count) const;
 
     const BitmapLayout& FLayout;
     bool FPlain32 = false;

@@ -226,26 +226,22 @@ const RegKey* RegHive::Find(const QString& path) const {
     return it == FKeys.end() ? nullptr : &it->second;
 }
 
-RegKey* RegHive::Find(const QString& path) {
-    const auto it = FKeys.find(Fold(NormalisePath(path)));
-    return it == FKeys.end() ? nullptr : &it->second;
+bool RegHive::HasSubkeys(const QString& folded) const {
+    const QString prefix = folded + u'\\';
+    const auto it = FKeys.lower_bound(prefix);
+    return it != FKeys.end() && it->first.startsWith(prefix);
+}
+
+bool RegHive::Exists(const QString& path) const {
+    const QString folded = Fold(NormalisePath(path));
+    return FKeys.count(folded) != 0 || HasSubkeys(folded);
 }
 
 RegKey& RegHive::Create(const QString& path) {
-    const QStringList parts = NormalisePath(path).split(u'\\', Qt::SkipEmptyParts);
-    RegKey* key = nullptr;
-    QString sofar;
-    for (const QString& part : parts) {
-        sofar = sofar.isEmpty() ? part : sofar + u'\\' + part;
-        auto [it, added] = FKeys.try_emplace(Fold(sofar));
-        if (added) it->second.path = sofar;
-        key = &it->second;
-    }
-    if (key == nullptr) {
-        auto [it, added] = FKeys.try_emplace(QString());
-        key = &it->second;
-    }
-    return *key;
+    const QString normal = NormalisePath(path);
+    auto [it, added] = FKeys.try_emplace(Fold(normal));
+    if (added) it->second.path = normal;
+    return it->second;
 }
 
 std::optional<RegHive> RegHive::Parse(const QByteArray& bytes) {
@@ -298,7 +294,8 @@ QByteArray RegHive::Serialise(const QString& rootComment) const {
     QString out = QStringLiteral("WINE REGISTRY Version 2\n;; All keys relative to ") + rootComment + QStringLiteral("\n\n");
     const long long now = static_cast<long long>(std::time(nullptr));
     for (const auto& [folded, key] : FKeys) {
-        if (key.path.isEmpty()) continue;
+        // As in Wine's own files: a key with no values is implied by its subkeys.
+        if (key.path.isEmpty() || (key.values.empty() && HasSubkeys(folded))) continue;
         out += u'[' + Escape(key.path, u']') + QStringLiteral("] %1\n").arg(now);
         for (const RegValue& v : key.values) {
             out += v.name.isEmpty() ? QStringLiteral("@") : u'"' + Escape(v.name, u'"') + u'"';

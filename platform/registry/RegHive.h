@@ -40,13 +40,19 @@ public:
     static std::optional<RegHive> Parse(const QByteArray& text);
     QByteArray Serialise(const QString& rootComment) const;
 
+    // The key as named by a section or by Create; nullptr for the levels above
+    // such keys, which exist (Exists) without being stored.
     const RegKey* Find(const QString& path) const;
-    RegKey* Find(const QString& path);
-    // Creates the key and every missing level above it.
+    // A named key, or a level above one.
+    bool Exists(const QString& path) const;
+    // Creates the key; the levels above it exist from then on.
     RegKey& Create(const QString& path);
 
 private:
+    // Only named keys: a deep path never stores each of its levels, so loading,
+    // looking up and saving stay linear in the hive's size.
     std::map<QString, RegKey> FKeys;  // by folded path
+    bool HasSubkeys(const QString& folded) const;
 };
 
 QByteArray TextToRegData(const QString& text);

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <climits>
+#include <set>
 #include <unistd.h>
 
 #include "../system/AtomicFile.h"
+#include "../system/RegularFile.h"
 
 namespace platform {
 namespace {
@@ -18,6 +20,22 @@ QString RootComment(RegRoot root) {
 
 bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
+// A hive that is a symbolic link is saved by replacing the file it points to,
+// so the link stays a link.
+QString SaveTarget(const QString& hive) {
+    const QFileInfo info(hive);
+    if (!info.isSymLink()) return hive;
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.symLinkTarget() : real;
+}
+
+// Hives that exist but could not be read this run. Saving one would replace
+// values the user still has with nothing, so its root stays refused.
+std::set<QString>& Unreadable() {
+    static std::set<QString> hives;
+    return hives;
+}
+
 // Full access: the hive must be replaceable, which needs its folder writable
 // and, when it exists, the file itself.
 bool FullAccess(RegRoot root) {
@@ -25,16 +43,41 @@ bool FullAccess(RegRoot root) {
     if (!QDir().mkpath(folder)) return false;
     if (!CanWrite(folder)) return false;
     const QString hive = HivePath(root);
-    return !QFileInfo::exists(hive) || CanWrite(hive);
+    if (Unreadable().count(hive) != 0) return false;
+    const QString target = SaveTarget(hive);
+    if (target != hive && !CanWrite(QFileInfo(target).absolutePath())) return false;
+    return !QFileInfo::exists(target) || CanWrite(target);
 }
 
-RegHive LoadHive(RegRoot root) {
+// The hive's bytes; empty optional when it exists and cannot be read.
+std::optional<QByteArray> ReadHiveFile(const QString& path) {
+    const int fd = OpenRegularFile(QFile::encodeName(path).constData());
+    if (fd < 0) return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
+    QByteArray bytes;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        bytes.append(chunk, got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::optional<RegHive> LoadHive(RegRoot root) {
     const QString path = HivePath(root);
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return RegHive();
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (auto hive = RegHive::Parse(bytes)) return std::move(*hive);
+    const std::optional<QByteArray> bytes = ReadHiveFile(path);
+    if (!bytes) {
+        Unreadable().insert(path);
+        return std::nullopt;
+    }
+    if (bytes->isEmpty() && !QFileInfo::exists(path)) return RegHive();
+    if (auto hive = RegHive::Parse(*bytes)) return hive;
     // Never overwrite what we cannot read: the user may want it back.
     KeepAside(QFile::encodeName(path).toStdString(), "damaged");
     return RegHive();
@@ -63,8 +106,10 @@ void TRegistry::SetRootKey(RegRoot root) {
 bool TRegistry::OpenKey(const QString& path, bool canCreate) {
     CloseKey();
     if (!FullAccess(FRoot)) return false;
-    RegHive hive = LoadHive(FRoot);
-    if (hive.Find(path) == nullptr) {
+    std::optional<RegHive> loaded = LoadHive(FRoot);
+    if (!loaded) return false;
+    RegHive& hive = *loaded;
+    if (!hive.Exists(path)) {
         if (!canCreate) return false;
         hive.Create(path);
         FHive = std::move(hive);
@@ -108,12 +153,13 @@ void TRegistry::WriteRaw(const QString& name, std::uint32_t type, const QByteArr
 
 bool TRegistry::Save() {
     const QByteArray text = FHive->Serialise(RootComment(FRoot));
-    if (!ReplaceFileContents(QFile::encodeName(HivePath(FRoot)).toStdString(),
+    const QString target = SaveTarget(HivePath(FRoot));
+    if (!ReplaceFileContents(QFile::encodeName(target).toStdString(),
                              std::string_view(text.constData(), std::size_t(text.size()))))
         return false;
     // Only one copy of the program runs, so an hour-old temporary is a killed save's leftover.
     constexpr long kStaleAfter = 3600;
-    RemoveStaleTemporaries(QFile::encodeName(RegistryFolder()).toStdString(), kStaleAfter);
+    RemoveStaleTemporaries(QFile::encodeName(QFileInfo(target).absolutePath()).toStdString(), kStaleAfter);
     return true;
 }
 

@@ -1,30 +1,90 @@
 #include "NamedMutex.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+namespace {
 
-std::string RuntimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return runtime;
-    std::string folder = "/tmp/lumivale-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    return folder;
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Empty when the folder may hold the mark, else why not.
+std::string Untrusted(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/') return "not an absolute path";
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return "not a folder";
+    if (st.st_uid != ::getuid()) return "owned by another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by others";
+    return {};
+}
+
+enum class Attempt { Held, HeldByAnother, Failed };
+
+Attempt TryLock(const std::string& path, int& fd, std::string& why) {
+    // Read-only is enough for flock, so a lock file left read-only still works;
+    // O_NOFOLLOW refuses a link planted in its place, O_NONBLOCK a FIFO.
+    fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        why = std::string("lock file: ") + std::strerror(errno);
+        return Attempt::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        why = "lock file: not a regular file of this user";
+        ::close(fd);
+        fd = -1;
+        return Attempt::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Attempt::Held;
+    const int error = errno;
+    ::close(fd);
+    fd = -1;
+    if (error == EWOULDBLOCK) return Attempt::HeldByAnother;
+    why = std::string("lock: ") + std::strerror(error);
+    return Attempt::Failed;
+}
+
+}  // namespace
+
+std::vector<std::string> MarkFolderCandidates() {
+    std::vector<std::string> folders;
+    folders.push_back(Env("XDG_RUNTIME_DIR"));
+    folders.push_back("/tmp/lumivale-" + std::to_string(::getuid()));
+    std::string cache = Env("XDG_CACHE_HOME");
+    if (cache.empty() || cache[0] != '/') cache = Env("HOME").empty() ? "" : Env("HOME") + "/.cache";
+    folders.push_back(cache);
+    return folders;
 }
 
 NamedMutex::NamedMutex(const std::string& name) {
-    const std::string path = RuntimeFolder() + "/" + name + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return;
+    const std::vector<std::string> folders = MarkFolderCandidates();
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const std::string& folder = folders[i];
+        // The private folder in /tmp and the cache folder are ours to make.
+        if (i > 0 && !folder.empty() && folder[0] == '/') ::mkdir(folder.c_str(), 0700);
+        std::string why = Untrusted(folder);
+        if (why.empty()) {
+            switch (TryLock(folder + "/" + name + ".lock", FFd, why)) {
+                case Attempt::Held: FState = State::Held; return;
+                case Attempt::HeldByAnother: FState = State::HeldByAnother; return;
+                case Attempt::Failed: break;
+            }
+        }
+        if (!FDiagnosis.empty()) FDiagnosis += "; ";
+        FDiagnosis += (folder.empty() ? std::string(i == 0 ? "$XDG_RUNTIME_DIR" : "the cache folder") + " (unset)"
+                                      : folder + " (" + why + ")");
     }
-    FFd = fd;
+    FState = State::Unavailable;
 }
 
 NamedMutex::~NamedMutex() {

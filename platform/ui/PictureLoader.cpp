@@ -1,9 +1,10 @@
 #include "PictureLoader.h"
 
 #include <QFile>
-#include <cstdlib>
 #include <mutex>
-#include <vector>
+#include <new>
+#include <sys/mman.h>
+#include <utility>
 
 #include "../bitmap/BitmapDecoder.h"
 #include "../bitmap/BitmapErrors.h"
@@ -12,43 +13,47 @@ namespace platform {
 namespace {
 
 // Screenshots of one game share one size, so the memory of the picture just
-// let go is exactly what the next needs: keeping a couple of such blocks
-// spares the kernel from zeroing tens of megabytes per picture.
+// let go is exactly what the next needs: keeping one such block, already
+// touched, spares the kernel from zeroing tens of megabytes per picture. Only
+// a block of the size last asked for is kept; any other goes back to the
+// system at once (blocks are mapped pages, so freeing them really returns them).
 class PixelPool {
 public:
     std::uint8_t* Take(std::size_t bytes) {
+        std::uint8_t* stale = nullptr;
+        std::size_t staleBytes = 0;
         {
             std::lock_guard lock(FMutex);
-            for (auto it = FFree.begin(); it != FFree.end(); ++it) {
-                if (it->bytes == bytes) {
-                    std::uint8_t* p = it->data;
-                    FFree.erase(it);
-                    return p;
-                }
-            }
+            FWanted = bytes;
+            if (FSpare != nullptr && FSpareBytes == bytes) return std::exchange(FSpare, nullptr);
+            stale = std::exchange(FSpare, nullptr);
+            staleBytes = FSpareBytes;
         }
-        void* p = nullptr;
-        if (::posix_memalign(&p, 64, bytes) != 0) return nullptr;
-        return static_cast<std::uint8_t*>(p);
+        if (stale != nullptr) Unmap(stale, staleBytes);
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
     }
 
     void Give(std::uint8_t* data, std::size_t bytes) {
-        std::lock_guard lock(FMutex);
-        if (FFree.size() >= kKept) {
-            std::free(FFree.front().data);
-            FFree.erase(FFree.begin());
+        std::uint8_t* drop = data;
+        std::size_t dropBytes = bytes;
+        {
+            std::lock_guard lock(FMutex);
+            if (bytes == FWanted) {
+                std::swap(drop, FSpare);
+                std::swap(dropBytes, FSpareBytes);
+            }
         }
-        FFree.push_back({data, bytes});
+        if (drop != nullptr) Unmap(drop, dropBytes);
     }
 
 private:
-    struct Block {
-        std::uint8_t* data;
-        std::size_t bytes;
-    };
-    static constexpr std::size_t kKept = 2;
+    static void Unmap(void* data, std::size_t bytes) { ::munmap(data, bytes); }
+
     std::mutex FMutex;
-    std::vector<Block> FFree;
+    std::size_t FWanted = 0;  // the size of the picture shown (or being loaded)
+    std::uint8_t* FSpare = nullptr;
+    std::size_t FSpareBytes = 0;
 };
 
 PixelPool& Pool() {
@@ -77,7 +82,11 @@ bitmap::Allocator IntoPooledImage(QImage& image) {
         const std::size_t total = stride * std::size_t(h);
         std::uint8_t* data = Pool().Take(total);
         if (data == nullptr) return bitmap::PixelBuffer{};
-        auto* lease = new Lease{data, total};
+        auto* lease = new (std::nothrow) Lease{data, total};
+        if (lease == nullptr) {
+            Pool().Give(data, total);
+            return bitmap::PixelBuffer{};
+        }
         image = QImage(data, w, h, qsizetype(stride), QImage::Format_RGB32, GiveBack, lease);
         if (image.isNull()) {
             GiveBack(lease);

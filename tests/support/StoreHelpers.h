@@ -26,9 +26,9 @@ inline QString GetValue(platform::RegRoot root, const QString& key, const QStrin
     QFile f(platform::HivePath(root));
     if (!f.open(QIODevice::ReadOnly)) return "<no key>";
     const auto hive = platform::RegHive::Parse(f.readAll());
-    const platform::RegKey* k = hive ? hive->Find(key) : nullptr;
-    if (k == nullptr) return "<no key>";
-    const platform::RegValue* v = k->Find(name);
+    if (!hive || !hive->Exists(key)) return "<no key>";
+    const platform::RegKey* k = hive->Find(key);
+    const platform::RegValue* v = k ? k->Find(name) : nullptr;
     return v ? platform::RegDataToText(v->data) : QString("<absent>");
 }
 

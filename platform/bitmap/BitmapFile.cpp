@@ -1,0 +1,218 @@
+// Decoding straight from a file: the bytes are read in slices of fixed size
+// as they are converted, so memory is the picture plus a small buffer per
+// thread, however large the file claims or turns out to be.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <new>
+#include <thread>
+#include <unistd.h>
+
+#include "BitmapDecoder.h"
+#include "BitmapErrors.h"
+#include "BitmapHeader.h"
+#include "DecodeSteps.h"
+#include "RleDecoder.h"
+#include "RowConverter.h"
+#include "platform/system/RegularFile.h"
+
+namespace bitmap {
+namespace {
+
+constexpr std::size_t kSlice = std::size_t(256) << 10;
+constexpr int kMostBands = 4;
+
+// A band pays for its thread once the picture is well beyond the caches.
+int BandsFor(const BitmapLayout& L) {
+    constexpr std::size_t kPerBand = std::size_t(2) << 20;
+    const std::size_t bytes = std::size_t(L.width) * std::size_t(L.height) * 4;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return int(std::min<std::size_t>(
+        {std::size_t(kMostBands), cores, std::size_t(L.height), std::max<std::size_t>(1, bytes / kPerBand)}));
+}
+
+// Reads fd from its current offset; returns the count read, or -1 on an error.
+std::size_t ReadAll(int fd, std::uint8_t* into, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, into + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::size_t(-1);
+        if (got == 0) break;  // the file shrank while we read it
+        done += std::size_t(got);
+    }
+    return done;
+}
+
+// Fewer bytes than asked: the file ended (it shrank meanwhile) or could not be read.
+std::size_t ReadAt(int fd, std::uint8_t* into, std::size_t size, std::size_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, into + done, size - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += std::size_t(got);
+    }
+    return done;
+}
+
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() { ::close(fd); }
+};
+
+int OpenPicture(const std::string& path, std::size_t& size) {
+    struct stat st {};
+    const int fd = platform::OpenRegularFile(path.c_str(), &st);
+    if (fd < 0) throw EFOpenError(path);
+    size = std::size_t(st.st_size);
+    return fd;
+}
+
+struct PixelData {
+    int fd;
+    std::size_t offset;     // of the first pixel byte in the file
+    std::size_t size;       // bytes from there to the end of the file
+    std::size_t needed;     // of them, the bytes the rows must have
+};
+
+enum class Outcome : char { Whole, Short, NoMemory };
+
+// Each band owns its rows of the output and its own slice buffer; nothing it
+// meets, a failed allocation included, leaves it as an exception.
+Outcome DecodeBand(const PixelData& file, const BitmapLayout& L, const RowConverter& convert, const PixelBuffer& out,
+                   int from, int to) noexcept {
+    if (from >= to) return Outcome::Whole;
+    struct Flush {
+        const RowConverter& convert;
+        ~Flush() { convert.Flush(); }
+    } flush{convert};
+    try {
+        if (L.rowBytes <= kSlice) {
+            // Rows arrive in slices small enough to stay in the cache between the
+            // read and the conversion.
+            const int rowsPerSlice = int(kSlice / L.rowBytes);
+            std::vector<std::uint8_t> slice(std::size_t(std::min(rowsPerSlice, to - from)) * L.rowBytes);
+            for (int first = from; first < to; first += rowsPerSlice) {
+                const int count = std::min(rowsPerSlice, to - first);
+                const std::size_t at = std::size_t(first) * L.rowBytes;
+                const std::size_t want = std::min(std::size_t(count) * L.rowBytes, file.size - at);
+                const std::size_t must = std::min(std::size_t(count) * L.rowBytes, file.needed - at);
+                if (ReadAt(file.fd, slice.data(), want, file.offset + at) < must) return Outcome::Short;
+                ConvertRows(convert, L, out, first, count, slice.data());
+            }
+            return Outcome::Whole;
+        }
+        // A row wider than a slice goes in pieces; 8 pixels always end on a whole byte.
+        const int piecePixels = int((kSlice * 8 / std::size_t(L.bitCount)) & ~std::size_t(7));
+        std::vector<std::uint8_t> slice(kSlice);
+        for (int r = from; r < to; ++r) {
+            auto* row = reinterpret_cast<std::uint32_t*>(out.bits +
+                                                         std::size_t(L.topDown ? r : L.height - 1 - r) * out.stride);
+            for (int x = 0; x < L.width; x += piecePixels) {
+                const int count = std::min(piecePixels, L.width - x);
+                const std::size_t at = std::size_t(r) * L.rowBytes + std::size_t(x) * std::size_t(L.bitCount) / 8;
+                const std::size_t bytes = (std::size_t(count) * std::size_t(L.bitCount) + 7) / 8;
+                if (ReadAt(file.fd, slice.data(), bytes, file.offset + at) < bytes) return Outcome::Short;
+                convert(slice.data(), row + x, count);
+            }
+        }
+        return Outcome::Whole;
+    } catch (const std::bad_alloc&) {
+        return Outcome::NoMemory;
+    } catch (...) {
+        return Outcome::Short;
+    }
+}
+
+// A big picture is cut into bands, each read and converted by a thread of its
+// own, as one core cannot fill the memory bus alone. Every thread is joined
+// before the outcome is judged.
+Outcome DecodeBands(const PixelData& file, const BitmapLayout& L, const PixelBuffer& out) {
+    const RowConverter convert(L);
+    const int bands = BandsFor(L);
+    const int rowsPerBand = (L.height + bands - 1) / bands;
+    std::array<Outcome, kMostBands> results{};
+    const auto run = [&](int b) noexcept {
+        results[std::size_t(b)] = DecodeBand(file, L, convert, out, std::min(L.height, b * rowsPerBand),
+                                             std::min(L.height, (b + 1) * rowsPerBand));
+    };
+    std::array<std::thread, kMostBands> helpers;
+    for (int b = 1; b < bands; ++b) {
+        try {
+            helpers[std::size_t(b)] = std::thread(run, b);
+        } catch (...) {
+            run(b);  // no thread to be had: this one does the band
+        }
+    }
+    run(0);
+    for (std::thread& t : helpers)
+        if (t.joinable()) t.join();
+    Outcome worst = Outcome::Whole;
+    for (int b = 0; b < bands; ++b) worst = std::max(worst, results[std::size_t(b)]);
+    return worst;
+}
+
+Size DecodeFile(const std::string& path, const Allocator& allocate) {
+    std::size_t size = 0;
+    const FileDescriptor file{OpenPicture(path, size)};
+    if (size == 0) return {};
+
+    std::uint8_t head[kLongestHead];
+    const std::size_t headBytes = ReadAll(file.fd, head, std::min(size, sizeof head));
+    if (headBytes == std::size_t(-1)) throw EFOpenError(path);
+    const BitmapLayout L = ReadLayout(std::span<const std::uint8_t>(head, headBytes), size);
+    const PixelData data{file.fd, L.pixelOffset, size - L.pixelOffset, NeededBytes(L)};
+    CheckPixelData(L, data.size);
+    const PixelBuffer out = Allocate(L, allocate);
+
+    if (IsRle(L)) {
+        std::size_t at = data.offset;
+        DecodeRle(
+            [&](std::uint8_t* into, std::size_t room) -> std::size_t {
+                const std::size_t want = std::min(room, size - at);
+                if (want == 0) return 0;
+                ssize_t got;
+                do got = ::pread(data.fd, into, want, off_t(at));
+                while (got < 0 && errno == EINTR);
+                if (got < 0) throw EReadError();
+                at += std::size_t(got);
+                return std::size_t(got);
+            },
+            L, out);
+        return {L.width, L.height};
+    }
+    switch (DecodeBands(data, L, out)) {
+        case Outcome::Whole: return {L.width, L.height};
+        case Outcome::Short: throw EReadError();
+        case Outcome::NoMemory: throw EOutOfResources();
+    }
+    throw EReadError();
+}
+
+}  // namespace
+
+Size DecodeBitmapFile(const std::string& path, const Allocator& allocate) {
+    try {
+        return DecodeFile(path, allocate);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources();
+    }
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    std::size_t size = 0;
+    const FileDescriptor file{OpenPicture(path, size)};
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources();
+    }
+    const std::size_t got = ReadAll(file.fd, bytes.data(), size);
+    if (got == std::size_t(-1)) throw EFOpenError(path);
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace bitmap
