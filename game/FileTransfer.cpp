@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system/AtomicFile.h"
+#include "platform/system/RegularFile.h"
 
 namespace game {
 namespace {
@@ -28,11 +29,12 @@ bool CopyAll(int from, int to) {
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists) {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(target);
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    // A source that is not a regular file (a FIFO would never answer) fails at once.
     struct stat src {}, dst {};
-    bool ok = ::fstat(in, &src) == 0 && S_ISREG(src.st_mode);
-    if (ok && ::stat(to.constData(), &dst) == 0) {
+    const int in = platform::OpenRegularFile(from.constData(), &src);
+    if (in < 0) return false;
+    bool ok = true;
+    if (::stat(to.constData(), &dst) == 0) {
         if (failIfExists) ok = false;
         if (src.st_dev == dst.st_dev && src.st_ino == dst.st_ino) ok = false;
         if (!S_ISREG(dst.st_mode)) ok = false;

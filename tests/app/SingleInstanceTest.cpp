@@ -1,8 +1,11 @@
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -79,6 +82,112 @@ TEST(SingleInstance, MarkHeldElsewhereMeansAlreadyRunning) {
     EXPECT_TRUE(app::AlreadyRunning("probe-mark"));
     ::close(fd);
     EXPECT_FALSE(app::AlreadyRunning("probe-mark"));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// The private folder that nobody's copies would make in /tmp, taken over by
+// the test for its life and then given back as it was.
+class PlantedTmpFolder {
+public:
+    PlantedTmpFolder() {
+        if (::rename(kPath, kSaved) != 0) FHadOne = false;
+    }
+    ~PlantedTmpFolder() {
+        QDir(kPath).removeRecursively();
+        if (FHadOne) ::rename(kSaved, kPath);
+    }
+    static constexpr char kPath[] = "/tmp/lumivale-65534";
+
+private:
+    static constexpr char kSaved[] = "/tmp/lumivale-65534.kept-by-test";
+    bool FHadOne = true;
+};
+
+// As nobody, with XDG_RUNTIME_DIR unset (sudo, cron, ssh).
+int AsNobodyWithoutRuntimeDir(const QString& cache, const std::function<int()>& body) {
+    return testsupport::RunUnprivileged([&] {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("XDG_CACHE_HOME", QFile::encodeName(cache).constData(), 1);
+        return body();
+    });
+}
+
+TEST(SingleInstanceLock, AFolderPlantedByAnotherUserIsPassedOver) {
+    testsupport::ScopedUserFolders folders;
+    PlantedTmpFolder planted;
+    // Another user (root here) made nobody's folder first and left a link in it.
+    ASSERT_EQ(::mkdir(PlantedTmpFolder::kPath, 0777), 0);
+    ::chmod(PlantedTmpFolder::kPath, 0777);
+    const QString target = folders.Root() + "/nologin";
+    ASSERT_TRUE(QFile::link(target, QString(PlantedTmpFolder::kPath) + "/TS_Vantrel.lock"));
+    const QString cache = folders.Root() + "/cache";
+    QDir().mkpath(cache);
+    ASSERT_EQ(::chown(QFile::encodeName(cache).constData(), kNobody, kNobody), 0);
+    ::chmod(QFile::encodeName(folders.Root()).constData(), 0755);
+
+    const int code = AsNobodyWithoutRuntimeDir(cache, [] {
+        if (app::AlreadyRunning(app::kInstanceMark)) return 1;
+        // A second mark in the same process competes like another copy would.
+        return app::AlreadyRunning(app::kInstanceMark) ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(cache + "/TS_Vantrel.lock").isFile());
+}
+
+TEST(SingleInstanceLock, AMissingRuntimeFolderFallsToThePrivateTmpFolder) {
+    testsupport::ScopedUserFolders folders;
+    PlantedTmpFolder planted;
+    ::chmod(QFile::encodeName(folders.Root()).constData(), 0755);
+    const int code = testsupport::RunUnprivileged([&] {
+        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(folders.Root() + "/gone").constData(), 1);
+        return app::AlreadyRunning(app::kInstanceMark) ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(PlantedTmpFolder::kPath, &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(SingleInstanceLock, NoUsableFolderIsSaidOnceAndEndsWithCodeOne) {
+    testsupport::ScopedUserFolders folders;
+    PlantedTmpFolder planted;
+    ASSERT_EQ(::mkdir(PlantedTmpFolder::kPath, 0700), 0);  // root's, not nobody's
+    const QString cache = folders.Root() + "/cache";  // root's too
+    QDir().mkpath(cache);
+    ::chmod(QFile::encodeName(folders.Root()).constData(), 0755);
+    const QString errors = folders.Runtime() + "/stderr";
+    testsupport::OpenToEveryone(folders.Runtime());
+
+    const int thrown = AsNobodyWithoutRuntimeDir(cache, [] {
+        try {
+            app::AlreadyRunning(app::kInstanceMark);
+        } catch (const app::EMarkUnavailable&) {
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(thrown, 0);
+
+    const int code = AsNobodyWithoutRuntimeDir(cache, [&] {
+        const int fd = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 2);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execl(LUMIVALE_VANTREL, "vantrel", static_cast<char*>(nullptr));
+        return 97;
+    });
+    EXPECT_EQ(code, 1);
+    const std::string said = testsupport::ReadText(errors);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("$XDG_RUNTIME_DIR (unset)"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string(PlantedTmpFolder::kPath) + " (owned by another user)"), std::string::npos) << said;
+    EXPECT_NE(said.find(cache.toStdString() + " (owned by another user)"), std::string::npos) << said;
 }
 
 }  // namespace

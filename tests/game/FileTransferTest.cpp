@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -126,6 +127,18 @@ TEST_F(CopyFaults, MoveAcrossFileSystemsCopiesThenRemoves) {
     EXPECT_EQ(Get(target), source);
     EXPECT_FALSE(QFile::exists(src));
     QFile::remove(target);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CopyFaults, AFifoAsTheSourceFailsAtOnceAndWritesNothing) {
+    const QString fifo = folders.Root() + "/eq000002.bmp";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_FALSE(CopyFileTo(fifo, dst, false));  // a blocking open would never return
+    EXPECT_FALSE(QFileInfo::exists(dst));
+    EXPECT_TRUE(Strays(folders.Root() + "/out").isEmpty());
 }
 
 }  // namespace

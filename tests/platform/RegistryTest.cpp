@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -257,6 +258,86 @@ TEST(Registry, DamagedHiveIsKeptAsideAndTheStoreStartsEmpty) {
     store.SetRootKey(RegRoot::Machine);
     ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel", false));
     EXPECT_EQ(store.ReadString("EverQuestPath"), "/eq");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Registry, AHiveThatCannotBeReadIsNeverOverwritten) {
+    testsupport::ScopedUserFolders folders;
+    testsupport::OpenToEveryone(folders.Config());
+    const QByteArray hive = "WINE REGISTRY Version 2\n[Software\\\\Tessivar\\\\Skarvel]\n\"EverQuestPath\"=\"/games/eq\"\n";
+    WriteHive(RegRoot::Machine, hive);
+    testsupport::OpenToEveryone(folders.Config());
+    ::chmod(QFile::encodeName(HivePath(RegRoot::Machine)).constData(), 0222);  // writable, not readable
+    const int code = testsupport::RunUnprivileged([] {
+        for (int round = 0; round < 2; ++round) {  // refused for the whole run, not once
+            TRegistry store;
+            store.SetRootKey(RegRoot::Machine);
+            if (store.OpenKey("Software\\Tessivar\\Skarvel", false)) return 1;
+            if (store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", true)) return 2;
+        }
+        // The control: the other root, in the same folder, still works.
+        TRegistry store;
+        store.SetRootKey(RegRoot::User);
+        return store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", true) ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(testsupport::ReadText(HivePath(RegRoot::Machine)), hive.toStdString());
+    EXPECT_TRUE(QDir(RegistryFolder()).entryList({"system.reg.*"}, QDir::Files).isEmpty());
+}
+
+TEST(Registry, AHiveThatIsALinkStaysALink) {
+    testsupport::ScopedUserFolders folders;
+    const QString real = folders.Root() + "/elsewhere/system.reg";
+    QDir().mkpath(folders.Root() + "/elsewhere");
+    QDir().mkpath(RegistryFolder());
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WINE REGISTRY Version 2\n[A]\n\"Kept\"=\"yes\"\n");
+    }
+    ASSERT_TRUE(QFile::link(real, HivePath(RegRoot::Machine)));
+    {
+        TRegistry store;
+        store.SetRootKey(RegRoot::Machine);
+        ASSERT_TRUE(store.OpenKey("A", false));
+        EXPECT_EQ(store.ReadString("Kept"), "yes");
+        store.WriteString("Added", "1");
+    }
+    EXPECT_TRUE(QFileInfo(HivePath(RegRoot::Machine)).isSymLink());
+    const std::string saved = testsupport::ReadText(real);
+    EXPECT_NE(saved.find("\"Kept\"=\"yes\""), std::string::npos);
+    EXPECT_NE(saved.find("\"Added\"=\"1\""), std::string::npos);
+    EXPECT_TRUE(QDir(RegistryFolder()).entryList(QDir::Files | QDir::Hidden).contains("system.reg"));
+    EXPECT_EQ(QDir(RegistryFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(Registry, DeepKeysCostTheirOwnSizeAndNoMore) {
+    testsupport::ScopedUserFolders folders;
+    // 20,000 levels in one 60 KB line: storing each level with its whole path
+    // would write about 600 MB.
+    QString deep = "Software";
+    for (int i = 0; i < 20000; ++i) deep += "\\\\k";
+    WriteHive(RegRoot::User, "WINE REGISTRY Version 2\n[" + deep.toUtf8() + "]\n\"V\"=\"1\"\n");
+    {
+        TRegistry store;
+        ASSERT_TRUE(store.OpenKey("Software\\k\\k", false));  // a level above still exists
+        ASSERT_TRUE(store.OpenKey("Software\\Tessivar", true));
+        store.WriteString("W", "2");
+    }
+    const std::string saved = testsupport::ReadText(HivePath(RegRoot::User));
+    EXPECT_LT(saved.size(), std::size_t(100000));
+    EXPECT_NE(saved.find("\"V\"=\"1\""), std::string::npos);
+    // An empty key with no subkeys is kept as a section of its own.
+    {
+        TRegistry store;
+        ASSERT_TRUE(store.OpenKey("Software\\Empty", true));
+    }
+    TRegistry store;
+    EXPECT_TRUE(store.OpenKey("Software\\Empty", false));
+    EXPECT_TRUE(store.OpenKey(QString(deep).replace("\\\\", "\\"), false));
 }
 
 }  // namespace
