@@ -1,10 +1,15 @@
 // Decoding generated screenshots with our loader against the readers a Linux
 // viewer could use instead, and against the floor: reading the file and
-// writing an output of the same size.
+// writing an output of the same size. Ours runs as the viewer runs it, from
+// the pixel pool's steady state: the memory of the last picture, already
+// touched, takes the next.
 #include <QImage>
 #include <QImageReader>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <stb/stb_image.h>
 #include <Imlib2.h>
@@ -76,18 +81,49 @@ void Pixbuf(benchmark::State& state, Size s) {
     Label(state, s);
 }
 
-void Floor(benchmark::State& state, Size s) {
+// The least any loader must do: read the file through a reused 256 KiB slice
+// and write an output of the decoded size into memory already touched, on
+// one thread or split over four, as our bands are.
+void FloorOn(benchmark::State& state, Size s, int threads) {
     const std::string path = bench::PictureFile(s.w, s.h, s.bits);
-    std::vector<std::uint8_t> out(std::size_t(s.w) * s.h * 4);
-    const std::vector<std::uint8_t> source(out.size(), 0x5A);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    const std::size_t fileBytes = std::size_t(st.st_size);
+    std::vector<std::uint8_t> out(std::size_t(s.w) * s.h * 4, 1);
+    constexpr std::size_t kSlice = std::size_t(256) << 10;
+    std::vector<std::vector<std::uint8_t>> slices(std::size_t(threads), std::vector<std::uint8_t>(kSlice, 1));
+    const auto part = [&](int t) {
+        const std::size_t inFrom = fileBytes * std::size_t(t) / std::size_t(threads);
+        const std::size_t inTo = fileBytes * std::size_t(t + 1) / std::size_t(threads);
+        const std::size_t outFrom = out.size() * std::size_t(t) / std::size_t(threads);
+        const std::size_t outTo = out.size() * std::size_t(t + 1) / std::size_t(threads);
+        std::uint8_t* slice = slices[std::size_t(t)].data();
+        std::size_t o = outFrom;
+        for (std::size_t at = inFrom; at < inTo; at += kSlice) {
+            const std::size_t n = std::min(kSlice, inTo - at);
+            benchmark::DoNotOptimize(::pread(fd, slice, n, off_t(at)));
+            // As many output bytes as this share of the input makes.
+            const std::size_t m = std::min(outTo - o, (outTo - outFrom) * n / std::max<std::size_t>(1, inTo - inFrom) + 64);
+            std::memset(out.data() + o, slice[0], m);
+            o += m;
+        }
+        if (o < outTo) std::memset(out.data() + o, 0, outTo - o);
+    };
     for (auto _ : state) {
-        const std::vector<std::uint8_t> bytes = bitmap::ReadWholeFile(path);
-        benchmark::DoNotOptimize(bytes.data());
-        std::memcpy(out.data(), source.data(), out.size());
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t) helpers.emplace_back(part, t);
+        part(0);
+        for (std::thread& t : helpers) t.join();
         benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
     }
+    ::close(fd);
     Label(state, s);
 }
+
+void Floor(benchmark::State& state, Size s) { FloorOn(state, s, 1); }
+void Floor4(benchmark::State& state, Size s) { FloorOn(state, s, 4); }
 
 const Size kSizes[] = {{1920, 1080, 24}, {3840, 2160, 24}, {1920, 1080, 8}, {1920, 1080, 32}};
 
@@ -97,7 +133,8 @@ int main(int argc, char** argv) {
     for (const Size& s : kSizes) {
         const std::string group = "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + "x" + std::to_string(s.bits);
         benchmark::RegisterBenchmark(("ours" + group).c_str(), Ours, s)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("floor" + group).c_str(), Floor, s)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("floor_1_thread" + group).c_str(), Floor, s)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("floor_4_threads" + group).c_str(), Floor4, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("qt_reader" + group).c_str(), QtReader, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("stb_image" + group).c_str(), Stb, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("imlib2" + group).c_str(), Imlib, s)->Unit(benchmark::kMillisecond);
