@@ -1,6 +1,5 @@
 #include "FileTransfer.h"
 
-#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,26 +23,37 @@ bool CopyAll(int from, int to) {
     }
 }
 
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
 }  // namespace
 
-bool CopyFileTo(const QString& source, const QString& target, bool failIfExists) {
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(target);
+bool CopyFileTo(const QByteArray& source, const QByteArray& target, bool failIfExists) {
     // A source that is not a regular file (a FIFO would never answer) fails at once.
     struct stat src {}, dst {};
-    const int in = platform::OpenRegularFile(from.constData(), &src);
+    const int in = platform::OpenRegularFile(source.constData(), &src);
     if (in < 0) return false;
     bool ok = true;
-    if (::stat(to.constData(), &dst) == 0) {
+    if (::stat(target.constData(), &dst) == 0) {
         if (failIfExists) ok = false;
         if (src.st_dev == dst.st_dev && src.st_ino == dst.st_ino) ok = false;
         if (!S_ISREG(dst.st_mode)) ok = false;
     }
-    if (ok) ok = platform::ReplaceFileWith(to.toStdString(), [in](int out) { return CopyAll(in, out); });
+    const std::string to = target.toStdString();
+    if (ok) {
+        // A copy killed between naming its temporary and the rename leaves one behind.
+        platform::RemoveStaleTemporaries(FolderOf(to), platform::kStaleTemporaryAge);
+        platform::ReplaceOptions options;
+        options.attributes = platform::AttributesOf(src);
+        options.failIfExists = failIfExists;
+        ok = platform::ReplaceFileWith(to, [in](int out) { return CopyAll(in, out); }, options);
+    }
     ::close(in);
     return ok;
 }
 
-bool DeleteFile(const QString& path) { return ::unlink(QFile::encodeName(path).constData()) == 0; }
+bool DeleteFile(const QByteArray& path) { return ::unlink(path.constData()) == 0; }
 
 }  // namespace game

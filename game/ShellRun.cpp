@@ -1,18 +1,20 @@
 #include "ShellRun.h"
 
-#include <QProcess>
+#include <QFile>
+
+#include "platform/system/DesktopEditor.h"
 
 namespace game {
 
-int ShellRun(QWidget*, const QString& verb, const QString& file, const QString& parameters, const QString& folder,
+int ShellRun(QWidget*, const QString& verb, const QByteArray& file, const QString& parameters, const QString& folder,
              int) {
-    // The desktop has one opener for every verb; "edit" and "open" meet there.
-    Q_UNUSED(verb);
-    QStringList arguments{file};
-    if (!parameters.isEmpty()) arguments << parameters;
-    const bool started = QProcess::startDetached(QStringLiteral("xdg-open"), arguments, folder);
-    constexpr int kStarted = 42, kNotFound = 2;
-    return started ? kStarted : kNotFound;
+    constexpr int kStarted = 42, kNoAssociation = 31;
+    // The only verb the program asks for; an editor takes no parameters of ours.
+    if (verb.compare(QStringLiteral("edit"), Qt::CaseInsensitive) != 0 || !parameters.isEmpty())
+        return kNoAssociation;
+    const bool started =
+        platform::LaunchBitmapEditor(file.toStdString(), QFile::encodeName(folder).toStdString(), kOwnDesktopId);
+    return started ? kStarted : kNoAssociation;
 }
 
 }  // namespace game

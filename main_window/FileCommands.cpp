@@ -1,4 +1,8 @@
-// Delete, Copy to, Move to and Edit on the selected picture.
+// Delete, Copy to, Move to and Edit on the selected picture. Every command
+// acts on the name's bytes as the folder listing gave them; only the
+// questions show it decoded.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "TfMain.h"
@@ -11,6 +15,8 @@ namespace main_window {
 namespace {
 constexpr int kShowNormal = 1;
 }
+
+QByteArray TfMain::PicturePath(int index) const { return QFile::encodeName(FPicDir) + cFile->ItemName(index); }
 
 void TfMain::RereadAndSelect(int index) {
     cFile->Update();
@@ -31,37 +37,49 @@ void TfMain::bDeleteClick() {
     ask.escapeButton = platform::TMsgButton::No;
     ask.centreOnScreen = true;
     if (platform::Dialogs().Message(ask) != platform::TMsgButton::Yes) return;
-    game::DeleteFile(FPicDir + cFile->Item(i));
+    game::DeleteFile(PicturePath(i));
     RereadAndSelect(i);
 }
 
-bool TfMain::ChooseTarget(const QString& title, int index) {
+QByteArray TfMain::ChooseTarget(const QString& title, int index) {
     dSave.Title = title;
     dSave.FileName = cFile->Item(index);
-    if (!dSave.Execute()) return false;
+    if (!dSave.Execute()) return {};
+    const QFileInfo chosen(dSave.FileName);
     // The next copy or move starts where this one went.
-    dSave.InitialDir = QFileInfo(dSave.FileName).absolutePath();
-    return true;
+    dSave.InitialDir = chosen.absolutePath();
+    // A name the user left as proposed is the source's own bytes, which the
+    // shown text may not spell (a name that is not valid text).
+    const QByteArray folder = QFile::encodeName(chosen.absolutePath());
+    if (chosen.fileName() == cFile->Item(index)) return folder + '/' + cFile->ItemName(index);
+    return QFile::encodeName(dSave.FileName);
 }
 
 void TfMain::bCopyClick() {
     const int i = cFile->ItemIndex();
-    if (i < 0 || !ChooseTarget(QStringLiteral("Copy to"), i)) return;
-    game::CopyFileTo(FPicDir + cFile->Item(i), dSave.FileName, false);
+    if (i < 0) return;
+    const QByteArray target = ChooseTarget(QStringLiteral("Copy to"), i);
+    if (target.isEmpty()) return;
+    game::CopyFileTo(PicturePath(i), target, false);
 }
 
 void TfMain::bMoveClick() {
     const int i = cFile->ItemIndex();
-    if (i < 0 || !ChooseTarget(QStringLiteral("Move to"), i)) return;
-    const QString source = FPicDir + cFile->Item(i);
-    if (game::CopyFileTo(source, dSave.FileName, false)) game::DeleteFile(source);
+    if (i < 0) return;
+    const QByteArray target = ChooseTarget(QStringLiteral("Move to"), i);
+    if (target.isEmpty()) return;
+    const QByteArray source = PicturePath(i);
+    if (game::CopyFileTo(source, target, false)) game::DeleteFile(source);
     RereadAndSelect(i);
 }
 
 void TfMain::bEditClick() {
     const int i = cFile->ItemIndex();
     if (i < 0) return;
-    game::ShellRun(this, QStringLiteral("edit"), FPicDir + cFile->Item(i), QString(), FPicDir, kShowNormal);
+    // The editor runs in FPicDir, so a relative path would name another file there.
+    QByteArray path = PicturePath(i);
+    if (!path.startsWith('/')) path = QFile::encodeName(QDir::currentPath()) + '/' + path;
+    game::ShellRun(this, QStringLiteral("edit"), path, QString(), FPicDir, kShowNormal);
 }
 
 }  // namespace main_window

@@ -73,7 +73,7 @@ void TfMain::FormActivate() {
         settings::RegisterProgramLocation(QCoreApplication::applicationFilePath());
         if (const auto scaleOn = settings::ReadScaleOn()) xScale->setChecked(*scaleOn);
         cFile->SetMask(FPicDir + QString::fromLatin1(kDefaultMask));
-        Label2->setToolTip(FPicDir);
+        Label2->setToolTip(platform::PlainToolTip(FPicDir));
         if (cFile->Count() > 0) {
             cFile->SetItemIndex(0);
             cFileChange();

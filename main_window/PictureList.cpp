@@ -18,7 +18,7 @@ void TfMain::cFileChange() {
         // read leaves the previous one showing under an empty caption.
         Panel1->SetCaption(QString());
         iPic->show();
-        iPic->SetPicture(platform::LoadPicture(FPicDir + cFile->Item(i)));
+        iPic->SetPicture(platform::LoadPicture(PicturePath(i)));
         UpdatePreview();
         bBack->setEnabled(i > 0);
         bNext->setEnabled(i < cFile->Count() - 1);

@@ -121,7 +121,10 @@ private:
     bool Fits() const;
     void RereadAndSelect(int index);
     // Shows dSave for a copy or move of entry index; false when cancelled.
-    bool ChooseTarget(const QString& title, int index);
+    // The chosen target as bytes, or empty when the user cancelled.
+    QByteArray ChooseTarget(const QString& title, int index);
+    // FPicDir + name(index), the name as the folder listing gave it.
+    QByteArray PicturePath(int index) const;
 
     bool FFirstActivate = true;
     QString FPicDir;

@@ -158,8 +158,7 @@ bool TRegistry::Save() {
                              std::string_view(text.constData(), std::size_t(text.size()))))
         return false;
     // Only one copy of the program runs, so an hour-old temporary is a killed save's leftover.
-    constexpr long kStaleAfter = 3600;
-    RemoveStaleTemporaries(QFile::encodeName(QFileInfo(target).absolutePath()).toStdString(), kStaleAfter);
+    RemoveStaleTemporaries(QFile::encodeName(QFileInfo(target).absolutePath()).toStdString(), kStaleTemporaryAge);
     return true;
 }
 

@@ -4,15 +4,24 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
+
+ReplaceSteps gSteps;
+
+int Fsync(int fd) { return (gSteps.fsync ? gSteps.fsync : ::fsync)(fd); }
+int Rename(const char* from, const char* to) { return (gSteps.rename ? gSteps.rename : ::rename)(from, to); }
+int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    return (gSteps.linkat ? gSteps.linkat : ::linkat)(fromDir, from, toDir, to, flags);
+}
+
+constexpr char kTemporaryPrefix[] = ".lumivale-";
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -29,30 +38,100 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
+mode_t DefaultMode(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A temporary in the target's folder: unnamed when the file system can, else
+// named ".lumivale-XXXXXX". name stays empty for an unnamed one.
+int OpenTemporary(const std::string& folder, std::string& name) {
+    name.clear();
+    // The unnamed file is given its name through /proc; without /proc it could
+    // never get one, so the named temporary serves.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+    }
+    name = folder + "/" + kTemporaryPrefix + "XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) name.clear();
+    return fd;
+}
+
+// A fresh temporary name beside path that nothing holds yet, for linkat.
+bool LinkUnderTemporaryName(const std::string& procPath, const std::string& folder, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%06lx", static_cast<unsigned long>(::random() & 0xFFFFFF));
+        name = folder + "/" + kTemporaryPrefix + suffix;
+        if (Linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    name.clear();
+    return false;
+}
+
+// Gives the complete temporary the target's name.
+bool PutInPlace(int fd, const std::string& named, const std::string& path, const ReplaceOptions& options) {
+    const std::string folder = FolderOf(path);
+    if (named.empty()) {
+        const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+        // linkat never replaces a name, so where no target exists the file
+        // appears whole under it in one step.
+        if (Linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST || options.failIfExists) return false;
+        std::string temporary;
+        if (!LinkUnderTemporaryName(procPath, folder, temporary)) return false;
+        if (Rename(temporary.c_str(), path.c_str()) == 0) return true;
+        const int why = errno;
+        ::unlink(temporary.c_str());
+        errno = why;
+        return false;
+    }
+    if (options.failIfExists) {
+        // A hard link refuses an existing name, as rename would not.
+        if (Linkat(AT_FDCWD, named.c_str(), AT_FDCWD, path.c_str(), 0) != 0) return false;
+        ::unlink(named.c_str());
+        return true;
+    }
+    return Rename(named.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace
 
-bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill) {
+FileAttributes AttributesOf(const struct stat& st) {
+    return FileAttributes{st.st_mode & 07777, st.st_atim, st.st_mtim};
+}
+
+ReplaceSteps SetReplaceSteps(const ReplaceSteps& steps) {
+    const ReplaceSteps before = gSteps;
+    gSteps = steps;
+    return before;
+}
+
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill,
+                     const ReplaceOptions& options) {
     const std::string folder = FolderOf(path);
-    std::string pattern = folder + "/.lumivale-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    std::string named;
+    const int fd = OpenTemporary(folder, named);
     if (fd < 0) return false;
-    // Keep the target's permission bits when it exists; otherwise the usual 0644 less umask.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+    const mode_t mode = options.attributes ? options.attributes->mode : DefaultMode(path);
+    bool ok = fill(fd) && ::fchmod(fd, mode) == 0;
+    if (ok && options.attributes) {
+        // After the last write, which would set the times anew.
+        const timespec times[2] = {options.attributes->accessed, options.attributes->modified};
+        ok = ::futimens(fd, times) == 0;
     }
-    bool ok = fill(fd);
-    if (ok) ok = ::fsync(fd) == 0;
-    const int saved = errno;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(pattern.c_str(), path.c_str()) == 0;
+    if (ok) ok = Fsync(fd) == 0;
+    if (ok) ok = PutInPlace(fd, named, path, options);
+    const int why = errno;
+    if (::close(fd) != 0 && ok) ok = false;  // too late to matter for a synced file, but say so
     if (!ok) {
-        const int why = errno ? errno : saved;
-        ::unlink(pattern.c_str());
+        if (!named.empty()) ::unlink(named.c_str());
         errno = why;
         return false;
     }
@@ -81,7 +160,7 @@ void RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds) {
     if (dir == nullptr) return;
     const std::time_t now = std::time(nullptr);
     while (const dirent* e = ::readdir(dir)) {
-        if (std::strncmp(e->d_name, ".lumivale-", 10) != 0) continue;
+        if (std::strncmp(e->d_name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1) != 0) continue;
         const std::string path = folder + "/" + e->d_name;
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= minAgeSeconds)

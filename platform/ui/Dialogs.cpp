@@ -51,12 +51,7 @@ public:
         auto dialog = BuildSaveDialog(request);
         for (;;) {
             if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
-            const QString chosen = WithDefaultExtension(dialog->selectedFiles().first(), request.defaultExt);
-            const QDir folder = QFileInfo(chosen).absoluteDir();
-            if (!request.pathMustExist || folder.exists()) return chosen;
-            // The chosen folder must exist: say so and let the user choose again.
-            QMessageBox::warning(dialog.get(), request.title,
-                                 QStringLiteral("The folder %1 does not exist.").arg(folder.path()));
+            if (auto chosen = AcceptSaveChoice(request, dialog->selectedFiles().first(), dialog.get())) return chosen;
         }
     }
 
@@ -78,8 +73,13 @@ void SetDialogs(TDialogs* dialogs) { gDialogs = dialogs ? dialogs : &gQtDialogs;
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request) {
     auto box = std::make_unique<QMessageBox>(request.owner);
     box->setWindowTitle(request.caption);
+    // File names and error texts come from outside: what the user reads must
+    // be what is acted on, never markup that Qt guessed was meant.
+    box->setTextFormat(Qt::PlainText);
     box->setText(request.text);
-    box->setIcon(request.icon == TMsgIcon::Error ? QMessageBox::Critical : QMessageBox::Question);
+    box->setIcon(request.icon == TMsgIcon::Error     ? QMessageBox::Critical
+                 : request.icon == TMsgIcon::Warning ? QMessageBox::Warning
+                                                     : QMessageBox::Question);
     box->setWindowModality(Qt::ApplicationModal);
     for (TMsgButton b : request.buttons) {
         box->addButton(ToStandard(b));
@@ -103,8 +103,9 @@ std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
     QString ext = request.defaultExt;
     if (ext.startsWith(u'.')) ext.remove(0, 1);
     dialog->setDefaultSuffix(ext);
-    QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
-    if (!request.overwritePrompt) options |= QFileDialog::DontConfirmOverwrite;
+    // The dialog would ask about the name before the default extension is
+    // added; AcceptSaveChoice asks about the name that will be written.
+    QFileDialog::Options options = QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite;
     if (request.hideReadOnly) options &= ~QFileDialog::ReadOnly;
     dialog->setOptions(options);
     dialog->selectFile(request.fileName);
@@ -119,6 +120,35 @@ std::unique_ptr<QFileDialog> BuildFolderDialog(const FolderRequest& request) {
     dialog->setOptions(options);
     if (request.fileSystemOnly) dialog->setSupportedSchemes({QStringLiteral("file")});
     return dialog;
+}
+
+std::optional<QString> AcceptSaveChoice(const SaveRequest& request, const QString& selected, QWidget* parent) {
+    const QString chosen = WithDefaultExtension(selected, request.defaultExt);
+    const QFileInfo info(chosen);
+    MessageRequest box;
+    box.owner = parent;
+    box.caption = request.title;
+    box.icon = TMsgIcon::Warning;
+    if (request.pathMustExist && !info.absoluteDir().exists()) {
+        // The chosen folder must exist: say so and let the user choose again.
+        box.text = QStringLiteral("The folder %1 does not exist.").arg(info.absoluteDir().path());
+        Dialogs().Message(box);
+        return std::nullopt;
+    }
+    if (request.overwritePrompt && info.exists()) {
+        box.text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName());
+        box.buttons = {TMsgButton::Yes, TMsgButton::No};
+        box.defaultButton = TMsgButton::No;
+        box.escapeButton = TMsgButton::No;
+        if (Dialogs().Message(box) != TMsgButton::Yes) return std::nullopt;
+    }
+    return chosen;
+}
+
+QString PlainToolTip(const QString& text) {
+    // Qt guesses whether a tooltip is markup and has no switch to say; as
+    // markup that is escaped, it shows every character as it is.
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 QString WithDefaultExtension(const QString& path, const QString& defaultExt) {

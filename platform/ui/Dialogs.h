@@ -12,7 +12,7 @@ class QFileDialog;
 
 namespace platform {
 
-enum class TMsgIcon { Error, Question };
+enum class TMsgIcon { Error, Question, Warning };
 enum class TMsgButton { Ok, Yes, No };
 
 struct MessageRequest {
@@ -64,5 +64,15 @@ std::unique_ptr<QFileDialog> BuildFolderDialog(const FolderRequest& request);
 // The chosen path of a save dialog with the default extension added to a name
 // typed without one.
 QString WithDefaultExtension(const QString& path, const QString& defaultExt);
+
+// Judges what the save dialog returned: the name that will be written (the
+// default extension added), a folder that must exist, and, where the request
+// asks, the user's word before an existing file of that final name is
+// replaced. The path to write, or empty to show the dialog again. Its boxes
+// go through Dialogs(), with parent as their owner.
+std::optional<QString> AcceptSaveChoice(const SaveRequest& request, const QString& selected, QWidget* parent);
+
+// A tooltip that shows text exactly as it is, markup and all.
+QString PlainToolTip(const QString& text);
 
 }  // namespace platform

@@ -104,10 +104,12 @@ QImage DecodePicture(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-QImage LoadPicture(const QString& path) {
+QImage LoadPicture(const QByteArray& path) {
     QImage image;
-    bitmap::DecodeBitmapFile(QFile::encodeName(path).toStdString(), IntoPooledImage(image));
+    bitmap::DecodeBitmapFile(path.toStdString(), IntoPooledImage(image));
     return image;
 }
+
+QImage LoadPicture(const QString& path) { return LoadPicture(QFile::encodeName(path)); }
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 namespace platform {
 
 QImage LoadPicture(const QString& path);
+// The path's bytes as the file system has them.
+QImage LoadPicture(const QByteArray& path);
 QImage DecodePicture(std::span<const std::uint8_t> bytes);
 
 }  // namespace platform

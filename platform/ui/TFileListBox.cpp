@@ -41,7 +41,12 @@ void TFileListBox::Update() {
     const auto names = ListMatchingFiles(QFile::encodeName(folder).toStdString(), pattern.toStdString());
     QStringList items;
     items.reserve(qsizetype(names.size()));
-    for (const std::string& n : names) items.append(QFile::decodeName(QByteArray::fromStdString(n)));
+    FNames.clear();
+    FNames.reserve(names.size());
+    for (const std::string& n : names) {
+        FNames.push_back(QByteArray::fromStdString(n));
+        items.append(QFile::decodeName(FNames.back()));
+    }
     FFromCode = true;
     FModel.setStringList(items);
     selectionModel()->clear();
@@ -67,6 +72,10 @@ void TFileListBox::SetItemIndex(int index) {
 int TFileListBox::Count() const { return int(FModel.rowCount()); }
 
 QString TFileListBox::Item(int index) const { return FModel.index(index).data().toString(); }
+
+QByteArray TFileListBox::ItemName(int index) const {
+    return index >= 0 && std::size_t(index) < FNames.size() ? FNames[std::size_t(index)] : QByteArray();
+}
 
 void TFileListBox::UserChanged(const QModelIndex& current) {
     if (FFromCode) return;

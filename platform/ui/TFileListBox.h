@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QStringListModel>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -24,7 +25,11 @@ public:
     int ItemIndex() const { return FIndex; }
     void SetItemIndex(int index);
     int Count() const;
+    // The name as shown: decoded for the eye, with replacement characters
+    // where the bytes are not text.
     QString Item(int index) const;
+    // The name as the folder listing gave it: what every file command uses.
+    QByteArray ItemName(int index) const;
 
     void SetItemHeight(int height);
     int ItemHeight() const { return FItemHeight; }
@@ -37,6 +42,7 @@ private:
     void UserChanged(const QModelIndex& current);
 
     QStringListModel FModel;
+    std::vector<QByteArray> FNames;
     QString FMask;
     int FIndex = -1;
     int FItemHeight = 16;

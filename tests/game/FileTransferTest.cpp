@@ -10,9 +10,11 @@
 #include "game/FileTransfer.h"
 #include "tests/support/TestEnvironment.h"
 
-using game::CopyFileTo;
-
 namespace {
+
+bool CopyFileTo(const QString& source, const QString& target, bool failIfExists) {
+    return game::CopyFileTo(QFile::encodeName(source), QFile::encodeName(target), failIfExists);
+}
 
 QByteArray Pattern(int size, char seed) {
     QByteArray b(size, '\0');
@@ -123,7 +125,7 @@ TEST_F(CopyFaults, MoveAcrossFileSystemsCopiesThenRemoves) {
     ASSERT_NE(a.st_dev, b.st_dev) << "the scratch folder and /dev/shm must be different file systems";
     const QString target = shm + "/lumivale-move-" + QString::number(::getpid()) + ".bmp";
     ASSERT_TRUE(CopyFileTo(src, target, false));
-    ASSERT_TRUE(game::DeleteFile(src));
+    ASSERT_TRUE(game::DeleteFile(QFile::encodeName(src)));
     EXPECT_EQ(Get(target), source);
     EXPECT_FALSE(QFile::exists(src));
     QFile::remove(target);

@@ -1,51 +1,139 @@
+// Edit starts the desktop's bitmap editor, found in a desktop database that
+// each case builds for itself, so the machine's own programs decide nothing.
 #include <QDir>
 #include <QFile>
 #include <QThread>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "game/ShellRun.h"
+#include "platform/system/DesktopEditor.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
-TEST(ShellRun, HandsTheDesktopOpenerThePathAsOneArgumentAndRunsNothingElse) {
-    testsupport::ScopedUserFolders folders;
-    const QString bin = folders.Root() + "/bin";
-    const QString record = folders.Root() + "/arguments";
-    const QString pwned = folders.Root() + "/pwned";
-    QDir().mkpath(bin);
-    {
-        QFile opener(bin + "/xdg-open");
-        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write(("#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" > '" + record + ".tmp' && mv '" + record + ".tmp' '" +
-                      record + "'\n").toUtf8());
-        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
-    const QString file = folders.Root() + "/eq 1 \"q\" 'a'; $(touch " + pwned + ") `touch " + pwned + "`.bmp";
-    const int result = game::ShellRun(nullptr, "edit", file, QString(), folders.Root(), 1);
-    qputenv("PATH", oldPath);
-    EXPECT_GT(result, 32);
+struct App {
+    const char* id;
+    const char* categories;
+    const char* exec = "%f";  // how the entry takes the file
+};
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!QFile::exists(record) && std::chrono::steady_clock::now() < deadline) QThread::msleep(10);
-    QFile f(record);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the opener never ran";
-    const QList<QByteArray> parts = f.readAll().split('\0');
-    ASSERT_GE(parts.size(), 2);
-    EXPECT_EQ(parts[0], "1");
-    EXPECT_EQ(QFile::decodeName(parts[1]), file);
-    EXPECT_FALSE(QFile::exists(pwned));
+class Desktop {
+public:
+    explicit Desktop(const QString& root) : FRoot(root) {
+        QDir().mkpath(Data() + "/applications");
+        QDir().mkpath(FRoot + "/config");
+        QDir().mkpath(FRoot + "/system");
+    }
+    QString Data() const { return FRoot + "/data"; }
+    QString Record() const { return FRoot + "/record"; }
+
+    // Each program records its arguments and working folder, NUL-separated.
+    void Install(const App& app) {
+        const QString script = FRoot + "/" + app.id + ".sh";
+        Write(script, "#!/bin/sh\n{ printf '%s\\0' \"" + QString(app.id) + "\" \"$(pwd)\" \"$#\" \"$@\"; } > '" +
+                          Record() + ".tmp' && mv '" + Record() + ".tmp' '" + Record() + "'\n");
+        QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Write(Data() + "/applications/" + app.id,
+              QString("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %3\nMimeType=image/bmp;\nCategories=%4\n")
+                  .arg(app.id, script, app.exec, app.categories));
+        // The index that update-desktop-database keeps, and GIO reads.
+        FIds += QString(app.id) + ';';
+        Write(Data() + "/applications/mimeinfo.cache", "[MIME Cache]\nimage/bmp=" + FIds + "\n");
+    }
+    void SetDefault(const char* id) {
+        Write(FRoot + "/config/mimeapps.list", QString("[Default Applications]\nimage/bmp=%1\n").arg(id));
+    }
+    // In a child, with this database as the only one.
+    int Run(const std::function<int()>& body) const {
+        return testsupport::RunInChild([&] {
+            ::setenv("XDG_DATA_HOME", QFile::encodeName(Data()).constData(), 1);
+            ::setenv("XDG_DATA_DIRS", QFile::encodeName(FRoot + "/system").constData(), 1);
+            ::setenv("XDG_CONFIG_HOME", QFile::encodeName(FRoot + "/config").constData(), 1);
+            ::setenv("XDG_CONFIG_DIRS", QFile::encodeName(FRoot + "/system").constData(), 1);
+            ::unsetenv("XDG_CURRENT_DESKTOP");
+            return body();
+        });
+    }
+    QList<QByteArray> WaitForRecord() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!QFile::exists(Record()) && std::chrono::steady_clock::now() < deadline) QThread::msleep(10);
+        QFile f(Record());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return f.readAll().split('\0');
+    }
+
+private:
+    static void Write(const QString& path, const QString& text) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write fixture");
+        f.write(text.toUtf8());
+    }
+    QString FRoot;
+    QString FIds;
+};
+
+constexpr App kViewer{"viewer.desktop", "Graphics;Viewer;"};
+constexpr App kOwn{"net.tessivar.Lumivale.desktop", "Graphics;Viewer;RasterGraphics;"};
+constexpr App kPaint{"paint.desktop", "Graphics;RasterGraphics;"};
+constexpr App kDraw{"draw.desktop", "Graphics;2DGraphics;"};
+constexpr App kEditingViewer{"editingviewer.desktop", "Graphics;RasterGraphics;Viewer;"};
+
+TEST(ShellRun, EditChoosesAnEditorNeverAViewerNorThisProgram) {
+    const struct {
+        const char* name;
+        std::vector<App> installed;
+        const char* preferred;  // the user's default for BMP files
+        std::string chosen;
+    } cases[] = {
+        {"viewer is the default, an editor is installed", {kViewer, kPaint}, "viewer.desktop", "paint.desktop"},
+        {"this program is the default", {kOwn, kDraw}, "net.tessivar.Lumivale.desktop", "draw.desktop"},
+        {"an editor is the default", {kPaint, kDraw}, "draw.desktop", "draw.desktop"},
+        {"only viewers", {kViewer, kOwn, kEditingViewer}, "viewer.desktop", ""},
+        {"nothing at all", {}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedUserFolders folders;
+        Desktop desktop(folders.Root());
+        for (const App& app : c.installed) desktop.Install(app);
+        if (*c.preferred) desktop.SetDefault(c.preferred);
+        const std::string chosen = c.chosen;
+        EXPECT_EQ(desktop.Run([&] { return platform::ChooseBitmapEditor(game::kOwnDesktopId) == chosen ? 0 : 1; }), 0);
+        if (chosen.empty()) {
+            // Nothing is started, and only the result says so.
+            EXPECT_EQ(desktop.Run([] { return game::ShellRun(nullptr, "edit", "/tmp/x.bmp", {}, "/tmp", 1) <= 32 ? 0 : 1; }), 0);
+        }
+    }
 }
 
-TEST(ShellRun, NoOpenerIsReportedOnlyInTheResult) {
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", "/nonexistent");
-    const int result = game::ShellRun(nullptr, "edit", "/tmp/x.bmp", QString(), "/tmp", 1);
-    qputenv("PATH", oldPath);
-    EXPECT_LE(result, 32);
+TEST(ShellRun, TheEditorGetsThePathsBytesAsOneArgumentInThePictureFolder) {
+    testsupport::ScopedUserFolders folders;
+    const QString pwned = folders.Root() + "/pwned";
+    const QByteArray folder = QFile::encodeName(folders.Root());
+    // Not valid text, and full of what a shell would act on.
+    const QByteArray file = folder + "/eq\xe9 1 \"q\" 'a'; $(touch " + QFile::encodeName(pwned) + ").bmp";
+    for (const char* exec : {"%f", "%u"}) {
+        SCOPED_TRACE(exec);
+        QFile::remove(folders.Root() + "/record");
+        Desktop desktop(folders.Root());
+        desktop.Install({"paint.desktop", "Graphics;RasterGraphics;", exec});
+        EXPECT_EQ(desktop.Run([&] { return game::ShellRun(nullptr, "edit", file, {}, folders.Root(), 1) > 32 ? 0 : 1; }), 0);
+        const QList<QByteArray> parts = desktop.WaitForRecord();
+        ASSERT_GE(parts.size(), 4) << "the editor never ran";
+        EXPECT_EQ(parts[0], "paint.desktop");
+        EXPECT_EQ(parts[1], folder);
+        EXPECT_EQ(parts[2], "1");
+        if (QByteArray(exec) == "%f") {
+            EXPECT_EQ(parts[3], file);
+        } else {
+            // GIO hands a local file to %u as its path; a URI would have to name the same bytes.
+            const QByteArray got = parts[3].startsWith("file://") ? QByteArray::fromPercentEncoding(parts[3].mid(7)) : parts[3];
+            EXPECT_EQ(got, file);
+        }
+        EXPECT_FALSE(QFile::exists(pwned));
+    }
 }
 
 }  // namespace

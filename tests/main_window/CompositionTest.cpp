@@ -79,7 +79,8 @@ TEST_F(Composition, DialogsAndTheSizeLimiterAreSetUp) {
     EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(save->defaultSuffix(), "bmp");
     EXPECT_EQ(save->nameFilters(), QStringList{"Bitmaps (*.bmp)"});
-    EXPECT_FALSE(save->testOption(QFileDialog::DontConfirmOverwrite));
+    // The replace question is asked on the final name, after the dialog (AcceptSaveChoice).
+    EXPECT_TRUE(save->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_FALSE(save->testOption(QFileDialog::ReadOnly));
 }
 

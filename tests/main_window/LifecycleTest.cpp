@@ -9,6 +9,7 @@
 #include "game/LaunchOptions.h"
 #include "platform/ui/Application.h"
 #include "settings/SettingsLayout.h"
+#include "tests/support/ShownText.h"
 #include "tests/support/StoreHelpers.h"
 
 using platform::RegRoot;
@@ -49,7 +50,7 @@ TEST_F(Lifecycle, FirstRunOnAnEmptyStore) {
     const QString exe = QCoreApplication::applicationFilePath();
     EXPECT_EQ(GetValue(RegRoot::Machine, settings::kOwnAppPathsKey, ""), exe);
     EXPECT_EQ(GetValue(RegRoot::Machine, settings::kOwnAppPathsKey, "Path"), exe.left(exe.lastIndexOf('/') + 1));
-    EXPECT_EQ(W().Label2->toolTip(), "/Screenshots/");
+    EXPECT_EQ(testsupport::ShownText(W().Label2->toolTip()), "/Screenshots/");
 }
 
 TEST_F(Lifecycle, GameFolderFromTheCommandLineShowsTheFirstPicture) {
@@ -57,7 +58,7 @@ TEST_F(Lifecycle, GameFolderFromTheCommandLineShowsTheFirstPicture) {
     Start();
     EXPECT_EQ(W().PicDir(), PicDir());
     EXPECT_EQ(W().dSave.InitialDir, PicDir());
-    EXPECT_EQ(W().Label2->toolTip(), PicDir());
+    EXPECT_EQ(testsupport::ShownText(W().Label2->toolTip()), PicDir());
     EXPECT_EQ(W().cFile->ItemIndex(), 0);
     EXPECT_EQ(W().iPic->Picture().size(), QSize(40, 30));
     EXPECT_TRUE(dialogs.messages.empty());

@@ -221,15 +221,19 @@ TEST(Registry, SaveKilledMidwayLeavesThePreviousHive) {
     ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", false));
     EXPECT_EQ(store.ReadString("Left"), "100");
 
-    // The killed writer's temporary goes with a later save once it is old; a young one stays.
+    // The killed writer's temporary had no name: nothing is left of it.
     QStringList left = QDir(RegistryFolder()).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden);
-    ASSERT_EQ(left.size(), 1);
-    const QByteArray old = QFile::encodeName(RegistryFolder() + "/" + left[0]);
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+
+    // One killed between naming and renaming (or where the file system has no
+    // unnamed files) goes with a later save once it is old; a young one stays.
+    for (const char* name : {".lumivale-old", ".lumivale-young"}) {
+        QFile f(RegistryFolder() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray old = QFile::encodeName(RegistryFolder() + "/.lumivale-old");
     const timeval twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
     ASSERT_EQ(::utimes(old.constData(), twoHoursAgo), 0);
-    QFile young(RegistryFolder() + "/.lumivale-young");
-    ASSERT_TRUE(young.open(QIODevice::WriteOnly));
-    young.close();
     store.WriteString("Top", "5");
     left = QDir(RegistryFolder()).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList{".lumivale-young"});

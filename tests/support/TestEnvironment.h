@@ -30,6 +30,10 @@ private:
 // when privileges could not be dropped, so no permission test passes vacuously.
 int RunUnprivileged(const std::function<int()>& body);
 
+// Runs body in a forked child and returns its exit code (100 + the signal when
+// it was killed): for code whose libraries read their settings once per process.
+int RunInChild(const std::function<int()>& body);
+
 // Makes a folder and everything in it reachable and writable by anyone, so
 // an unprivileged child can work there.
 void OpenToEveryone(const QString& folder);
