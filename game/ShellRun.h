@@ -15,6 +15,10 @@ namespace game {
 int ShellRun(QWidget* owner, const QString& verb, const QByteArray& file, const QString& parameters,
              const QString& folder, int showMode);
 
+// Tests put a recorder in place of the desktop; nullptr restores it.
+using ShellRunner = int (*)(const QString& verb, const QByteArray& file, const QString& folder);
+void SetShellRunner(ShellRunner runner);
+
 // This program's own desktop entry, which Edit must never start.
 inline constexpr char kOwnDesktopId[] = "net.tessivar.Lumivale.desktop";
 

@@ -4,10 +4,12 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "game/FileTransfer.h"
+#include "platform/system/AtomicFile.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -141,6 +143,49 @@ TEST_F(CopyFaults, AFifoAsTheSourceFailsAtOnceAndWritesNothing) {
     EXPECT_FALSE(CopyFileTo(fifo, dst, false));  // a blocking open would never return
     EXPECT_FALSE(QFileInfo::exists(dst));
     EXPECT_TRUE(Strays(folders.Root() + "/out").isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CopyFaults, TheCopyKeepsTheSourcesTimesAndPermissionBits) {
+    const QByteArray from = QFile::encodeName(src);
+    const timespec taken[2] = {{1500000000, 123456789}, {1400000000, 987654321}};  // accessed, modified
+    ASSERT_EQ(::chmod(from.constData(), 0640), 0);
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing target" : "a new target");
+        if (existing) Put(dst, "old");
+        // Reading a file may set its access time, so the source's are set anew each round.
+        ASSERT_EQ(::utimensat(AT_FDCWD, from.constData(), taken, 0), 0);
+        ASSERT_TRUE(CopyFileTo(src, dst, false));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(dst).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_mtim.tv_sec, taken[1].tv_sec);
+        EXPECT_EQ(st.st_mtim.tv_nsec, taken[1].tv_nsec);
+        EXPECT_EQ(st.st_atim.tv_sec, taken[0].tv_sec);
+        EXPECT_EQ(Get(dst), source);
+    }
+}
+
+TEST_F(CopyFaults, ACopyKilledBeforeItIsCompleteLeavesNoFileBehind) {
+    const QString out = folders.Root() + "/out";
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing target" : "a new target");
+        if (existing) Put(dst, "old");
+        const int code = testsupport::RunInChild([&] {
+            // Every byte is written; the kill comes as the data is being made durable.
+            platform::ReplaceSteps steps;
+            steps.fsync = [](int) -> int { return ::raise(SIGKILL); };
+            platform::SetReplaceSteps(steps);
+            CopyFileTo(src, dst, false);
+            return 0;
+        });
+        EXPECT_EQ(code, 100 + SIGKILL);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), existing ? QStringList{"copy.bmp"} : QStringList{});
+        if (existing) EXPECT_EQ(Get(dst), "old");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// File names as the file system has them: bytes that are not text, and text
+// that looks like markup. The user must read what is acted on, and every
+// command must act on the file that was listed.
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "WindowFixture.h"
+#include "game/ShellRun.h"
+#include "tests/support/MakeBmp.h"
+
+using platform::TMsgButton;
+
+namespace {
+
+// The names in a folder as bytes, sorted.
+QList<QByteArray> Listing(const QString& folder) {
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr) return names;
+    while (const dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.') names << QByteArray(e->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FileNames : public testsupport::WindowFixture {
+protected:
+    // A picture whose name is bytes that need not be text.
+    void AddPicture(const QByteArray& name, int width) {
+        testsupport::BmpSpec spec;
+        spec.width = width;
+        testsupport::WriteBytes((QFile::encodeName(PicDir()) + name).toStdString(), testsupport::MakeBmp(spec));
+    }
+};
+
+const QByteArray kLatin1 = "eq\xe9latin1.bmp";  // written by another locale
+
+TEST_F(FileNames, ANameThatIsNotTextIsShownDecodedAndActedOnByItsBytes) {
+    AddPicture("eq0.bmp", 10);
+    AddPicture(kLatin1, 23);
+    AddPicture("eqz.bmp", 30);
+    Start();
+    ASSERT_EQ(W().cFile->Count(), 3);
+    // Sorted by its bytes: 0xE9 comes after every letter.
+    EXPECT_EQ(W().cFile->Item(2), QString("eq") + QChar(0xFFFD) + "latin1.bmp");
+    W().bLast->click();
+    EXPECT_TRUE(dialogs.messages.empty());  // it loaded
+    EXPECT_EQ(W().iPic->Picture().width(), 23);
+
+    // Copy and Move under the proposed name keep the source's bytes.
+    const QString copies = folders.Root() + "/copies", moved = folders.Root() + "/moved";
+    QDir().mkpath(copies);
+    QDir().mkpath(moved);
+    W().bCopy->click();  // cancelled: only to learn the proposed name
+    ASSERT_EQ(dialogs.saves.size(), 1u);
+    const QString proposed = dialogs.saves[0].fileName;
+    dialogs.saveAnswers = {copies + "/" + proposed, moved + "/" + proposed};
+    W().bCopy->click();
+    EXPECT_EQ(Listing(copies), QList<QByteArray>{kLatin1});
+    W().bMove->click();
+    EXPECT_EQ(Listing(moved), QList<QByteArray>{kLatin1});
+    EXPECT_EQ(Listing(PicDir()), (QList<QByteArray>{"eq0.bmp", "eqz.bmp"}));
+
+    // Delete removes exactly the listed file.
+    AddPicture(kLatin1, 23);
+    dialogs.messageAnswers = {TMsgButton::Yes};
+    W().bDelete->click();  // eqz.bmp; the re-read lists the new file as the last entry and shows it
+    ASSERT_EQ(W().cFile->ItemName(W().cFile->ItemIndex()), kLatin1);
+    dialogs.messageAnswers = {TMsgButton::Yes};
+    W().bDelete->click();
+    EXPECT_EQ(Listing(PicDir()), QList<QByteArray>{"eq0.bmp"});
+}
+
+TEST_F(FileNames, ANameThatLooksLikeMarkupIsAskedAboutAsItIs) {
+    const QByteArray crafted = "eq<i>000001.bmp?<br><br><br><!--raid.bmp";
+    AddPicture("eq000001.bmp", 10);
+    AddPicture(crafted, 20);
+    Start();
+    W().cFile->SetItemIndex(1);
+    W().cFileChange();
+    ASSERT_EQ(W().cFile->ItemName(1), crafted);
+    dialogs.messageAnswers = {TMsgButton::Yes};
+    W().bDelete->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString asked = "Delete " + QString(crafted) + "?";
+    EXPECT_EQ(dialogs.messages[0].text, asked);
+    const auto box = platform::BuildMessageBox(dialogs.messages[0]);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Listing(PicDir()), QList<QByteArray>{"eq000001.bmp"});  // what was asked about went
+}
+
+TEST_F(FileNames, AnErrorNamingACraftedFileShowsTheNameAsItIs) {
+    const QByteArray crafted = "eq<u>under<br>line.bmp";
+    AddPicture("eq0.bmp", 10);
+    AddPicture(crafted, 20);
+    Start();
+    // Swapped for a FIFO after the list was read: it cannot be opened, and must not block.
+    const QByteArray path = QFile::encodeName(PicDir()) + crafted;
+    ASSERT_EQ(::unlink(path.constData()), 0);
+    ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
+    W().bNext->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Cannot open file " + PicDir() + QString(crafted) + ".");
+    EXPECT_EQ(platform::BuildMessageBox(dialogs.messages[0])->textFormat(), Qt::PlainText);
+}
+
+QByteArray gEdited;
+QString gEditFolder;
+
+TEST_F(FileNames, EditFromARelativeGameFolderHandsTheEditorAnAbsolutePath) {
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folders.Root());
+    FGame = "EverQuest";  // as in: cd ~; vantrel -p EverQuest
+    AddPicture("eq1.bmp", 10);
+    game::SetShellRunner([](const QString&, const QByteArray& file, const QString& folder) {
+        gEdited = file;
+        gEditFolder = folder;
+        return 42;
+    });
+    Start();
+    W().bEdit->click();
+    game::SetShellRunner(nullptr);
+    Stop();
+    QDir::setCurrent(before);
+    EXPECT_EQ(gEdited, QFile::encodeName(folders.Root()) + "/EverQuest/Screenshots/eq1.bmp");
+    EXPECT_TRUE(QFile::exists(QFile::decodeName(gEdited)));
+    EXPECT_EQ(gEditFolder, "EverQuest/Screenshots/");  // the picture folder as it stands
+}
+
+}  // namespace

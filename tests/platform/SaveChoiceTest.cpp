@@ -1,0 +1,82 @@
+// What the save dialog's answer becomes: the replace question is asked about
+// the name that will be written, and every box shows its text as it is.
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include "platform/ui/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestEnvironment.h"
+
+using platform::TMsgButton;
+
+namespace {
+
+platform::SaveRequest Request() {
+    platform::SaveRequest r;
+    r.title = "Copy to";
+    r.defaultExt = ".bmp";
+    r.filter = "Bitmaps (*.bmp)|*.bmp";
+    return r;
+}
+
+TEST(SaveChoice, TheReplaceQuestionIsAboutTheNameThatWillBeWritten) {
+    testsupport::ScopedUserFolders folders;
+    const QString dir = folders.Root();
+    for (const char* name : {"plain..bmp", "noext.bmp", "eq1.bmp"}) QFile(dir + "/" + name).open(QIODevice::WriteOnly);
+    const struct {
+        const char* typed;
+        const char* written;    // the final name
+        const char* asked;      // the file the question names, "" for no question
+    } cases[] = {
+        {"plain.", "plain..bmp", "plain..bmp"},  // the dialog's own check would have asked about "plain."
+        {"noext", "noext.bmp", "noext.bmp"},
+        {"eq1.bmp", "eq1.bmp", "eq1.bmp"},
+        {"EQ1.BMP", "EQ1.BMP", ""},               // another file on this file system
+        {"fresh", "fresh.bmp", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (TMsgButton answer : {TMsgButton::No, TMsgButton::Yes}) {
+            testsupport::ScriptedDialogs dialogs;
+            dialogs.messageAnswers = {answer};
+            const auto chosen = platform::AcceptSaveChoice(Request(), dir + "/" + c.typed, nullptr);
+            if (!*c.asked) {
+                EXPECT_TRUE(dialogs.messages.empty());
+                EXPECT_EQ(chosen, dir + "/" + c.written);
+                break;
+            }
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].text, QString(c.asked) + " already exists.\nDo you want to replace it?");
+            EXPECT_EQ(dialogs.messages[0].caption, "Copy to");
+            EXPECT_EQ(dialogs.messages[0].defaultButton, TMsgButton::No);
+            // No goes back to the dialog; Yes writes the final name.
+            EXPECT_EQ(chosen, answer == TMsgButton::Yes ? std::optional(dir + "/" + c.written) : std::nullopt);
+        }
+    }
+}
+
+TEST(SaveChoice, AFolderThatDoesNotExistIsSaidAndAskedAgain) {
+    testsupport::ScopedUserFolders folders;
+    testsupport::ScriptedDialogs dialogs;
+    const QString missing = folders.Root() + "/<b>gone</b>";
+    EXPECT_EQ(platform::AcceptSaveChoice(Request(), missing + "/eq1.bmp", nullptr), std::nullopt);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "The folder " + missing + " does not exist.");
+}
+
+TEST(SaveChoice, BoxesAndTooltipsShowMarkupAsText) {
+    platform::MessageRequest r;
+    r.text = "Delete eq<i>000001.bmp?<br><br><br><!--raid.bmp?";
+    const auto box = platform::BuildMessageBox(r);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), r.text);
+    const QString folder = "/games/<b>EQ</b> &amp; co/Screenshots/";
+    QTextDocument shown;
+    shown.setHtml(platform::PlainToolTip(folder));
+    EXPECT_EQ(shown.toPlainText(), folder);
+}
+
+}  // namespace
