@@ -34,6 +34,7 @@ void TBrowseForFolderDialog::Execute() {
     request.owner = ownerWidget ? ownerWidget->window() : nullptr;
     request.title = Title;
     request.fileSystemOnly = (Flags() & BIF_RETURNONLYFSDIRS) != 0;
+    request.startFolder = StartFolder;
     const auto picked = platform::Dialogs().PickFolder(request);
     FFolder = picked ? QDir::cleanPath(*picked) : QString();
     FDisplayName = picked ? QFileInfo(FFolder).fileName() : QString();

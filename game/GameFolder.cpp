@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "GameRegistration.h"
 #include "LaunchOptions.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/SettingsAccess.h"
@@ -58,8 +59,10 @@ GameFolderResult GetGameFolder(TFolderPicker* picker) {
         }
     }
     if (!Usable(r.folder)) {
-        if (const auto registered = settings::ReadGameRegistration()) r.folder = *registered;
+        const GameRegistration registration = FindGameRegistration();
+        if (const auto registered = RegisteredGameFolder(registration)) r.folder = *registered;
         if (!Usable(r.folder) && picker != nullptr) {
+            picker->StartFolder = PickerStartFolder(registration);
             picker->Execute();
             if (!picker->Folder().isEmpty()) {
                 r.folder = picker->Folder();
@@ -68,6 +71,24 @@ GameFolderResult GetGameFolder(TFolderPicker* picker) {
         }
     }
     return r;
+}
+
+std::optional<QString> RegisteredGameFolder(const GameRegistration& registration) {
+    for (const QString& folder : registration.found)
+        if (Usable(folder)) return folder;
+    return registration.ownHive;
+}
+
+QString PickerStartFolder(const GameRegistration& registration) {
+    for (QString folder : registration.found) {
+        if (Usable(folder)) continue;
+        folder = QDir::cleanPath(QDir(folder).absolutePath());
+        while (!QFileInfo(folder).isDir() && folder != u"/") folder = QFileInfo(folder).path();
+        return folder;
+    }
+    for (const QString& prefix : registration.prefixes)
+        if (QFileInfo(prefix + QStringLiteral("/drive_c")).isDir()) return prefix + QStringLiteral("/drive_c");
+    return {};
 }
 
 }  // namespace game

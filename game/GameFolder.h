@@ -2,6 +2,7 @@
 // Finding the game's installation: the command line, the program's own
 // settings, the game's registration, and last the user, in that order.
 #include <QString>
+#include <optional>
 
 namespace game {
 
@@ -22,6 +23,8 @@ public:
     virtual ~TFolderPicker() = default;
     virtual void Execute() = 0;
     virtual QString Folder() const = 0;
+    // Where the picker opens; empty: the user's home folder.
+    QString StartFolder;
 };
 
 enum TGameWarning : int { gwNone = 0, gwTestFolder = 2, gwPathFolder = 3 };
@@ -33,5 +36,15 @@ struct GameFolderResult {
 
 // Reads LaunchMode and LaunchPath. Settings errors travel on to the caller.
 GameFolderResult GetGameFolder(TFolderPicker* picker);
+
+struct GameRegistration;
+// The game's registration as the search uses it: the first usable folder the
+// registration places name, else what our own hive says (absent: its key is
+// not there), exactly as when it was the only place.
+std::optional<QString> RegisteredGameFolder(const GameRegistration& registration);
+// Where the picker opens when the search must ask: near the first registered
+// folder that is not valid (it, or its nearest existing parent), else in the
+// first Wine prefix's drive_c, else empty (the home folder).
+QString PickerStartFolder(const GameRegistration& registration);
 
 }  // namespace game

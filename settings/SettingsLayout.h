@@ -21,6 +21,9 @@ inline const QString kOwnAppPathsKey =
     QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Vantrel.exe");
 inline const QString kGameAppPathsKey =
     QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Everquest.exe");
+// The same entry as a 32-bit program sees it on 64-bit Windows (in Wine prefixes).
+inline const QString kGameAppPathsKey32 =
+    QStringLiteral("Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Everquest.exe");
 inline const QString kAppPathValue = QStringLiteral("Path");
 inline const QString kDefaultValue;  // the key's default value
 

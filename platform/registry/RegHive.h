@@ -38,6 +38,10 @@ class RegHive {
 public:
     // Empty optional: the text is not a hive this reader understands.
     static std::optional<RegHive> Parse(const QByteArray& text);
+    // Just one key of a hive that is not ours (another program's, such as a
+    // Wine prefix's): its section is found and read alone, and lines this
+    // reader does not know are passed over. Empty when the key is not there.
+    static std::optional<RegKey> ReadOneKey(const QByteArray& text, const QString& path);
     QByteArray Serialise(const QString& rootComment) const;
 
     // The key as named by a section or by Create; nullptr for the levels above

@@ -113,7 +113,8 @@ std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
 }
 
 std::unique_ptr<QFileDialog> BuildFolderDialog(const FolderRequest& request) {
-    auto dialog = std::make_unique<QFileDialog>(request.owner, request.title);
+    auto dialog = std::make_unique<QFileDialog>(request.owner, request.title,
+                                                request.startFolder.isEmpty() ? QDir::homePath() : request.startFolder);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setWindowModality(Qt::WindowModal);
     QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;

@@ -42,6 +42,7 @@ struct FolderRequest {
     QWidget* owner = nullptr;
     QString title;
     bool fileSystemOnly = true;
+    QString startFolder;  // empty: the user's home folder
 };
 
 class TDialogs {

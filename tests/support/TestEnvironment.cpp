@@ -10,16 +10,23 @@
 namespace testsupport {
 
 ScopedUserFolders::ScopedUserFolders()
-    : FOldConfig(qgetenv("XDG_CONFIG_HOME")), FOldRuntime(qgetenv("XDG_RUNTIME_DIR")) {
+    : FOldConfig(qgetenv("XDG_CONFIG_HOME")),
+      FOldRuntime(qgetenv("XDG_RUNTIME_DIR")),
+      FOldHome(qgetenv("HOME")),
+      FOldPrefix(qgetenv("WINEPREFIX")) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfig.path()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
+    qputenv("HOME", QFile::encodeName(FHome.path()));
+    qunsetenv("WINEPREFIX");
 }
 
 ScopedUserFolders::~ScopedUserFolders() {
     qputenv("XDG_CONFIG_HOME", FOldConfig);
     qputenv("XDG_RUNTIME_DIR", FOldRuntime);
+    qputenv("HOME", FOldHome);
+    if (!FOldPrefix.isNull()) qputenv("WINEPREFIX", FOldPrefix);
     // A test may have made parts read-only; make sure the folders can go.
-    for (const QTemporaryDir* d : {&FRoot, &FConfig, &FRuntime}) OpenToEveryone(d->path());
+    for (const QTemporaryDir* d : {&FRoot, &FConfig, &FRuntime, &FHome}) OpenToEveryone(d->path());
 }
 
 void OpenToEveryone(const QString& folder) {

@@ -10,8 +10,9 @@
 
 namespace testsupport {
 
-// Points XDG_CONFIG_HOME and XDG_RUNTIME_DIR at fresh folders for the life of
-// the object, so no test sees another's settings.
+// Points XDG_CONFIG_HOME, XDG_RUNTIME_DIR and HOME at fresh folders for the
+// life of the object (and WINEPREFIX nowhere), so no test sees another's
+// settings, nor the machine's Wine prefixes and Steam libraries.
 class ScopedUserFolders {
 public:
     ScopedUserFolders();
@@ -19,10 +20,11 @@ public:
     QString Config() const { return FConfig.path(); }
     QString Runtime() const { return FRuntime.path(); }
     QString Root() const { return FRoot.path(); }  // a scratch folder for the test's own files
+    QString Home() const { return FHome.path(); }
 
 private:
-    QTemporaryDir FRoot, FConfig, FRuntime;
-    QByteArray FOldConfig, FOldRuntime;
+    QTemporaryDir FRoot, FConfig, FRuntime, FHome;
+    QByteArray FOldConfig, FOldRuntime, FOldHome, FOldPrefix;
 };
 
 // Runs body in a child process without root's privileges (as "nobody" when

@@ -1,0 +1,97 @@
+// The game folder search with the places a Linux player has: ten Wine prefixes
+// of 2 MB hives (the game registered in the last) and three Steam libraries,
+// against the floor of reading those hives' bytes once. The search runs at
+// every first start, before the first picture shows.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "BenchSupport.h"
+#include "game/GameFolder.h"
+#include "game/LaunchOptions.h"
+#include "platform/system/RegularFile.h"
+#include "tests/support/StoreHelpers.h"
+
+namespace {
+
+QString gHome;
+QStringList gHives;
+
+void Write(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text);
+}
+
+void MakePrefix(const QString& prefix, bool withGame) {
+    QDir().mkpath(prefix + "/drive_c");
+    QDir().mkpath(prefix + "/dosdevices");
+    QFile::link("../drive_c", prefix + "/dosdevices/c:");
+    QByteArray reg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
+    while (reg.size() < (2 << 20))
+        reg += "[Software\\\\Classes\\\\CLSID\\\\{" + QByteArray::number(reg.size()) +
+               "}\\\\InprocServer32] 1700000000\n#time=1d9\n@=\"C:\\\\windows\\\\system32\\\\ole32.dll\"\n"
+               "\"ThreadingModel\"=\"Both\"\n\n";
+    if (withGame)
+        reg += "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\Everquest.exe] 1700000000\n"
+               "\"Path\"=\"C:\\\\EverQuest\"\n";
+    Write(prefix + "/system.reg", reg);
+    gHives << prefix + "/system.reg";
+    if (withGame) testsupport::MakeGameFolder(prefix + "/drive_c/everquest");
+}
+
+void MakeHome(const QString& home) {
+    MakePrefix(home + "/.wine", false);
+    QByteArray libraries = "\"libraryfolders\"\n{\n";
+    for (int i = 0; i < 3; ++i) {
+        const QString library = home + "/disk" + QString::number(i) + "/SteamLibrary";
+        QDir().mkpath(library + "/steamapps");
+        libraries += "\"" + QByteArray::number(i) + "\" { \"path\" \"" + QFile::encodeName(library) + "\" }\n";
+    }
+    Write(home + "/.local/share/Steam/steamapps/libraryfolders.vdf", libraries + "}\n");
+    MakePrefix(home + "/disk0/SteamLibrary/steamapps/compatdata/205710/pfx", false);
+    for (int i = 0; i < 7; ++i) MakePrefix(home + "/.local/share/bottles/bottles/b" + QString::number(i), i == 6);
+    Write(home + "/.config/lutris/games/eq.yml", "game:\n  prefix: " + QFile::encodeName(home) + "/lutris-pfx\n");
+    MakePrefix(home + "/lutris-pfx", false);
+}
+
+void Search(benchmark::State& state) {
+    game::LaunchMode = game::lmDefault;
+    for (auto _ : state) {
+        const game::GameFolderResult r = game::GetGameFolder(nullptr);
+        if (!r.folder.endsWith("everquest")) state.SkipWithError("the search did not find the game");
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void ReadHives(benchmark::State& state) {
+    std::vector<char> buffer(std::size_t(256) << 10);
+    for (auto _ : state) {
+        for (const QString& hive : gHives) {
+            const int fd = platform::OpenRegularFile(QFile::encodeName(hive).constData());
+            while (::read(fd, buffer.data(), buffer.size()) > 0) {
+            }
+            ::close(fd);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home, config;
+    gHome = home.path();
+    ::setenv("HOME", QFile::encodeName(gHome).constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
+    ::unsetenv("WINEPREFIX");
+    MakeHome(gHome);
+    benchmark::RegisterBenchmark("search/ten_prefixes_three_libraries", Search)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("read_hives_once/ten_prefixes_three_libraries", ReadHives)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios("search", "The game folder search");
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "WinePrefix.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "SmallFile.h"
+#include "platform/registry/RegHive.h"
+#include "settings/SettingsLayout.h"
+
+namespace game {
+namespace {
+
+// The entry of folder whose name matches name without regard to case.
+std::optional<QString> MatchEntry(const QString& folder, const QString& name) {
+    if (QFileInfo::exists(folder + u'/' + name)) return name;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> MapWindowsPath(const QString& prefix, const QString& windowsPath) {
+    QString path = windowsPath.trimmed();
+    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"')) path = path.mid(1, path.size() - 2);
+    if (path.size() < 2 || path[1] != u':' || !path[0].isLetter() || path[0].unicode() > 127) return std::nullopt;
+    const QString device = prefix + QStringLiteral("/dosdevices/") + path[0].toLower() + u':';
+    const QFileInfo link(device);
+    QString folder;
+    if (link.isSymLink()) {
+        folder = link.symLinkTarget();
+    } else if (link.isDir()) {
+        folder = device;
+    } else {
+        return std::nullopt;
+    }
+    bool onDisk = QFileInfo(folder).isDir();
+    for (const QString& part : path.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
+        if (part == u"." ) continue;
+        if (part == u"..") return std::nullopt;  // no way out of the drive
+        const auto entry = onDisk ? MatchEntry(folder, part) : std::nullopt;
+        onDisk = entry.has_value();
+        folder += u'/' + (entry ? *entry : part);
+    }
+    return QDir::cleanPath(folder);
+}
+
+std::optional<QString> ReadPrefixGamePath(const QString& prefix) {
+    // A whole prefix hive is a few megabytes; anything far larger is not one.
+    constexpr std::size_t kLargestHive = std::size_t(256) << 20;
+    const auto text = ReadSmallFile(prefix + QStringLiteral("/system.reg"), kLargestHive);
+    if (!text) return std::nullopt;
+    for (const QString& key : {settings::kGameAppPathsKey, settings::kGameAppPathsKey32}) {
+        const auto found = platform::RegHive::ReadOneKey(*text, key);
+        const platform::RegValue* v = found ? found->Find(settings::kAppPathValue) : nullptr;
+        if (v == nullptr || (v->type != platform::kRegSz && v->type != platform::kRegExpandSz)) continue;
+        const QString path = platform::RegDataToText(v->data);
+        if (!path.isEmpty()) return path;
+    }
+    return std::nullopt;
+}
+
+}  // namespace game

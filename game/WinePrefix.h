@@ -1,0 +1,20 @@
+#pragma once
+// Reading a Wine prefix the way Windows programs inside it see it.
+#include <QString>
+#include <optional>
+
+namespace game {
+
+// The folder that a Windows path names inside prefix: its drive letter through
+// the prefix's dosdevices/ (c: is usually ../drive_c), then each component
+// matched without regard to letter case, as Windows matches names. Components
+// past the last one found on disk are kept as written. Empty when the path has
+// no drive the prefix knows, or is not a plain drive path.
+std::optional<QString> MapWindowsPath(const QString& prefix, const QString& windowsPath);
+
+// The "Path" of the game's App Paths entry in the prefix's system.reg, in the
+// 64-bit view and then the 32-bit one; read-only, and tolerant of whatever else
+// the file holds.
+std::optional<QString> ReadPrefixGamePath(const QString& prefix);
+
+}  // namespace game
