@@ -43,9 +43,12 @@ wait_for() {
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 wait_for wm_ready || { echo "window manager did not start"; exit 1; }
 
+# Each user has a home of their own, so the machine's Wine prefixes and Steam
+# libraries decide nothing.
 fresh_user() {
-  export XDG_CONFIG_HOME="$work/$1/config" XDG_RUNTIME_DIR="$work/$1/runtime"
-  mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  export XDG_CONFIG_HOME="$work/$1/config" XDG_RUNTIME_DIR="$work/$1/runtime" HOME="$work/$1/home"
+  unset WINEPREFIX
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$HOME"
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 make_game() {  # DIR, then NAME:W:H:LEFT[:RIGHT] ...
@@ -284,6 +287,27 @@ start -p "$work/nopics"
 check "starts" main_window
 check "no error box" eval '! has_window "^Error$"'
 stop
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="game in a Wine prefix"
+fresh_user wine
+prefix="$HOME/.wine"
+mkdir -p "$prefix/dosdevices" "$prefix/drive_c"
+ln -s ../drive_c "$prefix/dosdevices/c:"
+make_game "$prefix/drive_c/program files/everquest" eq1.bmp:320:200:00FFFF
+printf '%s\n' 'WINE REGISTRY Version 2' ';; All keys relative to \\Machine' '' \
+  '[Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Everquest.exe] 1700000000' \
+  '#time=1d9' '"Path"="C:\\Program Files\\EverQuest"' > "$prefix/system.reg"
+start
+if main_window; then
+  check "the prefix's pictures show" wait_for view_colour_is 205 160 00FFFF
+  check "no folder picker" eval '! has_window "^Please Select the Folder"'
+  check "no error box" eval '! has_window "^Error$"'
+  stop
+else
+  bad "no main window"
+fi
 end_scenario
 
 # ---------------------------------------------------------------------------
