@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "platform/ui/FrameGeometry.h"
 #include "platform/ui/TForm.h"
 
 namespace components {
@@ -11,6 +12,8 @@ TFormSizeLimit::TFormSizeLimit(QObject* owner) {
     if (form == nullptr) throw TNotOwnerError(QStringLiteral("A Form MUST be the owner"));
     setParent(owner);
     FWindow = form;
+    // The limits are outer sizes: a frame that comes to be known changes what they ask of the client.
+    connect(form, &platform::TForm::FrameChanged, this, [this] { Answer(); });
     FPreviousMinimum = form->minimumSize();
     FPreviousMaximum = form->maximumSize();
 }
@@ -48,9 +51,10 @@ void TFormSizeLimit::Answer() {
         return;
     }
     // A limit of 0 asks nothing of that side, as an unfilled size request would.
-    FWindow->setMinimumSize(int(FEffMinWidth), int(FEffMinHeight));
-    FWindow->setMaximumSize(FEffMaxWidth ? int(FEffMaxWidth) : QWIDGETSIZE_MAX,
-                            FEffMaxHeight ? int(FEffMaxHeight) : QWIDGETSIZE_MAX);
+    const platform::ClientLimits client = platform::ClientLimitsFor(
+        QSize(int(FEffMinWidth), int(FEffMinHeight)), QSize(int(FEffMaxWidth), int(FEffMaxHeight)), FWindow->Frame());
+    FWindow->setMinimumSize(client.minimum);
+    FWindow->setMaximumSize(client.maximum);
 }
 
 }  // namespace components

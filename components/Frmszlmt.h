@@ -1,7 +1,7 @@
 #pragma once
-// TFormSizeLimit keeps its owner form's size between a minimum and a maximum,
-// for the user's resizing and for sizes the program sets, for the form's whole
-// life. On this toolkit the window's size requests are answered through the
+// TFormSizeLimit keeps its owner form's outer size (frame included) between a
+// minimum and a maximum, for the user's resizing and for sizes the program
+// sets, for the form's whole life. On this toolkit the window's size requests are answered through the
 // widget's minimum and maximum sizes, which the window system honours and
 // which survive a change of the form's native window.
 #include <QObject>
@@ -10,7 +10,9 @@
 
 #include "platform/Exception.h"
 
-class QWidget;
+namespace platform {
+class TForm;
+}
 
 namespace components {
 
@@ -47,7 +49,7 @@ public:
 private:
     void Answer();
 
-    QWidget* FWindow = nullptr;
+    platform::TForm* FWindow = nullptr;
     QSize FPreviousMinimum, FPreviousMaximum;  // the toolkit's own answers
     bool FActive = true;
     std::uint16_t FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;

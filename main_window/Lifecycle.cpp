@@ -23,20 +23,19 @@ const QString kDefaultPicDir = QStringLiteral("C:\\Program Files\\EverQuest\\Scr
 void TfMain::FormCreate() {
     FFirstActivate = true;
     FPicDir = kDefaultPicDir;
-    zLim->SetMinWidth(static_cast<std::uint16_t>(width()));
-    zLim->SetMinHeight(static_cast<std::uint16_t>(height()));
+    zLim->SetMinWidth(static_cast<std::uint16_t>(OuterWidth()));
+    zLim->SetMinHeight(static_cast<std::uint16_t>(OuterHeight()));
     settings::RecordProgram();
-    if (const auto start = settings::ReadPlacement()) {
-        if (start->centred) {
-            SetPosition(platform::TPosition::ScreenCenter);
-        } else {
-            SetPosition(platform::TPosition::Designed);
-        }
-        if (start->left) move(*start->left, start->top.value_or(y()));
-        if (start->width) resize(*start->width, height());
-        if (start->height) resize(width(), *start->height);
-        SetShowMaximized(start->maximised);
-    }
+    // Each stored value takes effect as it is read: one of the wrong type ends
+    // this handler there, and what came before it stays.
+    settings::ReadPlacement({
+        .left = [this](int left) { SetPosition(platform::TPosition::Designed), move(left, y()); },
+        .top = [this](int top) { move(x(), top); },
+        .width = [this](int w) { SetOuterSize({w, OuterHeight()}); },
+        .height = [this](int h) { SetOuterSize({OuterWidth(), h}); },
+        .centred = [this] { SetPosition(platform::TPosition::ScreenCenter); },
+        .maximised = [this](bool maximised) { SetShowMaximized(maximised); },
+    });
     platform::SetCursorSlot(1, QCursor(Qt::OpenHandCursor));
     platform::SetCursorSlot(2, QCursor(Qt::ClosedHandCursor));
 }
@@ -90,8 +89,8 @@ void TfMain::FormClose() {
     const QPoint at = pos();
     p.left = AtLeastOne(at.x());
     p.top = AtLeastOne(at.y());
-    p.width = width();
-    p.height = height();
+    p.width = OuterWidth();
+    p.height = OuterHeight();
     settings::SavePlacement(p);
 }
 

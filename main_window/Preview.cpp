@@ -89,7 +89,7 @@ void TfMain::xScaleClick() {
 
 void TfMain::bViewClick() {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const ViewPlan plan = PlanView(PictureWidth(), PictureHeight(), width(), height(), Panel1->width(),
+    const ViewPlan plan = PlanView(PictureWidth(), PictureHeight(), OuterWidth(), OuterHeight(), Panel1->width(),
                                    Panel1->height(), screen.width(), screen.height());
     bool view;
     if (plan.maximise) {
@@ -97,8 +97,9 @@ void TfMain::bViewClick() {
         view = false;
     } else {
         if (Maximized()) showNormal();
-        resize(plan.width, height());
-        resize(width(), plan.height);
+        // Only the size changes; keeping the window on the screen is the manager's matter.
+        SetOuterSize({plan.width, OuterHeight()});
+        SetOuterSize({OuterWidth(), plan.height});
         view = iPic->width() < PictureWidth() && iPic->height() < PictureHeight();
     }
     bView->setEnabled(view);

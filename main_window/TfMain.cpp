@@ -39,7 +39,7 @@ void TfMain::Compose() {
     setWindowTitle(QString::fromLatin1(kCaption));
     setWindowIcon(resources::ProgramIcon());
     setFont(CompositionFont());
-    resize(kDesignWidth, kDesignHeight);
+    SetOuterSize({kDesignWidth, kDesignHeight});
     SetPosition(platform::TPosition::DefaultPosOnly);
 
     std::map<std::string, QWidget*> made;

@@ -26,27 +26,38 @@ void RegisterProgramLocation(const QString& programFile) {
     store.CloseKey();
 }
 
-std::optional<StoredPlacement> ReadPlacement() {
+bool ReadPlacement(const PlacementSteps& apply) {
     TRegistry store;
     store.SetRootKey(RegRoot::User);
-    if (!store.OpenKey(kPlacementKey, true)) return std::nullopt;
-    StoredPlacement p;
+    if (!store.OpenKey(kPlacementKey, true)) return false;
     const int left = ReadNumber(store.ReadString(kLeftValue));
     if (left <= 0) {
-        p.centred = true;
+        apply.centred();
     } else {
-        p.left = left;
+        apply.left(left);
         const int top = ReadNumber(store.ReadString(kTopValue));
         if (top <= 0) {
-            p.centred = true;
+            apply.centred();
         } else {
-            p.top = top;
+            apply.top(top);
         }
     }
-    if (const int w = ReadNumber(store.ReadString(kWidthValue)); w > 0) p.width = w;
-    if (const int h = ReadNumber(store.ReadString(kHeightValue)); h > 0) p.height = h;
-    p.maximised = ReadNumber(store.ReadString(kMaximisedValue)) > 0;
+    if (const int w = ReadNumber(store.ReadString(kWidthValue)); w > 0) apply.width(w);
+    if (const int h = ReadNumber(store.ReadString(kHeightValue)); h > 0) apply.height(h);
+    apply.maximised(ReadNumber(store.ReadString(kMaximisedValue)) > 0);
     store.CloseKey();
+    return true;
+}
+
+std::optional<StoredPlacement> ReadPlacement() {
+    StoredPlacement p;
+    const bool opened = ReadPlacement({.left = [&](int v) { p.left = v; },
+                                       .top = [&](int v) { p.top = v; },
+                                       .width = [&](int v) { p.width = v; },
+                                       .height = [&](int v) { p.height = v; },
+                                       .centred = [&] { p.centred = true; },
+                                       .maximised = [&](bool v) { p.maximised = v; }});
+    if (!opened) return std::nullopt;
     return p;
 }
 

@@ -3,6 +3,7 @@
 // key, reads or writes, and releases the store, also when an error leaves it
 // early. A key that cannot be opened skips its block without a message.
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "platform/registry/Registry.h"
@@ -22,7 +23,17 @@ struct StoredPlacement {
     bool maximised = false;
 };
 
-// User: the placement of the last close; absent when the key cannot be opened.
+// User: the placement of the last close, each value handed on as soon as it
+// is read, so that a value that raises an error (a wrong type) leaves what
+// came before it applied. False when the key cannot be opened.
+struct PlacementSteps {
+    std::function<void(int)> left, top, width, height;
+    std::function<void()> centred;
+    std::function<void(bool)> maximised;
+};
+bool ReadPlacement(const PlacementSteps& apply);
+
+// The same, gathered; absent when the key cannot be opened.
 std::optional<StoredPlacement> ReadPlacement();
 
 struct ClosingPlacement {

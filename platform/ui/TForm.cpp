@@ -3,8 +3,10 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "Align.h"
+#include "FrameGeometry.h"
 
 namespace platform {
 
@@ -15,10 +17,25 @@ QPoint CentredOn(const QRect& screen, const QSize& window) {
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
+QSize TForm::OuterSize() const { return OuterFor(size(), FFrame); }
+
+void TForm::SetOuterSize(const QSize& outer) { resize(ClientFor(outer, FFrame)); }
+
+void TForm::TakeFrame() {
+    if (!isVisible() || windowHandle() == nullptr) return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame == FFrame) return;
+    // What the program meant, measured with the frame it knew until now.
+    const QSize outer = OuterSize();
+    FFrame = frame;
+    emit FrameChanged();
+    if (!isMaximized() && !isFullScreen()) SetOuterSize(outer);
+}
+
 void TForm::Showing() {
     if (FPosition == TPosition::ScreenCenter) {
         const QScreen* screen = QGuiApplication::primaryScreen();
-        move(CentredOn(screen->geometry(), size()));
+        move(CentredOn(screen->geometry(), OuterSize()));
     }
     if (FShowMaximized) {
         showMaximized();
@@ -52,14 +69,23 @@ bool TForm::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+void TForm::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    // The manager's frame is known once it has taken the window in, which
+    // shows as the window's first moves and resizes.
+    TakeFrame();
+}
+
 void TForm::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    TakeFrame();
     AlignChildren(this);
     if (OnResize) OnResize();
 }
 
 void TForm::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    TakeFrame();
     if (!FShown) {
         FShown = true;
         if (OnFirstShow) OnFirstShow();

@@ -4,6 +4,7 @@
 // form (switching to other programs and back, or closing a modal box, raises
 // none), OnClose that never refuses, and a placement mode applied at its
 // first showing.
+#include <QMargins>
 #include <QWidget>
 #include <functional>
 
@@ -24,24 +25,40 @@ public:
     // Shows the window for the first time with its placement rules.
     void Showing();
 
+    // Outer sizes, the window manager's frame included. The frame is known
+    // once the window is mapped (0 before, and where the manager draws none or
+    // does not say); when it becomes known the client is resized once, so the
+    // outer size stays what the program asked.
+    QMargins Frame() const { return FFrame; }
+    QSize OuterSize() const;
+    int OuterWidth() const { return OuterSize().width(); }
+    int OuterHeight() const { return OuterSize().height(); }
+    void SetOuterSize(const QSize& outer);
+
     std::function<void()> OnResize;
     std::function<void()> OnActivate;
     std::function<void()> OnFirstShow;
     std::function<void()> OnClose;
 
+signals:
+    void FrameChanged();
+
 protected:
     bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void FirstActivation();
+    void TakeFrame();
 
     TPosition FPosition = TPosition::DefaultPosOnly;
     bool FShowMaximized = false;
     bool FShown = false;
     bool FActivated = false;
+    QMargins FFrame;
 };
 
 // The placement of a centred window: each coordinate raised to 0 when negative.

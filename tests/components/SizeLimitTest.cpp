@@ -38,9 +38,12 @@ TEST(SizeLimit, HoldsEveryResizeWithinTheLimits) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const struct { QSize asked, got; } cases[] = {
         {{300, 200}, {640, 480}}, {{5000, 5000}, {1600, 1200}}, {{300, 2000}, {640, 1200}}, {{800, 600}, {800, 600}}};
+    // The limits hold the outer size, frame included (this platform draws 2 pixels a side).
+    ASSERT_EQ(form.Frame(), QMargins(2, 2, 2, 2));
     for (const auto& c : cases) {
-        form.resize(c.asked);
-        EXPECT_EQ(form.size(), c.got) << c.asked.width() << "x" << c.asked.height();
+        form.SetOuterSize(c.asked);
+        EXPECT_EQ(form.OuterSize(), c.got) << c.asked.width() << "x" << c.asked.height();
+        EXPECT_EQ(form.size(), c.got - QSize(4, 4));
     }
     EXPECT_EQ(z->EffectiveMinimum(), QSize(640, 480));
     EXPECT_EQ(z->EffectiveMaximum(), QSize(1600, 1200));

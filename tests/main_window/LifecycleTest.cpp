@@ -114,6 +114,21 @@ TEST_F(Lifecycle, CloseStoresThePlacement) {
     EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Maximised"), "0");
 }
 
+TEST_F(Lifecycle, AStoredValueOfTheWrongTypeKeepsWhatWasAppliedBeforeIt) {
+    Place({{"Left", "20"}, {"Top", "30"}, {"Width", "700"}});
+    {
+        platform::TRegistry store;
+        store.SetRootKey(RegRoot::User);
+        ASSERT_TRUE(store.OpenKey(settings::kPlacementKey, true));
+        store.WriteRaw("Height", platform::kRegDword, QByteArray(4, '\x01'));
+    }
+    Start();
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages[0].text, "Invalid data type for 'Height'");  // a quote sorts before the full stop
+    EXPECT_EQ(W().pos(), QPoint(20, 30));
+    EXPECT_EQ(W().size(), QSize(700, 480));
+}
+
 TEST_F(Lifecycle, CloseWhileMaximisedKeepsTheNormalPlacement) {
     Place({{"Left", "20"}, {"Top", "30"}, {"Width", "700"}, {"Height", "500"}});
     Start();

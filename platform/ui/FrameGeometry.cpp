@@ -1,0 +1,27 @@
+#include "FrameGeometry.h"
+
+#include <QWidget>
+#include <algorithm>
+
+namespace platform {
+
+QSize ClientFor(const QSize& outer, const QMargins& frame) {
+    return {std::max(0, outer.width() - frame.left() - frame.right()),
+            std::max(0, outer.height() - frame.top() - frame.bottom())};
+}
+
+ClientLimits ClientLimitsFor(const QSize& minOuter, const QSize& maxOuter, const QMargins& frame) {
+    const QSize minimum = ClientFor(minOuter, frame);
+    const QSize maximum = ClientFor(maxOuter, frame);
+    return {minimum, {maxOuter.width() > 0 ? maximum.width() : QWIDGETSIZE_MAX,
+                      maxOuter.height() > 0 ? maximum.height() : QWIDGETSIZE_MAX}};
+}
+
+QSize ClampClient(const QSize& requestedOuter, const ClientLimits& limits, const QMargins& frame) {
+    const QSize client = ClientFor(requestedOuter, frame);
+    // As the toolkit applies them: the minimum wins over a smaller maximum.
+    return {std::max(limits.minimum.width(), std::min(limits.maximum.width(), client.width())),
+            std::max(limits.minimum.height(), std::min(limits.maximum.height(), client.height()))};
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Window sizes as the user meets them are outer sizes: the frame that the
+// window manager draws around the window is part of them. The toolkit sizes
+// the inside (the client area); this is the one place that converts.
+#include <QMargins>
+#include <QSize>
+
+namespace platform {
+
+// The client size of a window whose outer size is outer; never negative.
+QSize ClientFor(const QSize& outer, const QMargins& frame);
+inline QSize OuterFor(const QSize& client, const QMargins& frame) { return client.grownBy(frame); }
+
+// The client limits that hold the outer size between minOuter and maxOuter
+// (a side of 0 in maxOuter: no limit on it).
+struct ClientLimits {
+    QSize minimum, maximum;
+};
+ClientLimits ClientLimitsFor(const QSize& minOuter, const QSize& maxOuter, const QMargins& frame);
+
+// The client size the toolkit gives for a requested outer size under those limits.
+QSize ClampClient(const QSize& requestedOuter, const ClientLimits& limits, const QMargins& frame);
+
+}  // namespace platform
