@@ -75,6 +75,12 @@ main_window() {
 geometry() {  # sets X Y W H of the window's client area
   eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/{print "X=" $4} /Absolute upper-left Y/{print "Y=" $4} /Width:/{print "W=" $2} /Height:/{print "H=" $2}')"
 }
+outer() {  # sets OX OY OW OH of the whole window, the manager's frame included
+  geometry "$1"
+  local l r t b
+  IFS=', ' read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+  OX=$((X - l)) OY=$((Y - t)) OW=$((W + l + r)) OH=$((H + t + b))
+}
 pixel() {  # colour at client point x y of the main window, as RRGGBB
   geometry "$wid"
   import -window root -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'
@@ -106,10 +112,9 @@ fresh_user first
 make_game "$work/game" eq000001.bmp:1024:768:FF0000 eq000002.bmp:800:600:00FF00 eq000003.bmp:640:480:0000FF
 start -p "$work/game"
 if main_window; then
-  geometry "$wid"
-  check "640x480 at first start (got ${W}x${H})" [ "$W" -eq 640 ] && [ "$H" -eq 480 ]
-  check "centred horizontally (x $X)" [ $((X - 320)) -ge -2 ] && [ $((X - 320)) -le 12 ]
-  check "centred vertically (y $Y)" [ "$Y" -ge 270 ] && [ "$Y" -le 320 ]
+  outer "$wid"
+  check "640x480 outer at first start (got ${OW}x${OH})" [ "$OW" -eq 640 ] && [ "$OH" -eq 480 ]
+  check "centred at 320,272 (got $OX,$OY)" [ "$OX" -eq 320 ] && [ "$OY" -eq 272 ]
   check "first picture shown" wait_for view_colour_is 205 160 FF0000
 
   scenario="accelerators"
@@ -122,11 +127,11 @@ if main_window; then
 
   scenario="size limits"
   xdotool windowsize "$wid" 300 200
-  check "held at 640x480" wait_for eval 'geometry "$wid"; [ "$W" -eq 640 ] && [ "$H" -eq 480 ]'
+  check "held at 640x480 outer" wait_for eval 'outer "$wid"; [ "$OW" -eq 640 ] && [ "$OH" -eq 480 ]'
   xdotool windowsize "$wid" 1900 1500
-  check "held at 1600x1200" wait_for eval 'geometry "$wid"; [ "$W" -eq 1600 ] && [ "$H" -eq 1200 ]'
-  xdotool windowsize "$wid" 640 480
-  wait_for eval 'geometry "$wid"; [ "$W" -eq 640 ]'
+  check "held at 1600x1200 outer" wait_for eval 'outer "$wid"; [ "$OW" -eq 1600 ] && [ "$OH" -eq 1200 ]'
+  xdotool windowsize "$wid" 300 200
+  wait_for eval 'outer "$wid"; [ "$OW" -eq 640 ]'
 
   scenario="second start"
   before="$(xwininfo -id "$wid" | md5sum)"
@@ -152,21 +157,22 @@ if main_window; then
   xdotool windowmove "$wid" 100 120
   xdotool windowsize "$wid" 700 520
   wait_for eval 'geometry "$wid"; [ "$W" -eq 700 ] && [ "$H" -eq 520 ]'
-  geometry "$wid"
-  placed="$X $Y $W $H"
+  outer "$wid"
+  placed="$OX $OY $OW $OH"
   stop
   check "closed" gone "$app"
-  check "width stored" [ "$(value_of user.reg Width)" = 700 ]
-  check "height stored" [ "$(value_of user.reg Height)" = 520 ]
-  start -p "$work/game"
-  if main_window; then
-    wait_for eval 'geometry "$wid"; [ "$X $Y $W $H" = "$placed" ]'
-    geometry "$wid"
-    check "comes back where it was ($placed, now $X $Y $W $H)" [ "$X $Y $W $H" = "$placed" ]
+  check "outer width stored" [ "$(value_of user.reg Width)" = "$OW" ]
+  check "outer height stored" [ "$(value_of user.reg Height)" = "$OH" ]
+  # Ten rounds: a size measured one way and applied another would drift each time.
+  for round in $(seq 1 10); do
+    start -p "$work/game"
+    main_window || { bad "no window after restart $round"; break; }
+    wait_for eval 'outer "$wid"; [ "$OX $OY $OW $OH" = "$placed" ]'
+    outer "$wid"
+    [ "$OX $OY $OW $OH" = "$placed" ] || { bad "round $round: back at $OX $OY $OW $OH, not $placed"; stop; break; }
     stop
-  else
-    bad "no window after restart"
-  fi
+  done
+  ok
 else
   bad "no main window"
 fi
@@ -287,6 +293,20 @@ start -p "$work/nopics"
 check "starts" main_window
 check "no error box" eval '! has_window "^Error$"'
 stop
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="view maximises what the screen cannot hold"
+fresh_user view
+make_game "$work/view" eq1.bmp:1000:870:FF8000
+start -p "$work/view"
+if main_window; then
+  keys alt+v
+  check "maximised" wait_for eval 'xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_VERT'
+  stop
+else
+  bad "no main window"
+fi
 end_scenario
 
 # ---------------------------------------------------------------------------
