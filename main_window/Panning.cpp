@@ -42,6 +42,19 @@ void TfMain::iPicMouseMove(int x, int y) {
     pVScroll->SetPosition(FDragY - iPic->y() - y);
 }
 
+void TfMain::iPicMouseWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers) {
+    if (xScale->isChecked()) return;
+    // Shift turns the wheel sideways, as in every other viewer.
+    if (modifiers & Qt::ShiftModifier) angleDelta = QPoint(angleDelta.y(), angleDelta.x());
+    // One notch (120) is one page: a click on the bar's track, with its rules.
+    FWheelRest += angleDelta;
+    constexpr int kNotch = 120;
+    for (; FWheelRest.y() <= -kNotch; FWheelRest.ry() += kNotch) pVScroll->Page(true);
+    for (; FWheelRest.y() >= kNotch; FWheelRest.ry() -= kNotch) pVScroll->Page(false);
+    for (; FWheelRest.x() <= -kNotch; FWheelRest.rx() += kNotch) pHScroll->Page(true);
+    for (; FWheelRest.x() >= kNotch; FWheelRest.rx() -= kNotch) pHScroll->Page(false);
+}
+
 void TfMain::iPicMouseUp(Qt::MouseButton, int, int) {
     FDragX = -1;
     FDragY = -1;

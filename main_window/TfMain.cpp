@@ -6,6 +6,7 @@
 
 #include "Composition.h"
 #include "PreviewGeometry.h"
+#include "platform/ui/TButton.h"
 #include "platform/ui/Application.h"
 #include "resources/Glyphs.h"
 
@@ -57,8 +58,9 @@ void TfMain::Compose() {
             case TControlKind::Panel: w = new platform::TPanel(parent); break;
             case TControlKind::BevelPanel: w = new platform::TPanel(parent, true); break;
             case TControlKind::Button: {
-                auto* b = new QPushButton(text, parent);
-                b->setIcon(resources::Glyph(spec.glyph));
+                auto* b = new platform::TButton(text, parent);
+                b->setIcon(resources::Glyph(spec.glyph, palette()));
+                FGlyphs.push_back({b, spec.glyph});
                 b->setIconSize(QSize(16, 16));
                 b->setAutoDefault(false);
                 b->setFocusPolicy(Qt::StrongFocus);
@@ -226,9 +228,17 @@ void TfMain::Wire() {
     iPic->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { Guard([&] { iPicMouseDown(b, x, y); }); };
     iPic->OnMouseMove = [this](int x, int y) { Guard([&] { iPicMouseMove(x, y); }); };
     iPic->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { Guard([&] { iPicMouseUp(b, x, y); }); };
+    iPic->OnMouseWheel = [this](QPoint d, Qt::KeyboardModifiers m) { Guard([&] { iPicMouseWheel(d, m); }); };
+    cFile->OnDeleteKey = [this] { Guard([&] { bDeleteClick(); }); };
 }
 
 void TfMain::bExitClick() { close(); }
+
+void TfMain::changeEvent(QEvent* e) {
+    TForm::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange)
+        for (auto [button, glyph] : FGlyphs) button->setIcon(resources::Glyph(glyph, palette()));
+}
 
 int TfMain::PictureWidth() const { return iPic->Picture().width(); }
 int TfMain::PictureHeight() const { return iPic->Picture().height(); }

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <vector>
+
 #include "components/FolderDialog.h"
 #include "components/Frmszlmt.h"
 #include "platform/ui/TFileListBox.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/TSaveDialog.h"
 #include "platform/ui/TScrollBar.h"
 #include "platform/ui/TStatusBar.h"
+#include "resources/Glyphs.h"
 
 namespace main_window {
 
@@ -100,6 +103,7 @@ public:
     void iPicMouseDown(Qt::MouseButton button, int x, int y);
     void iPicMouseMove(int x, int y);
     void iPicMouseUp(Qt::MouseButton button, int x, int y);
+    void iPicMouseWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers);
 
     // File commands.
     void bDeleteClick();
@@ -112,6 +116,9 @@ public:
     QString PicDir() const { return FPicDir; }
     QPoint DragOrigin() const { return {FDragX, FDragY}; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void Compose();
     void Wire();
@@ -120,11 +127,15 @@ private:
     int PictureHeight() const;
     bool Fits() const;
     void RereadAndSelect(int index);
-    // Shows dSave for a copy or move of entry index; false when cancelled.
-    // The chosen target as bytes, or empty when the user cancelled.
+    // Shows dSave for a copy or move of entry index: the chosen target as
+    // bytes, or empty when the user cancelled.
     QByteArray ChooseTarget(const QString& title, int index);
     // FPicDir + name(index), the name as the folder listing gave it.
     QByteArray PicturePath(int index) const;
+
+    // Each button's glyph, drawn anew when the palette changes.
+    std::vector<std::pair<QPushButton*, resources::TGlyph>> FGlyphs;
+    QPoint FWheelRest;  // wheel turns short of a notch, kept for the next turn
 
     bool FFirstActivate = true;
     QString FPicDir;

@@ -82,14 +82,21 @@ QPixmap Draw(TGlyph g, QColor ink) {
 
 }  // namespace
 
-QIcon FallbackGlyph(TGlyph g) {
+QIcon FallbackGlyph(TGlyph g, const QPalette& palette) {
     QIcon icon;
-    icon.addPixmap(Draw(g, QColor(0x20, 0x40, 0x80)), QIcon::Normal);
-    icon.addPixmap(Draw(g, QColor(0xA0, 0xA0, 0xA0)), QIcon::Disabled);
+    icon.addPixmap(Draw(g, palette.color(QPalette::Active, QPalette::ButtonText)), QIcon::Normal);
+    // Halfway to the button: plainly dimmer than the enabled glyph, still seen.
+    const QColor off = palette.color(QPalette::Disabled, QPalette::ButtonText);
+    const QColor button = palette.color(QPalette::Disabled, QPalette::Button);
+    icon.addPixmap(Draw(g, off != palette.color(QPalette::Active, QPalette::ButtonText)
+                               ? off
+                               : QColor((off.red() + button.red()) / 2, (off.green() + button.green()) / 2,
+                                        (off.blue() + button.blue()) / 2)),
+                   QIcon::Disabled);
     return icon;
 }
 
-QIcon Glyph(TGlyph g) { return QIcon::fromTheme(ThemeName(g), FallbackGlyph(g)); }
+QIcon Glyph(TGlyph g, const QPalette& palette) { return QIcon::fromTheme(ThemeName(g), FallbackGlyph(g, palette)); }
 
 QIcon ProgramIcon() {
     QIcon icon;

@@ -2,15 +2,18 @@
 // The window's pictures: the glyph of each command button (the desktop
 // theme's icon where it has one, else our own), and the program icon.
 #include <QIcon>
+#include <QPalette>
 #include <QString>
 
 namespace resources {
 
 enum class TGlyph { First, Back, Next, Last, View, Edit, Copy, Move, Delete, Exit };
 
-QIcon Glyph(TGlyph glyph);
+// Drawn in the palette's button text colour where the theme has no icon, so
+// a glyph stays visible on a dark palette as on a light one.
+QIcon Glyph(TGlyph glyph, const QPalette& palette);
 QIcon ProgramIcon();
 // Our own picture of a glyph, as used where the theme has none.
-QIcon FallbackGlyph(TGlyph glyph);
+QIcon FallbackGlyph(TGlyph glyph, const QPalette& palette);
 
 }  // namespace resources

@@ -1,6 +1,7 @@
 #include "TFileListBox.h"
 
 #include <QFile>
+#include <QKeyEvent>
 
 #include "FileMask.h"
 
@@ -75,6 +76,19 @@ QString TFileListBox::Item(int index) const { return FModel.index(index).data().
 
 QByteArray TFileListBox::ItemName(int index) const {
     return index >= 0 && std::size_t(index) < FNames.size() ? FNames[std::size_t(index)] : QByteArray();
+}
+
+QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(const QModelIndex& index, const QEvent*) const {
+    if (!index.isValid() || selectionModel()->isSelected(index)) return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect;
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && OnDeleteKey) {
+        OnDeleteKey();
+        return;
+    }
+    QListView::keyPressEvent(e);
 }
 
 void TFileListBox::UserChanged(const QModelIndex& current) {

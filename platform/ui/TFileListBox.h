@@ -37,6 +37,15 @@ public:
     void SetBoundsHeight(int height);
 
     std::function<void()> OnChange;
+    std::function<void()> OnDeleteKey;
+
+protected:
+    // The user can move the selection but never empty it: a click under the
+    // entries or a Ctrl+click on the selected one changes nothing, and every
+    // move of the current entry selects it, so the list shows what is shown.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void UserChanged(const QModelIndex& current);

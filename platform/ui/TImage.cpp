@@ -1,5 +1,7 @@
 #include "TImage.h"
 
+#include <QWheelEvent>
+
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,6 +73,15 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
     const bool inside = rect().contains(event->position().toPoint());
     if (OnMouseUp) OnMouseUp(event->button(), Px(event->position().x()), Px(event->position().y()));
     if (event->button() == Qt::RightButton && inside && FPopup != nullptr) FPopup->popup(global);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void TImage::wheelEvent(QWheelEvent* e) {
+    if (OnMouseWheel) OnMouseWheel(e->angleDelta(), e->modifiers());
+    e->accept();
 }
 
 }  // namespace platform

@@ -26,6 +26,7 @@ public:
     std::function<void(Qt::MouseButton, int x, int y)> OnMouseDown;
     std::function<void(int x, int y)> OnMouseMove;
     std::function<void(Qt::MouseButton, int x, int y)> OnMouseUp;
+    std::function<void(QPoint angleDelta, Qt::KeyboardModifiers)> OnMouseWheel;
 
     // How many times the stretched picture was scaled anew (cache misses).
     int ScaleCount() const { return FScaleCount; }
@@ -35,6 +36,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     const QImage& Scaled(QSize deviceSize);

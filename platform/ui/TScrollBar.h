@@ -22,6 +22,9 @@ public:
     int Max() const { return maximum(); }
     void SetMax(int max) { setMaximum(max); }
 
+    // A page step as a click on the track would make it, through OnScroll.
+    void Page(bool forward) { triggerAction(forward ? SliderPageStepAdd : SliderPageStepSub); }
+
     std::function<void()> OnChange;
     std::function<void(TScrollCode, int&)> OnScroll;
 
