@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "Just1Fix.h"
 #include "game/LaunchOptions.h"
@@ -10,6 +12,28 @@
 #include "platform/ui/Application.h"
 
 namespace app {
+namespace {
+
+// What the toolkit was asked to connect to, for the one line said when it cannot.
+std::string DisplayTried() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string tried = platform && *platform ? std::string("platform ") + platform : "the default platform";
+    tried += display && *display ? std::string(", DISPLAY ") + display : ", DISPLAY unset";
+    if (wayland && *wayland) tried += std::string(", WAYLAND_DISPLAY ") + wayland;
+    return tried;
+}
+
+// While the toolkit starts, its complaints are held back: when it cannot
+// start at all it aborts, and the user is owed one plain line instead.
+void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (type != QtFatalMsg) return;
+    std::fprintf(stderr, "vantrel: cannot connect to a display (%s)\n", DisplayTried().c_str());
+    std::_Exit(1);
+}
+
+}  // namespace
 
 int RunProgram(int argc, char** argv) {
     game::ParseCommandLine(argc, argv);
@@ -22,7 +46,14 @@ int RunProgram(int argc, char** argv) {
     // A copy that meets a file-size limit must fail its write, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    QApplication application(argc, argv);
+    // The command line is the program's alone: Qt's switches (-style,
+    // -reverse, -platform...) would act behind it, so Qt sees only the
+    // program's name. Its environment variables still work.
+    static int toolkitArgc = 1;
+    static char* toolkitArgv[] = {argv[0], nullptr};
+    const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
+    QApplication application(toolkitArgc, toolkitArgv);
+    qInstallMessageHandler(previous);
     platform::SetApplicationTitle(QStringLiteral("Lumivale"));
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setOrganizationName(QStringLiteral("Tessivar"));

@@ -310,6 +310,37 @@ fi
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="Qt's switches are not the program's"
+fresh_user switches
+mkdir -p "$XDG_CONFIG_HOME/Tessivar/Vantrel"
+printf '%s\n' 'WINE REGISTRY Version 2' '' '[Software\\Tessivar\\Skarvel]' "\"EverQuestPath\"=\"$work/pan\"" \
+  > "$XDG_CONFIG_HOME/Tessivar/Vantrel/system.reg"
+shots=()
+for args in "" "-reverse" "-style Windows -reverse"; do
+  # shellcheck disable=SC2086
+  start $args
+  if main_window; then
+    wait_for view_colour_is 100 160 FF0000 && wait_for view_colour_is 300 160 0000FF || bad "'$args': the stored game's picture is not where it belongs"
+    geometry "$wid"
+    shots+=("$(import -window root -crop "${W}x$((H - 30))+$X+$Y" -depth 8 rgb:- 2>/dev/null | md5sum)")
+    stop
+  else
+    bad "no main window with '$args'"
+  fi
+done
+check "the same window whatever Qt's switches say" [ "${shots[0]}" = "${shots[1]}" ] && [ "${shots[0]}" = "${shots[2]}" ]
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="no display"
+( unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$VANTREL" >"$work/nodisplay.out" 2>"$work/nodisplay.err" )
+code=$?
+check "exits with 1 (got $code)" [ "$code" -eq 1 ]
+check "one line on standard error" [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ]
+check "that says what it tried" grep -q '^vantrel: cannot connect to a display (.*DISPLAY unset)$' "$work/nodisplay.err"
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="game in a Wine prefix"
 fresh_user wine
 prefix="$HOME/.wine"
