@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libimlib2-dev libgdk-pixbuf-2.0-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
-  fonts-dejavu-core desktop-file-utils appstream dpkg-dev file
+  fonts-dejavu-core desktop-file-utils appstream dpkg-dev file lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -43,7 +43,7 @@ TEST(FolderDialog, ExecuteShowsTheTitleAndYieldsThePickedFolderOrNothing) {
 
 TEST(FolderDialog, TheRealPickerChoosesFileSystemFoldersOnly) {
     QWidget owner;
-    const auto dialog = platform::BuildFolderDialog({&owner, "Pick it", true});
+    const auto dialog = platform::BuildFolderDialog({&owner, "Pick it", true, {}});
     EXPECT_EQ(dialog->windowTitle(), "Pick it");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));

@@ -184,7 +184,9 @@ TEST_F(CopyFaults, ACopyKilledBeforeItIsCompleteLeavesNoFileBehind) {
         });
         EXPECT_EQ(code, 100 + SIGKILL);
         EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), existing ? QStringList{"copy.bmp"} : QStringList{});
-        if (existing) EXPECT_EQ(Get(dst), "old");
+        if (existing) {
+            EXPECT_EQ(Get(dst), "old");
+        }
     }
 }
 

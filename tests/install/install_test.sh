@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary root and builds the Debian package, checks
-# both with the desktop's validators, and starts the installed program.
+# both with the desktop's validators and lintian, starts the installed program,
+# and installs the package with the README's own lines (then removes it).
 # Usage: install_test.sh BUILD_DIR MAKEBMP
 set -uo pipefail
 build="$1"
@@ -19,12 +20,23 @@ for size in 16 32 48 64 128 256; do
   check "icon ${size}x$size" test -s "$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png"
 done
 check "desktop entry valid" desktop-file-validate "$root/usr/share/applications/$id.desktop"
-check "desktop entry opens bitmaps" grep -q '^MimeType=.*image/bmp' "$root/usr/share/applications/$id.desktop"
+# The program opens game folders: a double-clicked bitmap must never land in it.
+check "desktop entry claims no file types" eval '! grep -q "^MimeType=" "$root/usr/share/applications/$id.desktop"'
+check "desktop entry takes no file" grep -qx 'Exec=vantrel' "$root/usr/share/applications/$id.desktop"
 check "metainfo valid" appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
+check "metainfo names no media type" eval '! grep -q "<mediatype>" "$root/usr/share/metainfo/$id.metainfo.xml"'
+check "scalable icon" test -s "$root/usr/share/icons/hicolor/scalable/apps/$id.svg"
+check "manual page" eval 'zcat "$root/usr/share/man/man1/vantrel.1.gz" | grep -q "^.SH \"FINDING THE GAME\""'
 
 check "package builds" cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/pkg"
 deb="$(ls "$root"/pkg/*.deb 2>/dev/null | head -n 1)"
 check "package depends on the Qt runtime" eval 'dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6'
+check "package recommends a bitmap editor" eval '[ "$(dpkg-deb -f "$deb" Recommends)" = "gimp | kolourpaint | mtpaint" ]'
+version="$(dpkg-deb -f "$deb" Version)"
+check "one version: the file name" [ "$(basename "$deb")" = "lumivale_${version}_amd64.deb" ]
+check "one version: AppStream's release" grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml"
+check "one version: the changelog" eval 'zcat "$root/usr/share/doc/lumivale/changelog.gz" | head -n 1 | grep -q "^lumivale ($version)"'
+check "lintian finds nothing" eval 'out="$(lintian --pedantic --info "$deb" 2>&1 | grep -E "^[EWIPX]: ")"; [ -z "$out" ] || { echo "$out"; false; }'
 # Resolving its dependencies against the machine's package lists proves apt can install it.
 check "apt can install the package" apt-get install --simulate --no-install-recommends "$deb"
 check "package unpacks" dpkg-deb -x "$deb" "$root/unpacked"
@@ -49,6 +61,21 @@ started() {
 check "installed program starts" started
 check "and records itself" eval 'wait_reg() { local d=$((SECONDS + 20)); while [ $SECONDS -lt $d ]; do grep -q "\"Path\"=\"$root/unpacked/usr/bin/\"" "$XDG_CONFIG_HOME/Tessivar/Vantrel/system.reg" 2>/dev/null && return 0; sleep 0.05; done; return 1; }; wait_reg'
 kill "$app" 2>/dev/null
+
+# The README's install lines, pasted as they stand (as root here, where sudo may not exist).
+if [ "$(id -u)" -eq 0 ]; then
+  readme="$(dirname "$0")/../../README.md"
+  lines="$(awk '/^## Installing/{on=1} on && /^```sh$/{getline; while ($0 != "```") {print; getline}; exit}' "$readme")"
+  check "the README has install lines" test -n "$lines"
+  check "the README's install lines work" env LUMIVALE_BUILD_DIR="$build" LUMIVALE_NO_RECOMMENDS=1 \
+    bash -euo pipefail -c "cd '$(dirname "$0")/../..' && $lines"
+  check "the package is installed" eval '[ "$(dpkg-query -W -f="\${Version}" lumivale)" = "$version" ]'
+  check "its program is on the path" test -x /usr/bin/vantrel
+  check "and it goes again" env DEBIAN_FRONTEND=noninteractive apt-get purge -y lumivale
+else
+  failed=$((failed + 1))
+  echo "FAIL: installing the package needs root (run as root or in CI)"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
