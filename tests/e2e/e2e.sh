@@ -332,6 +332,61 @@ check "the same window whatever Qt's switches say" [ "${shots[0]}" = "${shots[1]
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="Edit starts the desktop's bitmap editor"
+fresh_user edit
+desktop="$work/edit/desktop"
+mkdir -p "$desktop/data/applications" "$desktop/system"
+export XDG_DATA_HOME="$desktop/data" XDG_DATA_DIRS="$desktop/system"
+fake_app() {  # ID CATEGORIES: an application for BMP files that records how it was started
+  printf '#!/bin/sh\n{ printf "%%s\\n" "$(pwd)" "$#" "$@"; } > "%s/%s.ran"\n' "$desktop" "$1" > "$desktop/$1.sh"
+  chmod +x "$desktop/$1.sh"
+  printf '[Desktop Entry]\nType=Application\nName=%s\nExec=%s %%f\nMimeType=image/bmp;\nCategories=%s\n' \
+    "$1" "$desktop/$1.sh" "$2" > "$desktop/data/applications/$1.desktop"
+}
+fake_app viewer 'Graphics;Viewer;'
+fake_app net.tessivar.Lumivale 'Graphics;Viewer;'
+fake_app paint 'Graphics;RasterGraphics;'
+printf '[MIME Cache]\nimage/bmp=viewer.desktop;net.tessivar.Lumivale.desktop;paint.desktop;\n' > "$desktop/data/applications/mimeinfo.cache"
+printf '[Default Applications]\nimage/bmp=viewer.desktop;\n' > "$XDG_CONFIG_HOME/mimeapps.list"
+make_game "$work/edit/game" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
+( cd "$work/edit" && exec "$VANTREL" -p game >/dev/null 2>&1 ) &
+app=$!
+pids+=("$app")
+if main_window; then
+  keys alt+e
+  if wait_for test -s "$desktop/paint.ran"; then
+    ok
+    mapfile -t ran < "$desktop/paint.ran"
+    check "in the picture folder (${ran[0]})" [ "${ran[0]}" = "$work/edit/game/Screenshots" ]
+    check "one argument, the absolute path (${ran[2]:-})" [ "${ran[1]}" = 1 ] && [ "${ran[2]:-}" = "$work/edit/game/Screenshots/eq1.bmp" ]
+  else
+    bad "the editor never started"
+  fi
+  # Now only viewers know BMP files: Edit must start none of them.
+  rm "$desktop/data/applications/paint.desktop" "$desktop/paint.ran"
+  printf '[MIME Cache]\nimage/bmp=viewer.desktop;net.tessivar.Lumivale.desktop;\n' > "$desktop/data/applications/mimeinfo.cache"
+  stop
+  ( cd "$work/edit" && exec "$VANTREL" -p game >/dev/null 2>&1 ) &
+  app=$!
+  pids+=("$app")
+  if main_window; then
+    keys alt+e alt+n
+    # Alt+N is handled after Edit returned: once its picture shows, Edit has done what it does.
+    check "the program goes on" wait_for view_colour_is 100 100 00FF00
+    check "no viewer started" test ! -e "$desktop/viewer.ran"
+    check "no second copy started" test ! -e "$desktop/net.tessivar.Lumivale.ran"
+    check "nothing else either" test ! -e "$desktop/paint.ran"
+    stop
+  else
+    bad "no main window the second time"
+  fi
+else
+  bad "no main window"
+fi
+unset XDG_DATA_HOME XDG_DATA_DIRS
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="no display"
 ( unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$VANTREL" >"$work/nodisplay.out" 2>"$work/nodisplay.err" )
 code=$?
