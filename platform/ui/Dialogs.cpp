@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "FolderPicker.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -57,8 +59,8 @@ public:
 
     std::optional<QString> PickFolder(const FolderRequest& request) override {
         auto dialog = BuildFolderDialog(request);
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
-        return dialog->selectedFiles().first();
+        if (dialog->exec() != QDialog::Accepted || dialog->Folder().isEmpty()) return std::nullopt;
+        return dialog->Folder();
     }
 };
 
@@ -112,15 +114,9 @@ std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
     return dialog;
 }
 
-std::unique_ptr<QFileDialog> BuildFolderDialog(const FolderRequest& request) {
-    auto dialog = std::make_unique<QFileDialog>(request.owner, request.title,
-                                                request.startFolder.isEmpty() ? QDir::homePath() : request.startFolder);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setWindowModality(Qt::WindowModal);
-    QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;
-    dialog->setOptions(options);
-    if (request.fileSystemOnly) dialog->setSupportedSchemes({QStringLiteral("file")});
-    return dialog;
+std::unique_ptr<TFolderPicker> BuildFolderDialog(const FolderRequest& request) {
+    // Its tree holds file-system folders only, which is all fileSystemOnly asks.
+    return std::make_unique<TFolderPicker>(request.owner, request.title, request.startFolder);
 }
 
 std::optional<QString> AcceptSaveChoice(const SaveRequest& request, const QString& selected, QWidget* parent) {

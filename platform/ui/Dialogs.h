@@ -11,6 +11,10 @@ class QMessageBox;
 class QFileDialog;
 
 namespace platform {
+class TFolderPicker;
+}
+
+namespace platform {
 
 enum class TMsgIcon { Error, Question, Warning };
 enum class TMsgButton { Ok, Yes, No };
@@ -60,7 +64,7 @@ void SetDialogs(TDialogs* dialogs);
 // The real dialogs, built but not shown, so their set-up can be checked.
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request);
 std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request);
-std::unique_ptr<QFileDialog> BuildFolderDialog(const FolderRequest& request);
+std::unique_ptr<TFolderPicker> BuildFolderDialog(const FolderRequest& request);
 
 // The chosen path of a save dialog with the default extension added to a name
 // typed without one.

@@ -1,9 +1,17 @@
-#include <QFileDialog>
+#include <QApplication>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "components/FolderDialog.h"
+#include "platform/ui/FolderPicker.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace components;
 
@@ -41,15 +49,49 @@ TEST(FolderDialog, ExecuteShowsTheTitleAndYieldsThePickedFolderOrNothing) {
     EXPECT_EQ(d.Folder(), "");
 }
 
-TEST(FolderDialog, TheRealPickerChoosesFileSystemFoldersOnly) {
+TEST(FolderDialog, TheRealPickerShowsItsTitleAboveATreeOfFolders) {
+    testsupport::ScopedUserFolders folders;
+    QDir().mkpath(folders.Home() + "/Games/EverQuest");
     QWidget owner;
-    const auto dialog = platform::BuildFolderDialog({&owner, "Pick it", true, {}});
-    EXPECT_EQ(dialog->windowTitle(), "Pick it");
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-    EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
-    EXPECT_EQ(dialog->supportedSchemes(), QStringList{"file"});
-    EXPECT_EQ(dialog->parentWidget(), &owner);
-    EXPECT_NE(dialog->windowModality(), Qt::NonModal);
+    const QString title = "Please Select the Folder where EverQuest is Installed:";
+    for (const QString& start : {QString(), folders.Home() + "/Games"}) {
+        SCOPED_TRACE(start.toStdString());
+        const auto picker = platform::BuildFolderDialog({&owner, title, true, start});
+        EXPECT_EQ(picker->parentWidget(), &owner);
+        EXPECT_NE(picker->windowModality(), Qt::NonModal);
+        EXPECT_EQ(picker->TitleLine()->text(), title);
+        picker->show();
+        // The line of text stands above the tree.
+        EXPECT_LT(picker->TitleLine()->geometry().bottom(), picker->Tree()->geometry().top());
+        // It opens at the suggested folder, else at home.
+        EXPECT_EQ(picker->Folder(), start.isEmpty() ? folders.Home() : start);
+        auto* model = static_cast<QFileSystemModel*>(picker->Tree()->model());
+        EXPECT_FALSE(model->filter() & QDir::Files) << "files are not offered";
+        EXPECT_TRUE(model->filter() & QDir::AllDirs);
+        picker->hide();
+    }
+}
+
+TEST(FolderDialog, TheRealPickerReturnsTheChosenFolderOrNothing) {
+    testsupport::ScopedUserFolders folders;
+    QDir().mkpath(folders.Home() + "/Games/EverQuest");
+    QWidget owner;
+    platform::SetDialogs(nullptr);
+    const auto answer = [&](std::function<void(platform::TFolderPicker&)> act) {
+        QTimer::singleShot(0, [&] {
+            auto* picker = qobject_cast<platform::TFolderPicker*>(QApplication::activeModalWidget());
+            if (picker == nullptr) return;
+            act(*picker);
+        });
+        return platform::Dialogs().PickFolder({&owner, "Pick it", true, folders.Home() + "/Games"});
+    };
+    // From the keyboard: down into the tree, Enter for OK.
+    EXPECT_EQ(answer([&](platform::TFolderPicker& p) {
+                  p.SelectFolder(folders.Home() + "/Games/EverQuest");
+                  QTest::keyClick(p.Tree(), Qt::Key_Return);
+              }),
+              folders.Home() + "/Games/EverQuest");
+    EXPECT_EQ(answer([](platform::TFolderPicker& p) { QTest::keyClick(p.Tree(), Qt::Key_Escape); }), std::nullopt);
 }
 
 }  // namespace

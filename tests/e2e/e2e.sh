@@ -203,8 +203,8 @@ scenario="folder that is not valid"
 fresh_user invalid
 start -p "$work/nonexistent"
 # The search asks with the folder picker first; cancelling it leaves the error.
-if wait_for has_window '^Please Select the Folder'; then
-  xdotool windowactivate --sync "$(window_named '^Please Select the Folder')" key Escape
+if wait_for has_window '^Browse for Folder$'; then
+  xdotool windowactivate --sync "$(window_named '^Browse for Folder$')" key Escape
 else
   bad "no folder picker"
 fi
@@ -408,7 +408,7 @@ printf '%s\n' 'WINE REGISTRY Version 2' ';; All keys relative to \\Machine' '' \
 start
 if main_window; then
   check "the prefix's pictures show" wait_for view_colour_is 205 160 00FFFF
-  check "no folder picker" eval '! has_window "^Please Select the Folder"'
+  check "no folder picker" eval '! has_window "^Browse for Folder$"'
   check "no error box" eval '! has_window "^Error$"'
   stop
 else
