@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "WindowFixture.h"
 #include "game/ShellRun.h"
@@ -74,6 +75,8 @@ TEST_F(FileNames, ANameThatIsNotTextIsShownDecodedAndActedOnByItsBytes) {
     dialogs.messageAnswers = {TMsgButton::Yes};
     W().bDelete->click();
     EXPECT_EQ(Listing(PicDir()), QList<QByteArray>{"eq0.bmp"});
+    // Qt cannot remove a name it cannot decode, so the test folders could not go otherwise.
+    for (const QString& dir : {copies, moved}) ::unlink((QFile::encodeName(dir) + '/' + kLatin1).constData());
 }
 
 TEST_F(FileNames, ANameThatLooksLikeMarkupIsAskedAboutAsItIs) {
