@@ -51,11 +51,11 @@ QString TfMain::LocateGameFolder() {
     if (!folder.isEmpty()) {
         folder = game::AddBackslash(folder);
         if (game::BadGameFolder(folder)) {
-            Status->SetSimpleText(QStringLiteral(" ERROR: EverQuest directory is not valid!"));
+            Status->SetSimpleText(QStringLiteral(" ERROR: EverQuest directory is not valid!"), true);
             game::ErrorBox(Status->SimpleText());
         }
     } else {
-        Status->SetSimpleText(QStringLiteral(" ERROR: EverQuest directory not found!"));
+        Status->SetSimpleText(QStringLiteral(" ERROR: EverQuest directory not found!"), true);
         game::ErrorBox(Status->SimpleText());
     }
     return folder;

@@ -91,8 +91,14 @@ void TfMain::Compose() {
                 w = image;
                 break;
             }
-            case TControlKind::HScroll: w = new platform::TScrollBar(Qt::Horizontal, parent); break;
-            case TControlKind::VScroll: w = new platform::TScrollBar(Qt::Vertical, parent); break;
+            case TControlKind::HScroll:
+                w = new platform::TScrollBar(Qt::Horizontal, parent);
+                w->setAccessibleName(QStringLiteral("Horizontal position of the picture"));
+                break;
+            case TControlKind::VScroll:
+                w = new platform::TScrollBar(Qt::Vertical, parent);
+                w->setAccessibleName(QStringLiteral("Vertical position of the picture"));
+                break;
         }
         w->setObjectName(QString::fromLatin1(spec.name));
         if (spec.kind == TControlKind::Label) {

@@ -3,11 +3,13 @@
 #include <QFile>
 #include <QKeyEvent>
 
+#include "Accessibility.h"
 #include "FileMask.h"
 
 namespace platform {
 
 TFileListBox::TFileListBox(QWidget* parent) : QListView(parent) {
+    InstallAccessibility();
     setModel(&FModel);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -16,6 +18,31 @@ TFileListBox::TFileListBox(QWidget* parent) : QListView(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { UserChanged(current); });
+    // Selections made other than by a click or a key (a screen reader's
+    // action on an entry) are reconciled once they are complete.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!FFromCode) QMetaObject::invokeMethod(this, [this] { Reconcile(); }, Qt::QueuedConnection);
+    });
+}
+
+void TFileListBox::Reconcile() {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    QModelIndex chosen;
+    for (const QModelIndex& row : rows)
+        if (row.row() != FIndex) chosen = row;
+    if (!chosen.isValid()) {
+        // Never emptied by the user's hand: the shown entry stays selected.
+        if (FIndex >= 0 && rows.size() != 1) {
+            FFromCode = true;
+            selectionModel()->select(FModel.index(FIndex), QItemSelectionModel::ClearAndSelect);
+            FFromCode = false;
+        }
+        return;
+    }
+    FFromCode = true;
+    selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    FFromCode = false;
+    selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::NoUpdate);  // runs the change event
 }
 
 void TFileListBox::SetItemHeight(int height) {
@@ -50,6 +77,7 @@ void TFileListBox::Update() {
     }
     FFromCode = true;
     FModel.setStringList(items);
+    ++FGeneration;
     selectionModel()->clear();
     FFromCode = false;
     FIndex = -1;
@@ -68,6 +96,11 @@ void TFileListBox::SetItemIndex(int index) {
     }
     FFromCode = false;
     FIndex = index;
+}
+
+void TFileListBox::SelectAsUser(int index) {
+    if (index < 0 || index >= Count() || index == FIndex) return;
+    selectionModel()->setCurrentIndex(FModel.index(index), QItemSelectionModel::ClearAndSelect);
 }
 
 int TFileListBox::Count() const { return int(FModel.rowCount()); }

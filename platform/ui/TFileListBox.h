@@ -24,7 +24,11 @@ public:
 
     int ItemIndex() const { return FIndex; }
     void SetItemIndex(int index);
+    // Selects the entry as a user's click would: the change event runs.
+    void SelectAsUser(int index);
     int Count() const;
+    // Counts the fills and re-reads of the list.
+    int Generation() const { return FGeneration; }
     // The name as shown: decoded for the eye, with replacement characters
     // where the bytes are not text.
     QString Item(int index) const;
@@ -49,11 +53,13 @@ protected:
 
 private:
     void UserChanged(const QModelIndex& current);
+    void Reconcile();
 
     QStringListModel FModel;
     std::vector<QByteArray> FNames;
     QString FMask;
     int FIndex = -1;
+    int FGeneration = 0;
     int FItemHeight = 16;
     bool FFromCode = false;
 };

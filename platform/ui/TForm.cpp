@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "Accessibility.h"
 #include "Align.h"
 #include "FrameGeometry.h"
 
@@ -15,7 +16,7 @@ QPoint CentredOn(const QRect& screen, const QSize& window) {
             std::max(0, (screen.height() - window.height()) / 2) + screen.top()};
 }
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) { InstallAccessibility(); }
 
 QSize TForm::OuterSize() const { return OuterFor(size(), FFrame); }
 

@@ -1,10 +1,14 @@
 #include "TPanel.h"
 
+#include <QAccessible>
 #include <QPainter>
+
+#include "Accessibility.h"
 
 namespace platform {
 
 TPanel::TPanel(QWidget* parent, bool loweredBevel) : QFrame(parent) {
+    InstallAccessibility();
     if (loweredBevel) {
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setLineWidth(1);
@@ -16,8 +20,11 @@ TPanel::TPanel(QWidget* parent, bool loweredBevel) : QFrame(parent) {
 void TPanel::SetCaption(const QString& text) {
     if (text == FCaption) return;
     FCaption = text;
-    setAccessibleName(text);
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 void TPanel::resizeEvent(QResizeEvent* event) {

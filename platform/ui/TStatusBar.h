@@ -1,5 +1,7 @@
 #pragma once
-// A status bar with one simple text panel.
+// A status bar with one simple text panel. To a screen reader it is a status
+// bar whose name and text are its message, and a new message is announced:
+// as a change of name, and for an alert (an error) as an alert too.
 #include <QLabel>
 
 namespace platform {
@@ -7,15 +9,8 @@ namespace platform {
 class TStatusBar : public QLabel {
     Q_OBJECT
 public:
-    explicit TStatusBar(QWidget* parent) : QLabel(parent) {
-        setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        setTextFormat(Qt::PlainText);
-        setAccessibleName(QStringLiteral("Status"));
-    }
-    void SetSimpleText(const QString& text) {
-        setText(text);
-        setAccessibleDescription(text);
-    }
+    explicit TStatusBar(QWidget* parent);
+    void SetSimpleText(const QString& text, bool alert = false);
     QString SimpleText() const { return text(); }
 };
 

@@ -387,6 +387,29 @@ unset XDG_DATA_HOME XDG_DATA_DIRS
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="screen reader"
+fresh_user a11y
+make_game "$work/a11y" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
+mkdir -p "$XDG_CONFIG_HOME/Tessivar/Vantrel"
+printf '%s\n' 'WINE REGISTRY Version 2' '' '[Software\\Tessivar\\Skarvel]' "\"EverQuestPath\"=\"$work/a11y\"" \
+  > "$XDG_CONFIG_HOME/Tessivar/Vantrel/system.reg"
+here="$(cd "$(dirname "$0")" && pwd)"
+# A session bus of its own, with the accessibility bus started before the
+# program, so the program finds it; -t without a test folder sets a warning.
+dbus-run-session -- bash -c '
+  /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" -t >/dev/null 2>&1 &
+  app=$!
+  /usr/bin/python3 "$1" " WARNING: EverQuest Test directory not found!"
+  code=$?
+  kill "$app"
+  exit $code' "$VANTREL" "$here/atspi_check.py" > "$work/atspi.out" 2>&1
+code=$?
+cat "$work/atspi.out" | grep -v "dbus-daemon\|SpiRegistry\|fd limit"
+check "the window reads as it should to a screen reader ($(tail -n 1 "$work/atspi.out"))" [ "$code" -eq 0 ]
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="no display"
 ( unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$VANTREL" >"$work/nodisplay.out" 2>"$work/nodisplay.err" )
 code=$?

@@ -1,6 +1,7 @@
 // What users of a desktop program expect where the window's rules leave room:
 // the wheel pans, the Delete key deletes, quick accelerators all count, the
 // list never loses its highlight, and the glyphs suit a dark palette.
+#include <QAccessible>
 #include <QApplication>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -112,6 +113,48 @@ TEST_F(DesktopHabits, GlyphsStayVisibleOnADarkPalette) {
             }
         EXPECT_GT(strongest, 60) << b->objectName().toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopHabits, AScreenReaderReadsWhatIsShown) {
+    AddPictures({{"eq1.bmp", 10, 10}, {"eq2.bmp", 20, 20}});
+    Start();
+    const auto a = [](QObject* o) { return QAccessible::queryAccessibleInterface(o); };
+    EXPECT_EQ(a(&W())->role(), QAccessible::Window);
+    EXPECT_EQ(a(&W())->text(QAccessible::Name), "Lumivale 1.3");
+
+    QAccessibleInterface* status = a(W().Status);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    W().Status->SetSimpleText(" ERROR: EverQuest directory not found!", true);
+    EXPECT_EQ(status->text(QAccessible::Name), " ERROR: EverQuest directory not found!");
+    ASSERT_NE(status->textInterface(), nullptr);
+    EXPECT_EQ(status->textInterface()->text(0, status->textInterface()->characterCount()),
+              " ERROR: EverQuest directory not found!");
+
+    // The view's panel speaks its caption; the other panels are unnamed groupings.
+    EXPECT_EQ(a(W().Panel1)->role(), QAccessible::Grouping);
+    for (platform::TPanel* p : {W().Panel2, W().Panel3, W().Panel5}) EXPECT_EQ(a(p)->text(QAccessible::Name), "");
+    W().cFile->SetItemIndex(-1);
+    W().cFileChange();
+    EXPECT_EQ(a(W().Panel1)->text(QAccessible::Name), "No Image Selected");
+
+    QAccessibleInterface* list = a(W().cFile);
+    const auto labels = list->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->object(), W().Label1);
+    ASSERT_EQ(list->childCount(), 2);
+    QAccessibleInterface* second = list->child(1);
+    EXPECT_EQ(second->role(), QAccessible::ListItem);
+    EXPECT_EQ(second->text(QAccessible::Name), "eq2.bmp");
+    ASSERT_NE(second->actionInterface(), nullptr);
+    second->actionInterface()->doAction(second->actionInterface()->actionNames().value(0));
+    EXPECT_EQ(W().cFile->ItemIndex(), 1);
+    EXPECT_EQ(W().iPic->Picture().width(), 20);  // the change event ran: the picture is shown
+    EXPECT_TRUE(second->state().selected);
+    for (auto* bar : {W().pHScroll, W().pVScroll}) EXPECT_FALSE(a(bar)->text(QAccessible::Name).isEmpty());
 }
 
 }  // namespace

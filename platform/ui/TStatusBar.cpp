@@ -1,0 +1,29 @@
+#include "TStatusBar.h"
+
+#include <QAccessible>
+
+#include "Accessibility.h"
+
+namespace platform {
+
+TStatusBar::TStatusBar(QWidget* parent) : QLabel(parent) {
+    InstallAccessibility();
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setTextFormat(Qt::PlainText);
+}
+
+void TStatusBar::SetSimpleText(const QString& text, bool alert) {
+    const QString before = this->text();
+    setText(text);
+    if (!QAccessible::isActive() || before == text) return;
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+    QAccessibleTextUpdateEvent changed(this, 0, before, text);
+    QAccessible::updateAccessibility(&changed);
+    if (alert) {
+        QAccessibleEvent said(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&said);
+    }
+}
+
+}  // namespace platform

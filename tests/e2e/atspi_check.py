@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""Reads the running program through AT-SPI, as a screen reader does, and
+checks what it finds. Usage: atspi_check.py EXPECTED_STATUS_TEXT
+Prints one line per failure and ends with "N passed, N failed"."""
+import sys
+import time
+
+import pyatspi
+
+expected_status = sys.argv[1]
+passed = failed = 0
+
+
+def check(what, condition):
+    global passed, failed
+    if condition:
+        passed += 1
+    else:
+        failed += 1
+        print("FAIL [screen reader]: " + what)
+
+
+def until(find, seconds=20):
+    # A deadline, not a pause: returns as soon as the thing is there.
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.05)
+    return find()
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def frame():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "vantrel":
+            for child in app:
+                if child is not None and child.getRole() == pyatspi.ROLE_FRAME and child.name == "Lumivale 1.3":
+                    return child
+    return None
+
+
+def by_role(root, role):
+    return [n for n in walk(root) if n.getRole() == role]
+
+
+window = until(frame)
+check("the window is a frame named 'Lumivale 1.3'", window is not None)
+if window is None:
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(1)
+
+bars = by_role(window, pyatspi.ROLE_STATUS_BAR)
+check("one status bar", len(bars) == 1)
+if bars:
+    status = until(lambda: bars[0] if bars[0].name == expected_status else None)
+    check(f"the status bar's name is its message (got {bars[0].name!r})", status is not None)
+    text = bars[0].queryText()
+    check("and so is its text", text.getText(0, -1) == expected_status)
+
+names = sorted(n.name for n in by_role(window, pyatspi.ROLE_SCROLL_BAR))
+check(f"the scroll bars are named (got {names})",
+      names == ["Horizontal position of the picture", "Vertical position of the picture"])
+
+lists = by_role(window, pyatspi.ROLE_LIST)
+check("one list", len(lists) == 1)
+if lists:
+    picture_list = lists[0]
+    labels = [t.name for r in picture_list.getRelationSet() if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
+              for t in (r.getTarget(i) for i in range(r.getNTargets()))]
+    check(f"the list is labelled by its label (got {labels})", len(labels) == 1 and labels[0].startswith("Picture:"))
+    items = [picture_list.getChildAtIndex(i) for i in range(picture_list.childCount)]
+    check("its entries are list items", items and all(i.getRole() == pyatspi.ROLE_LIST_ITEM for i in items))
+    second = [i for i in items if i.name == "eq2.bmp"]
+    check("the second entry is there", len(second) == 1)
+    if second:
+        action = second[0].queryAction()
+        check("an entry has an action", action.nActions >= 1)
+        action.doAction(0)
+        preview = until(lambda: [n for n in by_role(window, pyatspi.ROLE_LABEL) if n.name.startswith("Preview: eq2.bmp")])
+        check("the entry's action selects it and shows its picture", bool(preview))
+        check("and the entry reads as selected",
+              until(lambda: second[0].getState().contains(pyatspi.STATE_SELECTED)))
+
+print(f"{passed} passed, {failed} failed")
+sys.exit(0 if failed == 0 else 1)
