@@ -65,9 +65,17 @@ if bars:
     text = bars[0].queryText()
     check("and so is its text", text.getText(0, -1) == expected_status)
 
-names = sorted(n.name for n in by_role(window, pyatspi.ROLE_SCROLL_BAR))
+scroll_bars = by_role(window, pyatspi.ROLE_SCROLL_BAR)
+names = sorted(n.name for n in scroll_bars)
 check(f"the scroll bars are named (got {names})",
       names == ["Horizontal position of the picture", "Vertical position of the picture"])
+
+# The view is the panel that holds the scroll bars: at the design size of
+# 640x480 outer, under openbox's frame of 1, 1, 20, 5, it is 408x304.
+if scroll_bars:
+    view = scroll_bars[0].parent.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    check(f"the view is 408x304 at the design size (got {view.width}x{view.height})",
+          (view.width, view.height) == (408, 304))
 
 lists = by_role(window, pyatspi.ROLE_LIST)
 check("one list", len(lists) == 1)
