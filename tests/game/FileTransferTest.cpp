@@ -2,10 +2,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "game/FileTransfer.h"
@@ -188,6 +191,68 @@ TEST_F(CopyFaults, ACopyKilledBeforeItIsCompleteLeavesNoFileBehind) {
             EXPECT_EQ(Get(dst), "old");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> gCopySteps;
+
+TEST_F(CopyFaults, TheCopyReachesTheDiskBeforeItTakesTheTargetsName) {
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing target" : "a new target");
+        if (existing) Put(dst, "old");
+        gCopySteps.clear();
+        platform::ReplaceSteps steps;
+        steps.fsync = [](int fd) { return gCopySteps.push_back("fsync"), ::fsync(fd); };
+        steps.rename = [](const char* a, const char* b) { return gCopySteps.push_back("rename"), ::rename(a, b); };
+        steps.linkat = [](int d1, const char* a, int d2, const char* b, int f) {
+            return gCopySteps.push_back("link"), ::linkat(d1, a, d2, b, f);
+        };
+        const platform::ReplaceSteps before = platform::SetReplaceSteps(steps);
+        const bool copied = CopyFileTo(src, dst, false);
+        platform::SetReplaceSteps(before);
+        ASSERT_TRUE(copied);
+        ASSERT_GE(gCopySteps.size(), 2u);
+        EXPECT_EQ(gCopySteps.front(), "fsync");
+        EXPECT_EQ(Get(dst), source);
+    }
+}
+
+TEST_F(CopyFaults, OnlyRegularFilesAreCopiedAndOnlyRegularFilesReplaced) {
+    // Sources that are no regular file: a folder and a device.
+    for (const QString& from : {folders.Root() + "/out", QString("/dev/zero")}) {
+        SCOPED_TRACE(from.toStdString());
+        EXPECT_FALSE(CopyFileTo(from, dst, false));
+        EXPECT_FALSE(QFileInfo::exists(dst));
+    }
+    // Targets that are no regular file stay as they were.
+    const QString fifo = folders.Root() + "/out/fifo.bmp", sock = folders.Root() + "/out/socket.bmp",
+                  device = folders.Root() + "/out/device.bmp";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray sockPath = QFile::encodeName(sock);
+    ASSERT_LT(std::size_t(sockPath.size()), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, sockPath.constData(), std::size_t(sockPath.size()));
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", device));
+    for (const QString& to : {fifo, sock, device}) {
+        SCOPED_TRACE(to.toStdString());
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(to).constData(), &before), 0);
+        EXPECT_FALSE(CopyFileTo(src, to, false));
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(to).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, to == device ? S_IFLNK : (before.st_mode & S_IFMT));
+    }
+    ::close(s);
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+    EXPECT_EQ(Get(src), source);
 }
 
 }  // namespace

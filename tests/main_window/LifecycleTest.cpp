@@ -114,6 +114,22 @@ TEST_F(Lifecycle, CloseStoresThePlacement) {
     EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Maximised"), "0");
 }
 
+TEST_F(Lifecycle, AWindowClosedAtTheScreensEdgeComesBackThereNotCentred) {
+    for (QPoint closedAt : {QPoint(0, 40), QPoint(40, 0), QPoint(-30, -12)}) {
+        SCOPED_TRACE(testing::Message() << closedAt.x() << "," << closedAt.y());
+        Start();
+        W().move(closedAt);
+        Stop();
+        const QPoint stored(GetValue(RegRoot::User, settings::kPlacementKey, "Left").toInt(),
+                            GetValue(RegRoot::User, settings::kPlacementKey, "Top").toInt());
+        EXPECT_EQ(stored, QPoint(std::max(1, closedAt.x()), std::max(1, closedAt.y())));
+        Start();
+        EXPECT_EQ(W().pos(), stored);
+        EXPECT_NE(W().pos(), Centre(W().size()));
+        Stop();
+    }
+}
+
 TEST_F(Lifecycle, AStoredValueOfTheWrongTypeKeepsWhatWasAppliedBeforeIt) {
     Place({{"Left", "20"}, {"Top", "30"}, {"Width", "700"}});
     {

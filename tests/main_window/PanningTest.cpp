@@ -137,3 +137,18 @@ TEST_F(Panning, ImageSitsOnePixelLowUntilTheVerticalPositionFirstChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Panning, AMoveWithoutAButtonLeavesTheScrolledPictureWhereItIs) {
+    Cropped();
+    W().pHScroll->SetPosition(200);
+    W().pVScroll->SetPosition(100);
+    Move({50, 50});
+    Move({300, 200});
+    EXPECT_EQ(W().pHScroll->Position(), 200);
+    EXPECT_EQ(W().pVScroll->Position(), 100);
+    EXPECT_EQ(W().iPic->pos(), QPoint(-200, -100));
+}
+
+}  // namespace

@@ -24,6 +24,10 @@ const SizeCase kSizes[] = {
     {"ExactlyTheInnerAreaScaled", 398, 293, 400, 295, true, 398, 292},
     {"CroppedKeepsNaturalSize", 1024, 768, 400, 295, false, 1024, 768},
     {"WiderOnlyCropped", 1000, 100, 400, 295, false, 1000, 100},
+    // c equals the view's height exactly: the height stays and the width is not recomputed.
+    {"ComputedHeightEqualsTheView", 1920, 1080, 601, 338, true, 599, 336},
+    // Narrower than the view: w is pw + 2, and the picture is shown at its own size.
+    {"NarrowPictureThroughThePlusTwoStep", 30, 200, 410, 329, true, 30, 200},
 };
 
 class ImageSizes : public ::testing::TestWithParam<SizeCase> {};

@@ -27,6 +27,15 @@ TEST_F(Preview, ScaledPictureHasTheSizeAndLabelsOfTheArithmetic) {
     W().bNext->click();
     EXPECT_EQ(W().iPic->size(), QSize(300, 199));
     EXPECT_EQ(Label2(), "Preview: eq2.bmp (scaled to 300x199)");
+    // A narrow picture that fits comes through the "+ 2" step at its own size.
+    AddPictures({{"eq3.bmp", 30, 200}});
+    W().cFile->Update();
+    W().cFile->SetItemIndex(2);
+    W().cFileChange();
+    EXPECT_EQ(W().iPic->size(), QSize(30, 200));
+    EXPECT_EQ(Label2(), "Preview: eq3.bmp (full size 30x200)");
+    W().cFile->SetItemIndex(1);
+    W().cFileChange();
     EXPECT_FALSE(W().bView->isEnabled());
 }
 

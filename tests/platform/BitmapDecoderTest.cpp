@@ -373,3 +373,90 @@ TEST(PictureLoader, BigPicturesDecodedInBandsMatchTheWholeBufferDecode) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileErrorOf(const Bytes& file, std::vector<std::uint32_t>* pixels = nullptr) {
+    testsupport::ScopedUserFolders folders;
+    const std::string path = folders.Root().toStdString() + "/pic.bmp";
+    testsupport::WriteBytes(path, file);
+    std::vector<std::uint32_t> own;
+    std::vector<std::uint32_t>& out = pixels ? *pixels : own;
+    try {
+        DecodeBitmapFile(path, [&](int w, int h) {
+            out.assign(std::size_t(w) * std::size_t(h), 0);
+            return PixelBuffer{reinterpret_cast<std::uint8_t*>(out.data()), std::size_t(w) * 4};
+        });
+        return "";
+    } catch (const EBitmapError& e) {
+        return e.what();
+    }
+}
+
+TEST(BitmapBoundaries, TheLastRowNeedsNoPadding) {
+    BmpSpec s;
+    s.width = 5;  // 15 bytes a row, padded to 16
+    s.height = 3;
+    Bytes file = MakeBmp(s);
+    file.pop_back();  // the last row's padding byte
+    const Bitmap whole = DecodeBitmap(file);
+    EXPECT_EQ(whole.width, 5);
+    std::vector<std::uint32_t> fromFile;
+    EXPECT_EQ(FileErrorOf(file, &fromFile), "");
+    EXPECT_EQ(fromFile, whole.pixels);
+    file.pop_back();  // and now a pixel byte: that is missing data
+    EXPECT_EQ(ErrorOf(file), kReadError);
+    EXPECT_EQ(FileErrorOf(file), kReadError);
+}
+
+TEST(BitmapBoundaries, ColourTableTrimmedByAnEarlyPixelOffset) {
+    BmpSpec s;
+    s.width = 4;
+    s.height = 2;
+    s.bitCount = 8;
+    s.palette = {0x112233, 0x445566, 0x778899, 0xAABBCC};
+    s.pixel = [](int x, int) { return std::uint32_t(x); };
+    Bytes file = MakeBmp(s);
+    ASSERT_EQ(file[10] | file[11] << 8, 54 + 4 * 4);  // four entries, while the header claims all 256
+    PutU32(file, 46, 0);
+    const Bitmap b = DecodeBitmap(file);
+    ASSERT_EQ(b.width, 4);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(b.pixels[std::size_t(x)] & 0xFFFFFF, s.palette[std::size_t(x)]) << x;
+}
+
+TEST(BitmapBoundaries, ADeltaThatEndsExactlyAtTheRowsEndIsValid) {
+    // Bottom row: a delta to x 4 of 4 (its end), the end of the line; then a red row.
+    const Bitmap b = DecodeBitmap(Rle(1, 4, 2, {0, 2, 4, 0, 0, 0, 4, 1, 0, 1}));
+    ASSERT_EQ(b.width, 4);
+    EXPECT_EQ(b.pixels[0] & 0xFFFFFF, 0xFF0000u);  // the top row
+    EXPECT_EQ(b.pixels[4] & 0xFFFFFF, 0u);         // the bottom row, untouched
+    EXPECT_EQ(ErrorOf(Rle(1, 4, 2, {0, 2, 5, 0, 0, 1})), kNotValid);  // one past it is not
+}
+
+TEST(BitmapBoundaries, RowConvertersReadNothingPastTheirRow) {
+    // The buffer ends exactly at the last pixel byte: any read beyond it is
+    // an overflow that AddressSanitizer reports.
+    std::vector<int> widths;
+    for (int w = 1; w <= 64; ++w) widths.push_back(w);
+    widths.push_back(1920);
+    for (int bits : {24, 32}) {
+        for (int width : widths) {
+            SCOPED_TRACE(testing::Message() << bits << "-bit, width " << width);
+            BmpSpec s;
+            s.width = width;
+            s.height = 2;
+            s.bitCount = bits;
+            Bytes file = MakeBmp(s);
+            file.resize(file.size() - (4 - (std::size_t(width) * std::size_t(bits) / 8) % 4) % 4);
+            const std::vector<std::uint8_t> exact(file.begin(), file.end());  // a heap block of just this size
+            const Bitmap b = DecodeBitmap(std::span<const std::uint8_t>(exact.data(), exact.size()));
+            ASSERT_EQ(b.width, width);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < width; x += std::max(1, width / 7))
+                    ASSERT_EQ(b.pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF,
+                              s.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/registry/RegHive.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace platform;
@@ -342,6 +343,47 @@ TEST(Registry, DeepKeysCostTheirOwnSizeAndNoMore) {
     TRegistry store;
     EXPECT_TRUE(store.OpenKey("Software\\Empty", false));
     EXPECT_TRUE(store.OpenKey(QString(deep).replace("\\\\", "\\"), false));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Registry, AHexValueContinuedOntoTheLastLineReadsBack) {
+    testsupport::ScopedUserFolders folders;
+    WriteHive(RegRoot::User, "WINE REGISTRY Version 2\n[A]\n\"Blob\"=hex:01,02,\\\n  03,04");  // no newline at the end
+    const auto hive = RegHive::Parse(QByteArray::fromStdString(testsupport::ReadText(HivePath(RegRoot::User))));
+    ASSERT_TRUE(hive.has_value());
+    const RegValue* v = hive->Find("A")->Find("Blob");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->data, QByteArray("\x01\x02\x03\x04", 4));
+}
+
+// Each step of a replacement, in order; the temporary must reach the disk before it takes the name.
+std::vector<std::string> gSteps;
+
+TEST(Registry, ASaveReachesTheDiskBeforeItTakesTheHivesName) {
+    testsupport::ScopedUserFolders folders;
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing hive" : "a new hive");
+        gSteps.clear();
+        ReplaceSteps steps;
+        steps.fsync = [](int fd) { return gSteps.push_back("fsync"), ::fsync(fd); };
+        steps.rename = [](const char* a, const char* b) { return gSteps.push_back("rename"), ::rename(a, b); };
+        steps.linkat = [](int d1, const char* a, int d2, const char* b, int f) {
+            return gSteps.push_back("link"), ::linkat(d1, a, d2, b, f);
+        };
+        const ReplaceSteps before = SetReplaceSteps(steps);
+        {
+            TRegistry store;
+            ASSERT_TRUE(store.OpenKey("Software\\X", true));
+            store.WriteString("V", existing ? "2" : "1");
+        }
+        SetReplaceSteps(before);
+        ASSERT_FALSE(gSteps.empty());
+        EXPECT_EQ(gSteps.front(), "fsync") << "named before it was on disk";
+        EXPECT_NE(std::find_if(gSteps.begin(), gSteps.end(), [](auto& s) { return s != "fsync"; }), gSteps.end());
+    }
 }
 
 }  // namespace
