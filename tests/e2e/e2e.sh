@@ -410,6 +410,36 @@ check "the window reads as it should to a screen reader ($(tail -n 1 "$work/atsp
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="names as the file system has them"
+fresh_user names
+make_game "$work/names" eq000001.bmp:320:200:FF0000
+pics="$work/names/Screenshots"
+cp "$pics/eq000001.bmp" "$pics/eq<i>000001.bmp?<br><br><br><!--raid.bmp"
+cp "$pics/eq000001.bmp" "$pics/$(printf 'eq\351latin1.bmp')"
+timeout 120 dbus-run-session -- bash -c '
+  /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" -p "$1" >/dev/null 2>&1 &
+  app=$!
+  # The list: eq000001.bmp, the markup name, the Latin-1 name (sorted by their bytes);
+  # Last and Delete twice takes the Latin-1 name, then the markup one.
+  for step in 2 3; do
+    until xdotool search --onlyvisible --name "^Lumivale 1\.3$" >/dev/null 2>&1; do sleep 0.05; done
+    wid=$(xdotool search --onlyvisible --name "^Lumivale 1\.3$" | head -n 1)
+    xdotool windowactivate --sync "$wid" key --clearmodifiers alt+l alt+d
+    echo "box $step:"
+    /usr/bin/python3 "$2" Confirm
+    xdotool key Return
+    until [ "$(ls "$1/Screenshots" | wc -l)" -lt $((4 - step + 1)) ]; do sleep 0.05; done
+  done
+  kill "$app"' "$VANTREL" "$work/names" "$(cd "$(dirname "$0")" && pwd)/atspi_read.py" > "$work/names.out" 2>&1
+said="$(grep -v "dbus-daemon\|SpiRegistry\|fd limit" "$work/names.out")"
+check "the last box names the Latin-1 file as shown ($said)" \
+  grep -qF "$(printf 'Delete eq\357\277\275latin1.bmp?')" <<<"$said"
+check "the box before names the markup file as it is" grep -qF 'Delete eq<i>000001.bmp?<br><br><br><!--raid.bmp?' <<<"$said"
+check "what was asked about is what went; the other file stays" [ "$(ls "$pics")" = "eq000001.bmp" ]
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="no display"
 ( unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$VANTREL" >"$work/nodisplay.out" 2>"$work/nodisplay.err" )
 code=$?
