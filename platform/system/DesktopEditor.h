@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's bitmap editor, as its application database (the freedesktop
-// MIME and desktop-entry specifications, read through GIO) names it.
+// MIME and desktop-entry standards, read through GIO) names it.
 //
 // An editor is an application for image/bmp whose entry is in the category
 // RasterGraphics or 2DGraphics and not in Viewer: image viewers, this program
