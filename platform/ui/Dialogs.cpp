@@ -1,6 +1,6 @@
 #include "Dialogs.h"
 
-#include "FolderPicker.h"
+#include "FolderPickerDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -114,9 +114,9 @@ std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
     return dialog;
 }
 
-std::unique_ptr<TFolderPicker> BuildFolderDialog(const FolderRequest& request) {
+std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request) {
     // Its tree holds file-system folders only, which is all fileSystemOnly asks.
-    return std::make_unique<TFolderPicker>(request.owner, request.title, request.startFolder);
+    return std::make_unique<TFolderPickerDialog>(request.owner, request.title, request.startFolder);
 }
 
 std::optional<QString> AcceptSaveChoice(const SaveRequest& request, const QString& selected, QWidget* parent) {

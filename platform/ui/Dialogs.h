@@ -11,7 +11,7 @@ class QMessageBox;
 class QFileDialog;
 
 namespace platform {
-class TFolderPicker;
+class TFolderPickerDialog;
 }
 
 namespace platform {
@@ -64,7 +64,7 @@ void SetDialogs(TDialogs* dialogs);
 // The real dialogs, built but not shown, so their set-up can be checked.
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request);
 std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request);
-std::unique_ptr<TFolderPicker> BuildFolderDialog(const FolderRequest& request);
+std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request);
 
 // The chosen path of a save dialog with the default extension added to a name
 // typed without one.

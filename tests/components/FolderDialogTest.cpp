@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "components/FolderDialog.h"
-#include "platform/ui/FolderPicker.h"
+#include "platform/ui/FolderPickerDialog.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -77,21 +77,21 @@ TEST(FolderDialog, TheRealPickerReturnsTheChosenFolderOrNothing) {
     QDir().mkpath(folders.Home() + "/Games/EverQuest");
     QWidget owner;
     platform::SetDialogs(nullptr);
-    const auto answer = [&](std::function<void(platform::TFolderPicker&)> act) {
+    const auto answer = [&](std::function<void(platform::TFolderPickerDialog&)> act) {
         QTimer::singleShot(0, [&] {
-            auto* picker = qobject_cast<platform::TFolderPicker*>(QApplication::activeModalWidget());
+            auto* picker = qobject_cast<platform::TFolderPickerDialog*>(QApplication::activeModalWidget());
             if (picker == nullptr) return;
             act(*picker);
         });
         return platform::Dialogs().PickFolder({&owner, "Pick it", true, folders.Home() + "/Games"});
     };
     // From the keyboard: down into the tree, Enter for OK.
-    EXPECT_EQ(answer([&](platform::TFolderPicker& p) {
+    EXPECT_EQ(answer([&](platform::TFolderPickerDialog& p) {
                   p.SelectFolder(folders.Home() + "/Games/EverQuest");
                   QTest::keyClick(p.Tree(), Qt::Key_Return);
               }),
               folders.Home() + "/Games/EverQuest");
-    EXPECT_EQ(answer([](platform::TFolderPicker& p) { QTest::keyClick(p.Tree(), Qt::Key_Escape); }), std::nullopt);
+    EXPECT_EQ(answer([](platform::TFolderPickerDialog& p) { QTest::keyClick(p.Tree(), Qt::Key_Escape); }), std::nullopt);
 }
 
 }  // namespace

@@ -12,10 +12,10 @@ class QTreeView;
 
 namespace platform {
 
-class TFolderPicker : public QDialog {
+class TFolderPickerDialog : public QDialog {
     Q_OBJECT
 public:
-    TFolderPicker(QWidget* owner, const QString& title, const QString& startFolder);
+    TFolderPickerDialog(QWidget* owner, const QString& title, const QString& startFolder);
 
     QLabel* TitleLine() const { return FTitle; }
     QTreeView* Tree() const { return FTree; }

@@ -1,4 +1,4 @@
-#include "FolderPicker.h"
+#include "FolderPickerDialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -11,7 +11,7 @@
 
 namespace platform {
 
-TFolderPicker::TFolderPicker(QWidget* owner, const QString& title, const QString& startFolder)
+TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, const QString& startFolder)
     : QDialog(owner), FTitle(new QLabel(this)), FTree(new QTreeView(this)), FModel(new QFileSystemModel(this)),
       FButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(QStringLiteral("Browse for Folder"));
@@ -58,18 +58,18 @@ TFolderPicker::TFolderPicker(QWidget* owner, const QString& title, const QString
     FTree->setFocus();
 }
 
-void TFolderPicker::showEvent(QShowEvent* e) {
+void TFolderPickerDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     // Only a laid-out tree can scroll its rows into view.
     if (!FWanted.isEmpty()) SelectFolder(FWanted);
 }
 
-QString TFolderPicker::Folder() const {
+QString TFolderPickerDialog::Folder() const {
     const QModelIndex current = FTree->currentIndex();
     return current.isValid() ? FModel->filePath(current) : QString();
 }
 
-void TFolderPicker::SelectFolder(const QString& folder) {
+void TFolderPickerDialog::SelectFolder(const QString& folder) {
     FWanted = QDir::cleanPath(folder);
     const QModelIndex index = FModel->index(FWanted);
     if (!index.isValid()) return;

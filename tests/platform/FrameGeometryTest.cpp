@@ -1,0 +1,63 @@
+// Outer sizes and the client area: the conversion the window and its size
+// limiter use, and the View decision made on outer sizes.
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "main_window/PreviewGeometry.h"
+#include "platform/ui/FrameGeometry.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(FrameGeometry, LimitsHoldTheOuterSizeWhateverTheFrame) {
+    const QSize minOuter(640, 480), maxOuter(1600, 1200);
+    const struct {
+        const char* name;
+        QMargins frame;   // left, top, right, bottom
+        QSize requested;  // outer
+        QSize outer;      // what results
+    } rows[] = {
+        {"NoFrame", {}, {700, 500}, {700, 500}},
+        {"OpenboxAtTheDesignSize", {1, 20, 1, 5}, {640, 480}, {640, 480}},
+        {"OpenboxBelowTheMinimum", {1, 20, 1, 5}, {300, 200}, {640, 480}},
+        {"OpenboxAboveTheMaximum", {1, 20, 1, 5}, {1900, 1500}, {1600, 1200}},
+        {"TallStoredSize", {1, 20, 1, 5}, {300, 2000}, {640, 1200}},
+        {"ThickFrame", {8, 30, 8, 8}, {1000, 800}, {1000, 800}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ClientLimits limits = ClientLimitsFor(minOuter, maxOuter, r.frame);
+        const QSize client = ClampClient(r.requested, limits, r.frame);
+        EXPECT_EQ(OuterFor(client, r.frame), r.outer);
+        EXPECT_EQ(client, ClientFor(r.outer, r.frame));
+    }
+    // No maximum on a side of 0; no client below nothing.
+    EXPECT_EQ(ClientLimitsFor({0, 0}, {0, 0}, {1, 20, 1, 5}).maximum, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(ClientFor({1, 1}, {1, 20, 1, 5}), QSize(0, 0));
+}
+
+TEST(FrameGeometry, ViewDecidesOnOuterSizesAgainstTheScreen) {
+    // The design size under openbox's frame: the view is 408x304 of an outer 640x480.
+    const struct {
+        int pw, ph, screenW, screenH;
+        bool maximise;
+        int width, height;
+    } rows[] = {
+        {1000, 870, 1280, 1024, true, 0, 0},        // 1048 tall with the frame: off the screen
+        {1000, 800, 1280, 1024, false, 1234, 978},  // fits with its frame
+        {1000, 846, 1280, 1024, false, 1234, 1024}, // exactly the screen's height
+        {1000, 847, 1280, 1024, true, 0, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.pw << "x" << r.ph);
+        const auto plan = main_window::PlanView(r.pw, r.ph, 640, 480, 408, 304, r.screenW, r.screenH);
+        EXPECT_EQ(plan.maximise, r.maximise);
+        if (!r.maximise) {
+            EXPECT_EQ(plan.width, r.width);
+            EXPECT_EQ(plan.height, r.height);
+        }
+    }
+}
+
+}  // namespace
