@@ -130,6 +130,14 @@ if main_window; then
   check "held at 640x480 outer" wait_for eval 'outer "$wid"; [ "$OW" -eq 640 ] && [ "$OH" -eq 480 ]'
   xdotool windowsize "$wid" 1900 1500
   check "held at 1600x1200 outer" wait_for eval 'outer "$wid"; [ "$OW" -eq 1600 ] && [ "$OH" -eq 1200 ]'
+  # A real drag of the frame's bottom-right corner, far inward, stops at the outer minimum.
+  xdotool windowsize "$wid" 900 700
+  wait_for eval 'geometry "$wid"; [ "$W" -eq 900 ]'
+  outer "$wid"
+  xdotool mousemove $((OX + OW - 2)) $((OY + OH - 2)) mousedown 1
+  xdotool mousemove $((OX + OW - 100)) $((OY + OH - 100))
+  xdotool mousemove $((OX + 100)) $((OY + 100)) mouseup 1
+  check "a border drag stops at 640x480 outer" wait_for eval 'outer "$wid"; [ "$OW" -eq 640 ] && [ "$OH" -eq 480 ]'
   xdotool windowsize "$wid" 300 200
   wait_for eval 'outer "$wid"; [ "$OW" -eq 640 ]'
 
