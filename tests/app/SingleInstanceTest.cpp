@@ -140,6 +140,26 @@ TEST(SingleInstanceLock, AFolderPlantedByAnotherUserIsPassedOver) {
     EXPECT_TRUE(QFileInfo(cache + "/TS_Vantrel.lock").isFile());
 }
 
+TEST(SingleInstanceLock, AReadOnlyLockFileStillLocks) {
+    testsupport::ScopedUserFolders folders;
+    const QString runtime = folders.Root() + "/runtime";
+    QDir().mkpath(runtime);
+    const QByteArray lock = QFile::encodeName(runtime + "/TS_Vantrel.lock");
+    QFile(runtime + "/TS_Vantrel.lock").open(QIODevice::WriteOnly);
+    ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(lock.constData(), kNobody, kNobody), 0);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    ::chmod(lock.constData(), 0400);
+    ::chmod(QFile::encodeName(folders.Root()).constData(), 0755);
+    const int code = testsupport::RunUnprivileged([&] {
+        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
+        if (::open(QFile::encodeName(runtime + "/TS_Vantrel.lock").constData(), O_RDWR) >= 0) return 3;  // refused, truly
+        if (app::AlreadyRunning(app::kInstanceMark)) return 1;
+        return app::AlreadyRunning(app::kInstanceMark) ? 0 : 2;  // and it holds
+    });
+    EXPECT_EQ(code, 0);
+}
+
 TEST(SingleInstanceLock, AMissingRuntimeFolderFallsToThePrivateTmpFolder) {
     testsupport::ScopedUserFolders folders;
     PlantedTmpFolder planted;
