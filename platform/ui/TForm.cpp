@@ -20,17 +20,23 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) { InstallAccessibili
 
 QSize TForm::OuterSize() const { return OuterFor(size(), FFrame); }
 
-void TForm::SetOuterSize(const QSize& outer) { resize(ClientFor(outer, FFrame)); }
+void TForm::SetOuterSize(const QSize& outer) {
+    FOuterWanted = outer;
+    resize(ClientFor(outer, FFrame));
+}
 
 void TForm::TakeFrame() {
-    if (!isVisible() || windowHandle() == nullptr) return;
+    // Learnt once, in the normal state: the manager's frame of a maximised
+    // window (often none), reported while its state changes, says nothing of
+    // the normal one that every outer size here is measured with.
+    if (FFrameKnown || !isVisible() || windowHandle() == nullptr || isMaximized() || isFullScreen()) return;
     const QMargins frame = windowHandle()->frameMargins();
-    if (frame == FFrame) return;
-    // What the program meant, measured with the frame it knew until now.
-    const QSize outer = OuterSize();
+    if (frame.isNull()) return;  // not known yet, or the manager draws none
+    FFrameKnown = true;
     FFrame = frame;
     emit FrameChanged();
-    if (!isMaximized() && !isFullScreen()) SetOuterSize(outer);
+    // Until now every size was measured with no frame: correct it once.
+    SetOuterSize(FOuterWanted.isValid() ? FOuterWanted : size());
 }
 
 void TForm::Showing() {

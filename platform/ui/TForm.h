@@ -27,8 +27,8 @@ public:
 
     // Outer sizes, the window manager's frame included. The frame is known
     // once the window is mapped (0 before, and where the manager draws none or
-    // does not say); when it becomes known the client is resized once, so the
-    // outer size stays what the program asked.
+    // does not say); when it first becomes known in the normal state the
+    // client is resized once, so the outer size is what the program asked.
     QMargins Frame() const { return FFrame; }
     QSize OuterSize() const;
     int OuterWidth() const { return OuterSize().width(); }
@@ -59,6 +59,8 @@ private:
     bool FShown = false;
     bool FActivated = false;
     QMargins FFrame;
+    bool FFrameKnown = false;
+    QSize FOuterWanted;  // the outer size last asked for
 };
 
 // The placement of a centred window: each coordinate raised to 0 when negative.

@@ -141,6 +141,18 @@ if main_window; then
   xdotool windowsize "$wid" 300 200
   wait_for eval 'outer "$wid"; [ "$OW" -eq 640 ]'
 
+  scenario="maximise and restore"
+  outer "$wid"
+  normal="$OX $OY $OW $OH"
+  for round in 1 2 3; do
+    wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+    wait_for eval 'xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_VERT' || { bad "round $round: not maximised"; break; }
+    wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+    # The maximised frame differs from the normal one; the window must come back as it was.
+    wait_for eval 'outer "$wid"; [ "$OX $OY $OW $OH" = "$normal" ]' || { outer "$wid"; bad "round $round: back at $OX $OY $OW $OH, not $normal"; break; }
+  done
+  ok
+
   scenario="second start"
   before="$(xwininfo -id "$wid" | md5sum)"
   "$VANTREL" -p "$work/game" >/dev/null 2>&1 &
