@@ -460,6 +460,52 @@ check "what was asked about is what went; the other file stays" [ "$(ls "$pics")
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="copies and moves by the same names"
+fresh_user transfers
+make_game "$work/transfers" eq000001.bmp:320:200:FF0000
+pics="$work/transfers/Screenshots"
+markup='eq<i>000001.bmp?<br><br><br><!--raid.bmp'
+latin1="$(printf 'eq\351latin1.bmp')"
+mkdir "$pics/copied" "$pics/moved"
+cp "$pics/eq000001.bmp" "$pics/$markup"
+"$MAKEBMP" "$pics/$latin1" 300 200 00FF00
+touch -d '2024-03-01 12:00' "$pics/$markup" "$pics/$latin1"
+chmod 640 "$pics/$markup" "$pics/$latin1"
+cp -p "$pics/$markup" "$pics/$latin1" "$work/"
+timeout 180 dbus-run-session -- bash -c '
+  /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" -p "$1" >/dev/null 2>&1 &
+  app=$!
+  act() {
+    until xdotool search --onlyvisible --name "^Lumivale 1\.3$" >/dev/null 2>&1; do sleep 0.05; done
+    wid=$(xdotool search --onlyvisible --name "^Lumivale 1\.3$" | head -n 1)
+    xdotool windowactivate --sync "$wid" key --clearmodifiers "$@"
+  }
+  # Last is the Latin-1 name: copied, then moved (the dialog opens where the
+  # copy went); the markup name, selected after the move, the same way.
+  for name in "$3" "$4"; do
+    if [ "$name" = "$3" ]; then act alt+l alt+c; else act alt+c; fi
+    echo "box: $(/usr/bin/python3 "$2" "Copy to" $([ "$name" = "$4" ] && echo ..) copied)"
+    until [ -e "$1/Screenshots/copied/$name" ]; do sleep 0.05; done
+    act alt+m
+    echo "box: $(/usr/bin/python3 "$2" "Move to" .. moved)"
+    until [ ! -e "$1/Screenshots/$name" ]; do sleep 0.05; done
+  done
+  kill "$app"' "$VANTREL" "$work/transfers" "$(cd "$(dirname "$0")" && pwd)/atspi_save.py" "$latin1" "$markup" > "$work/transfers.out" 2>&1
+said="$(grep "^box: " "$work/transfers.out")"
+check "the copy and move boxes propose the Latin-1 name as shown ($said)" \
+  [ "$(grep -cF "$(printf 'box: eq\357\277\275latin1.bmp')" <<<"$said")" -eq 2 ]
+check "and the markup name as it is" [ "$(grep -cxF "box: $markup" <<<"$said")" -eq 2 ]
+for name in "$latin1" "$markup"; do
+  for folder in copied moved; do
+    check "$folder holds the very file by its own bytes" cmp -s "$work/$name" "$pics/$folder/$name"
+    check "with its date and mode kept" [ "$(stat -c '%Y %a' "$pics/$folder/$name")" = "$(stat -c '%Y %a' "$work/$name")" ]
+  done
+done
+check "only the moved files left the game folder" [ "$(ls "$pics" | tr '\n' ' ')" = "copied eq000001.bmp moved " ]
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="no display"
 ( unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$VANTREL" >"$work/nodisplay.out" 2>"$work/nodisplay.err" )
 code=$?
