@@ -15,9 +15,8 @@ TStatusBar::TStatusBar(QWidget* parent) : QLabel(parent) {
 void TStatusBar::SetSimpleText(const QString& text, bool alert) {
     const QString before = this->text();
     setText(text);
+    // QLabel itself tells a screen reader that the name changed.
     if (!QAccessible::isActive() || before == text) return;
-    QAccessibleEvent renamed(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&renamed);
     QAccessibleTextUpdateEvent changed(this, 0, before, text);
     QAccessible::updateAccessibility(&changed);
     if (alert) {

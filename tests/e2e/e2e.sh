@@ -430,6 +430,15 @@ check "the window reads as it should to a screen reader ($(tail -n 1 "$work/atsp
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="status messages reach a screen reader"
+fresh_user listener
+timeout 120 dbus-run-session -- /usr/bin/python3 "$here/atspi_events.py" "$VANTREL" > "$work/events.out" 2>&1
+code=$?
+grep "^FAIL" "$work/events.out"
+check "each message is heard ($(tail -n 1 "$work/events.out"))" [ "$code" -eq 0 ]
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="names as the file system has them"
 fresh_user names
 make_game "$work/names" eq000001.bmp:320:200:FF0000
