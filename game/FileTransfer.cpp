@@ -23,11 +23,6 @@ bool CopyAll(int from, int to) {
     }
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 }  // namespace
 
 bool CopyFileTo(const QByteArray& source, const QByteArray& target, bool failIfExists) {
@@ -44,7 +39,7 @@ bool CopyFileTo(const QByteArray& source, const QByteArray& target, bool failIfE
     const std::string to = target.toStdString();
     if (ok) {
         // A copy killed between naming its temporary and the rename leaves one behind.
-        platform::RemoveStaleTemporaries(FolderOf(to), platform::kStaleTemporaryAge);
+        platform::RemoveStaleTemporaries(platform::FolderOf(to), platform::kStaleTemporaryAge);
         platform::ReplaceOptions options;
         options.attributes = platform::AttributesOf(src);
         options.failIfExists = failIfExists;

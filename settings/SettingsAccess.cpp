@@ -49,18 +49,6 @@ bool ReadPlacement(const PlacementSteps& apply) {
     return true;
 }
 
-std::optional<StoredPlacement> ReadPlacement() {
-    StoredPlacement p;
-    const bool opened = ReadPlacement({.left = [&](int v) { p.left = v; },
-                                       .top = [&](int v) { p.top = v; },
-                                       .width = [&](int v) { p.width = v; },
-                                       .height = [&](int v) { p.height = v; },
-                                       .centred = [&] { p.centred = true; },
-                                       .maximised = [&](bool v) { p.maximised = v; }});
-    if (!opened) return std::nullopt;
-    return p;
-}
-
 void SavePlacement(const ClosingPlacement& p) {
     TRegistry store;
     store.SetRootKey(RegRoot::User);

@@ -16,13 +16,6 @@ void RecordProgram();
 // Machine: the program registers where it lives, for the shell.
 void RegisterProgramLocation(const QString& programFile);
 
-struct StoredPlacement {
-    std::optional<int> left, top;  // both absent: the window is to be centred
-    bool centred = false;
-    std::optional<int> width, height;
-    bool maximised = false;
-};
-
 // User: the placement of the last close, each value handed on as soon as it
 // is read, so that a value that raises an error (a wrong type) leaves what
 // came before it applied. False when the key cannot be opened.
@@ -32,9 +25,6 @@ struct PlacementSteps {
     std::function<void(bool)> maximised;
 };
 bool ReadPlacement(const PlacementSteps& apply);
-
-// The same, gathered; absent when the key cannot be opened.
-std::optional<StoredPlacement> ReadPlacement();
 
 struct ClosingPlacement {
     bool maximised = false;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <set>
 #include <unistd.h>
 
@@ -51,22 +52,9 @@ bool FullAccess(RegRoot root) {
 
 // The hive's bytes; empty optional when it exists and cannot be read.
 std::optional<QByteArray> ReadHiveFile(const QString& path) {
-    const int fd = OpenRegularFile(QFile::encodeName(path).constData());
-    if (fd < 0) return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
-    QByteArray bytes;
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        bytes.append(chunk, got);
-    }
-    ::close(fd);
-    return bytes;
+    const auto bytes = ReadRegularFile(QFile::encodeName(path).constData(), SIZE_MAX);
+    if (!bytes) return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
+    return QByteArray::fromStdString(*bytes);
 }
 
 std::optional<RegHive> LoadHive(RegRoot root) {

@@ -23,13 +23,6 @@ int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
 
 constexpr char kTemporaryPrefix[] = ".lumivale-";
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -102,6 +95,13 @@ bool PutInPlace(int fd, const std::string& named, const std::string& path, const
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
 
 FileAttributes AttributesOf(const struct stat& st) {
     return FileAttributes{st.st_mode & 07777, st.st_atim, st.st_mtim};

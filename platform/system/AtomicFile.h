@@ -39,6 +39,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill,
                      const ReplaceOptions& options = {});
 
+// The folder that holds path, where its temporaries go.
+std::string FolderOf(const std::string& path);
+
 // Removes the temporaries that a writer killed mid-way left in folder, when
 // they are older than minAgeSeconds (a younger one may still be in use).
 void RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds);

@@ -49,9 +49,10 @@ GAppInfo* FindEditor(const std::string& ownId) {
 }
 
 void EnterFolder(gpointer folder) {
-    // Runs in the child between fork and exec: chdir is safe there.
-    if (::chdir(static_cast<const char*>(folder)) != 0) {
-    }
+    // Runs in the child between fork and exec, where chdir is safe. A folder
+    // that is gone leaves the editor in ours, which still opens the picture
+    // by its absolute path.
+    if (::chdir(static_cast<const char*>(folder)) != 0) return;
 }
 
 }  // namespace

@@ -25,4 +25,25 @@ int OpenRegularFile(const char* path, struct stat* st) {
     return fd;
 }
 
+std::optional<std::string> ReadRegularFile(const char* path, std::size_t most) {
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        const int why = got < 0 ? errno : EFBIG;
+        if (got < 0 || bytes.size() + std::size_t(got) > most) {
+            ::close(fd);
+            errno = why;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        bytes.append(chunk, std::size_t(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
 }  // namespace platform

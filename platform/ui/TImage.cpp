@@ -1,10 +1,9 @@
 #include "TImage.h"
 
-#include <QWheelEvent>
-
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace platform {
@@ -74,10 +73,6 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
     if (OnMouseUp) OnMouseUp(event->button(), Px(event->position().x()), Px(event->position().y()));
     if (event->button() == Qt::RightButton && inside && FPopup != nullptr) FPopup->popup(global);
 }
-
-}  // namespace platform
-
-namespace platform {
 
 void TImage::wheelEvent(QWheelEvent* e) {
     if (OnMouseWheel) OnMouseWheel(e->angleDelta(), e->modifiers());

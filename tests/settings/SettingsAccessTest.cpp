@@ -11,6 +11,26 @@ using testsupport::PutValue;
 
 namespace {
 
+struct StoredPlacement {
+    std::optional<int> left, top;  // both absent: the window is to be centred
+    bool centred = false;
+    std::optional<int> width, height;
+    bool maximised = false;
+};
+
+// What the window would be given, gathered; absent when the key cannot be opened.
+std::optional<StoredPlacement> ReadPlacement() {
+    StoredPlacement p;
+    const bool opened = settings::ReadPlacement({.left = [&](int v) { p.left = v; },
+                                                 .top = [&](int v) { p.top = v; },
+                                                 .width = [&](int v) { p.width = v; },
+                                                 .height = [&](int v) { p.height = v; },
+                                                 .centred = [&] { p.centred = true; },
+                                                 .maximised = [&](bool v) { p.maximised = v; }});
+    if (!opened) return std::nullopt;
+    return p;
+}
+
 TEST(SettingsAccess, ProgramRecordsItselfUnderItsOwnKey) {
     testsupport::ScopedUserFolders folders;
     RecordProgram();
