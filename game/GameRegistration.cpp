@@ -1,12 +1,16 @@
 #include "GameRegistration.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <yaml-cpp/yaml.h>
 
 #include "KeyValues.h"
 #include "SmallFile.h"
 #include "WinePrefix.h"
+#include "platform/system/UserHome.h"
 #include "settings/SettingsAccess.h"
 
 namespace game {
@@ -15,13 +19,38 @@ namespace {
 constexpr char kSteamApp[] = "205710";
 constexpr std::size_t kLargestListing = std::size_t(1) << 20;
 
-// Adds folder once, by where it really is.
-void AddOnce(QStringList& list, const QString& folder) {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-    const QString real = QFileInfo(folder).canonicalFilePath();
-    for (const QString& known : list)
-        if (QFileInfo(known).canonicalFilePath() == real) return;
-    list << QDir::cleanPath(folder);
+// Folders, each once by where it really is, and no more than most of them: a
+// home with thousands of bottles or libraries must not hold up the start.
+class FolderSet {
+public:
+    explicit FolderSet(qsizetype most = kMostSearched) : FMost(most) {}
+    bool Full() const { return FList.size() >= FMost; }
+    void Add(const QString& folder) {
+        if (Full() || folder.isEmpty()) return;
+        const QFileInfo info(folder);
+        if (!info.isDir()) return;
+        const QString real = info.canonicalFilePath();
+        if (FReal.contains(real)) return;
+        FReal.insert(real);
+        FList << QDir::cleanPath(folder);
+    }
+    const QStringList& List() const { return FList; }
+
+private:
+    qsizetype FMost;
+    QStringList FList;
+    QSet<QString> FReal;
+};
+
+// The first entries of folder that pass filters, read no further than most:
+// sorted among themselves, so the answer does not hang on the folder's order
+// in any folder of a sane size.
+QStringList FirstEntries(const QString& folder, const QStringList& names, QDir::Filters filters) {
+    QStringList found;
+    QDirIterator it(folder, names, filters);
+    while (found.size() < kMostSearched && it.hasNext()) found << it.nextFileInfo().fileName();
+    found.sort();
+    return found;
 }
 
 std::optional<std::vector<KeyValue>> ReadKeyValues(const QString& path) {
@@ -31,39 +60,36 @@ std::optional<std::vector<KeyValue>> ReadKeyValues(const QString& path) {
 }
 
 QStringList SteamRoots(const QString& home) {
-    QStringList roots;
+    FolderSet roots;
     for (const char* root : {"/.steam/steam", "/.local/share/Steam", "/.var/app/com.valvesoftware.Steam/.local/share/Steam",
                              "/.var/app/com.valvesoftware.Steam/data/Steam"})
-        AddOnce(roots, home + QString::fromLatin1(root));
-    return roots;
+        roots.Add(home + QString::fromLatin1(root));
+    return roots.List();
 }
 
-QStringList LutrisPrefixes(const QString& home) {
-    QStringList prefixes;
+void AddLutrisPrefixes(const QString& home, FolderSet& prefixes) {
     for (const char* folder : {"/.config/lutris/games", "/.local/share/lutris/games"}) {
         const QDir games(home + QString::fromLatin1(folder));
-        for (const QString& name : games.entryList({QStringLiteral("*.yml")}, QDir::Files, QDir::Name)) {
+        for (const QString& name : FirstEntries(games.path(), {QStringLiteral("*.yml")}, QDir::Files)) {
+            if (prefixes.Full()) return;
             const auto text = ReadSmallFile(games.filePath(name), kLargestListing);
             if (!text) continue;
             try {
                 const YAML::Node game = YAML::Load(text->toStdString())["game"];
                 if (game && game["prefix"] && game["prefix"].IsScalar())
-                    AddOnce(prefixes, QString::fromStdString(game["prefix"].as<std::string>()));
+                    prefixes.Add(QString::fromStdString(game["prefix"].as<std::string>()));
             } catch (const std::exception&) {
                 // Not Lutris's format after all: nothing to learn from it.
             }
         }
     }
-    return prefixes;
 }
 
-QStringList Bottles(const QString& home) {
-    QStringList bottles;
+void AddBottles(const QString& home, FolderSet& prefixes) {
     for (const char* folder : {"/.local/share/bottles/bottles", "/.var/app/com.usebottles.bottles/data/bottles/bottles"}) {
         const QDir dir(home + QString::fromLatin1(folder));
-        for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) AddOnce(bottles, dir.filePath(name));
+        for (const QString& name : FirstEntries(dir.path(), {}, QDir::Dirs | QDir::NoDotAndDotDot)) prefixes.Add(dir.filePath(name));
     }
-    return bottles;
 }
 
 // Steam's own record: steamapps/common/<installdir> of the library holding the manifest.
@@ -83,9 +109,10 @@ std::optional<QString> SteamInstall(const QString& library) {
 }  // namespace
 
 QStringList SteamLibraries(const QString& home) {
-    QStringList libraries;
+    if (home.isEmpty()) return {};
+    FolderSet libraries;
     for (const QString& root : SteamRoots(home)) {
-        AddOnce(libraries, root);
+        libraries.Add(root);
         const auto listing = ReadKeyValues(root + QStringLiteral("/steamapps/libraryfolders.vdf"));
         if (!listing) continue;
         for (const KeyValue& top : *listing) {
@@ -93,14 +120,15 @@ QStringList SteamLibraries(const QString& home) {
                 // Today's files hold a block with a "path"; older ones the path itself.
                 if (entry.block) {
                     if (const KeyValue* path = entry.Find("path"); path && !path->block)
-                        AddOnce(libraries, QString::fromStdString(path->value));
+                        libraries.Add(QString::fromStdString(path->value));
                 } else if (!entry.value.empty() && entry.value[0] == '/') {
-                    AddOnce(libraries, QString::fromStdString(entry.value));
+                    libraries.Add(QString::fromStdString(entry.value));
                 }
+                if (libraries.Full()) return libraries.List();
             }
         }
     }
-    return libraries;
+    return libraries.List();
 }
 
 GameRegistration FindGameRegistration() {
@@ -108,21 +136,24 @@ GameRegistration FindGameRegistration() {
     r.ownHive = settings::ReadGameRegistration();
     if (r.ownHive && !r.ownHive->isEmpty()) r.found << *r.ownHive;
 
-    const QString home = QDir::homePath();
+    // No home: nothing of the user's to look in, and never the root folder instead.
+    const QString home = QFile::decodeName(QByteArray::fromStdString(platform::UserHome()));
     const QStringList libraries = SteamLibraries(home);
+    FolderSet prefixes;
     const QString named = qEnvironmentVariable("WINEPREFIX");
-    if (QDir::isAbsolutePath(named)) AddOnce(r.prefixes, named);
-    AddOnce(r.prefixes, home + QStringLiteral("/.wine"));
-    for (const QString& library : libraries)
-        AddOnce(r.prefixes, library + QStringLiteral("/steamapps/compatdata/") + kSteamApp + QStringLiteral("/pfx"));
-    for (const QString& prefix : LutrisPrefixes(home)) AddOnce(r.prefixes, prefix);
-    for (const QString& bottle : Bottles(home)) AddOnce(r.prefixes, bottle);
-
-    for (const QString& prefix : r.prefixes) {
-        const auto registered = ReadPrefixGamePath(prefix);
-        if (!registered) continue;
-        if (const auto folder = MapWindowsPath(prefix, *registered)) r.found << *folder;
+    if (QDir::isAbsolutePath(named)) prefixes.Add(named);
+    if (!home.isEmpty()) {
+        prefixes.Add(home + QStringLiteral("/.wine"));
+        for (const QString& library : libraries)
+            prefixes.Add(library + QStringLiteral("/steamapps/compatdata/") + kSteamApp + QStringLiteral("/pfx"));
+        AddLutrisPrefixes(home, prefixes);
+        AddBottles(home, prefixes);
     }
+    r.prefixes = prefixes.List();
+
+    for (const QString& prefix : r.prefixes)
+        for (const QString& registered : ReadPrefixGamePaths(prefix))
+            if (const auto folder = MapWindowsPath(prefix, registered)) r.found << *folder;
     for (const QString& library : libraries)
         if (const auto folder = SteamInstall(library)) r.found << *folder;
     return r;

@@ -13,6 +13,10 @@
 
 namespace game {
 
+// How many Wine prefixes, and how many Steam libraries, one search looks at:
+// far beyond any real machine, and a bound on the time a crowded home costs.
+inline constexpr qsizetype kMostSearched = 256;
+
 struct GameRegistration {
     // What our own hive says, as the store read it; absent when its key is not there.
     std::optional<QString> ownHive;
@@ -20,7 +24,7 @@ struct GameRegistration {
     QStringList prefixes;  // the Wine prefixes that exist, in the order above
 };
 
-// Reads HOME and WINEPREFIX. Errors of our own store travel on to the caller.
+// Reads HOME (else the password database's home) and WINEPREFIX. Errors of our own store travel on to the caller.
 GameRegistration FindGameRegistration();
 
 // The Steam libraries (each root's own and those libraryfolders.vdf lists).

@@ -48,19 +48,20 @@ std::optional<QString> MapWindowsPath(const QString& prefix, const QString& wind
     return QDir::cleanPath(folder);
 }
 
-std::optional<QString> ReadPrefixGamePath(const QString& prefix) {
+QStringList ReadPrefixGamePaths(const QString& prefix) {
     // A whole prefix hive is a few megabytes; anything far larger is not one.
     constexpr std::size_t kLargestHive = std::size_t(256) << 20;
     const auto text = ReadSmallFile(prefix + QStringLiteral("/system.reg"), kLargestHive);
-    if (!text) return std::nullopt;
+    if (!text) return {};
+    QStringList paths;
     for (const QString& key : {settings::kGameAppPathsKey, settings::kGameAppPathsKey32}) {
         const auto found = platform::RegHive::ReadOneKey(*text, key);
         const platform::RegValue* v = found ? found->Find(settings::kAppPathValue) : nullptr;
         if (v == nullptr || (v->type != platform::kRegSz && v->type != platform::kRegExpandSz)) continue;
         const QString path = platform::RegDataToText(v->data);
-        if (!path.isEmpty()) return path;
+        if (!path.isEmpty()) paths << path;
     }
-    return std::nullopt;
+    return paths;
 }
 
 }  // namespace game

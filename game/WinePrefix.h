@@ -1,6 +1,7 @@
 #pragma once
 // Reading a Wine prefix the way Windows programs inside it see it.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace game {
@@ -13,8 +14,9 @@ namespace game {
 std::optional<QString> MapWindowsPath(const QString& prefix, const QString& windowsPath);
 
 // The "Path" of the game's App Paths entry in the prefix's system.reg, in the
-// 64-bit view and then the 32-bit one; read-only, and tolerant of whatever else
-// the file holds.
-std::optional<QString> ReadPrefixGamePath(const QString& prefix);
+// 64-bit view and then the 32-bit one, each that holds a text; read-only, and
+// tolerant of whatever else the file holds. A stale path in one view must not
+// hide a good one in the other, so the caller tries both.
+QStringList ReadPrefixGamePaths(const QString& prefix);
 
 }  // namespace game

@@ -76,8 +76,9 @@ BitmapLayout ReadLayout(std::span<const std::uint8_t> head, std::size_t fileSize
     std::int64_t width, height;
     std::uint32_t planes, compression = 0, colorsUsed = 0;
     if (core) {
+        // Both are unsigned in the OS/2 1.x header: no top-down pictures there.
         width = in.U16(18);
-        height = static_cast<std::int16_t>(in.U16(20));
+        height = in.U16(20);
         planes = in.U16(22);
         L.bitCount = in.U16(24);
     } else {
@@ -133,7 +134,8 @@ BitmapLayout ReadLayout(std::span<const std::uint8_t> head, std::size_t fileSize
 
     const std::size_t paletteStart = kFileHeaderSize + headerSize + masksAfterHeader;
     if (offBits != 0 && offBits < paletteStart) throw EInvalidGraphic();
-    if (offBits > fileSize) throw EInvalidGraphic();
+    // Pixels said to start past the end: the file ends before its data.
+    if (offBits > fileSize) throw EReadError();
 
     if (L.bitCount <= 8) {
         const std::uint32_t most = 1u << L.bitCount;

@@ -69,8 +69,9 @@ void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer
     };
 
     RleReader in(source);
-    // A stream that stops without its end marker ends the picture there.
-    while (in.Have(2)) {
+    for (;;) {
+        // The stream must say where the picture ends; data that stops first is cut short.
+        if (!in.Have(2)) throw EReadError();
         const int count = in.At()[0];
         const std::uint8_t value = in.At()[1];
         in.Skip(2);

@@ -14,9 +14,10 @@ using RleSource = std::function<std::size_t(std::uint8_t* into, std::size_t room
 
 // Expands RLE4/RLE8 data into out, which already holds the picture's size,
 // pulling the data through a small buffer of fixed size: memory never grows
-// with the file. Pixels the stream never reaches (deltas, an early end) take
-// colour 0 of the palette. Runs past a row, and moves past the picture, throw
-// EInvalidGraphic.
+// with the file. Pixels the stream never reaches (deltas, an end of picture
+// before the top row) take colour 0 of the palette. Runs past a row, and moves
+// past the picture, throw EInvalidGraphic; data that ends before its end of
+// picture code throws EReadError.
 void DecodeRle(const RleSource& source, const BitmapLayout& layout, const PixelBuffer& out);
 void DecodeRle(std::span<const std::uint8_t> data, const BitmapLayout& layout, const PixelBuffer& out);
 

@@ -73,27 +73,21 @@ qsizetype FindSection(const QByteArray& bytes, const QString& wanted, QString& s
 
 std::optional<RegKey> RegHive::ReadOneKey(const QByteArray& bytes, const QString& path) {
     QString spelled;
-    qsizetype at = FindSection(bytes, Fold(NormalisePath(path)), spelled);
+    const qsizetype at = FindSection(bytes, Fold(NormalisePath(path)), spelled);
     if (at < 0) return std::nullopt;
-    RegKey key{spelled, {}};
-    while (at < bytes.size()) {
-        qsizetype end = LineEnd(bytes, at);
-        QString line = QString::fromUtf8(bytes.constData() + at, end - at);
-        at = end + 1;
-        if (line.endsWith(u'\r')) line.chop(1);
-        if (line.startsWith(u'[')) break;  // the next key
-        while (line.endsWith(u'\\') && line.contains(u"hex") && at < bytes.size()) {
-            end = LineEnd(bytes, at);
-            line.chop(1);
-            line += QString::fromUtf8(bytes.constData() + at, end - at).trimmed();
-            at = end + 1;
-        }
+    RegKey key(spelled);
+    HiveLines lines(bytes, at);
+    while (lines.Next()) {
+        if (lines.Text().startsWith(u'[')) break;  // the next key
         RegValue value;
         // A comment, a #time line or anything else unknown is passed over.
-        if (ReadValueLine(line, value) == ValueLine::Value) key.Set(std::move(value));
+        switch (ReadValueLine(lines.Text(), value)) {
+            case ValueLine::Value: key.Set(std::move(value)); break;
+            case ValueLine::Deleted: key.Remove(value.name); break;
+            case ValueLine::Unknown: break;
+        }
     }
     return key;
 }
-
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "RegHive.h"
 
-#include <QStringList>
 #include <ctime>
 
 #include "RegText.h"
@@ -23,20 +22,27 @@ QString RegDataToText(const QByteArray& data) {
 }
 
 const RegValue* RegKey::Find(const QString& name) const {
-    for (const RegValue& v : values)
-        if (v.name.compare(name, Qt::CaseInsensitive) == 0) return &v;
-    return nullptr;
+    const auto it = FIndex.constFind(Fold(name));
+    return it == FIndex.cend() ? nullptr : &*FValues[*it];
 }
 
 void RegKey::Set(RegValue value) {
-    for (RegValue& v : values) {
-        if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
-            value.name = v.name;
-            v = std::move(value);
-            return;
-        }
+    const QString folded = Fold(value.name);
+    if (const auto it = FIndex.constFind(folded); it != FIndex.cend()) {
+        std::optional<RegValue>& slot = FValues[*it];
+        value.name = slot->name;  // the first spelling stays
+        slot = std::move(value);
+        return;
     }
-    values.push_back(std::move(value));
+    FIndex.insert(folded, FValues.size());
+    FValues.push_back(std::move(value));
+}
+
+void RegKey::Remove(const QString& name) {
+    const auto it = FIndex.find(Fold(name));
+    if (it == FIndex.end()) return;
+    FValues[*it].reset();
+    FIndex.erase(it);
 }
 
 const RegKey* RegHive::Find(const QString& path) const {
@@ -62,15 +68,31 @@ RegKey& RegHive::Create(const QString& path) {
     return it->second;
 }
 
+namespace {
+
+// Applies one value line to key. False: the line is not one this reader knows.
+bool ApplyValueLine(const HiveLines& lines, RegKey& key) {
+    RegValue value;
+    switch (ReadValueLine(lines.Text(), value)) {
+        case ValueLine::Value:
+            if (!lines.IsUtf8()) value.verbatim = lines.Raw().toByteArray();
+            key.Set(std::move(value));
+            return true;
+        case ValueLine::Deleted: key.Remove(value.name); return true;
+        case ValueLine::Unknown: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<RegHive> RegHive::Parse(const QByteArray& bytes) {
     RegHive hive;
-    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (lines.isEmpty() || lines[0].trimmed() != u"WINE REGISTRY Version 2") return std::nullopt;
+    HiveLines lines(bytes);
+    if (!lines.Next() || lines.Text().trimmed() != u"WINE REGISTRY Version 2") return std::nullopt;
     RegKey* key = nullptr;
-    for (qsizetype n = 1; n < lines.size(); ++n) {
-        QString line = lines[n];
-        if (line.endsWith(u'\r')) line.chop(1);
-        const QString trimmed = line.trimmed();
+    while (lines.Next()) {
+        const QString trimmed = lines.Text().trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) continue;
         if (trimmed.startsWith(u'[')) {
             Line in{trimmed, 1};
@@ -79,38 +101,30 @@ std::optional<RegHive> RegHive::Parse(const QByteArray& bytes) {
             key = &hive.Create(*path);
             continue;
         }
-        if (key == nullptr) return std::nullopt;
-        // Long binary values go on over several lines, each ending in "\".
-        while (line.endsWith(u'\\') && line.contains(u"hex") && n + 1 < lines.size()) {
-            line.chop(1);
-            QString next = lines[++n];
-            if (next.endsWith(u'\r')) next.chop(1);
-            line += next.trimmed();
-        }
-        RegValue value;
-        switch (ReadValueLine(line, value)) {
-            case ValueLine::Value: key->Set(std::move(value)); break;
-            case ValueLine::Deleted: break;
-            case ValueLine::Unknown: return std::nullopt;
-        }
+        if (key == nullptr || !ApplyValueLine(lines, *key)) return std::nullopt;
     }
     return hive;
 }
 
 QByteArray RegHive::Serialise(const QString& rootComment) const {
-    QString out = QStringLiteral("WINE REGISTRY Version 2\n;; All keys relative to ") + rootComment + QStringLiteral("\n\n");
-    const long long now = static_cast<long long>(std::time(nullptr));
+    QByteArray out = "WINE REGISTRY Version 2\n;; All keys relative to " + rootComment.toUtf8() + "\n\n";
+    const QByteArray now = QByteArray::number(static_cast<long long>(std::time(nullptr)));
     for (const auto& [folded, key] : FKeys) {
         // As in Wine's own files: a key with no values is implied by its subkeys.
-        if (key.path.isEmpty() || (key.values.empty() && HasSubkeys(folded))) continue;
-        out += u'[' + Escape(key.path, u']') + QStringLiteral("] %1\n").arg(now);
-        for (const RegValue& v : key.values) {
-            out += v.name.isEmpty() ? QStringLiteral("@") : u'"' + Escape(v.name, u'"') + u'"';
-            out += u'=' + WriteData(v) + u'\n';
-        }
-        out += u'\n';
+        if (key.path.isEmpty() || (key.Empty() && HasSubkeys(folded))) continue;
+        out += '[' + Escape(key.path, u']').toUtf8() + "] " + now + '\n';
+        key.ForEachValue([&out](const RegValue& v) {
+            if (!v.verbatim.isEmpty()) {
+                out += v.verbatim;
+            } else {
+                out += (v.name.isEmpty() ? QStringLiteral("@") : u'"' + Escape(v.name, u'"') + u'"').toUtf8();
+                out += '=' + WriteData(v).toUtf8();
+            }
+            out += '\n';
+        });
+        out += '\n';
     }
-    return out.toUtf8();
+    return out;
 }
 
 }  // namespace platform

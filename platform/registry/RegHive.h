@@ -2,7 +2,11 @@
 // One registry root held in memory, read from and written to Wine's registry
 // text format ("WINE REGISTRY Version 2"). Values keep their Windows types and
 // raw bytes; key and value names match without regard to letter case.
+//
+// Loading, looking up and saving are linear in the hive's size: keys and
+// values are found through indexes, never by scanning their neighbours.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -12,7 +16,6 @@
 namespace platform {
 
 enum RegType : std::uint32_t {
-    kRegNone = 0,
     kRegSz = 1,
     kRegExpandSz = 2,
     kRegBinary = 3,
@@ -24,14 +27,32 @@ struct RegValue {
     QString name;  // empty: the key's default value
     std::uint32_t type = kRegSz;
     QByteArray data;  // as Windows stores it: texts in UTF-16LE with their zero
+    // The value's line(s) as read, kept when they are not UTF-8: written back
+    // byte for byte until the value is set anew, so nothing is turned into U+FFFD.
+    QByteArray verbatim;
 };
 
-struct RegKey {
+class RegKey {
+public:
+    explicit RegKey(QString path = {}) : path(std::move(path)) {}
+
     QString path;  // as first spelled, levels joined by "\"
-    std::vector<RegValue> values;
 
     const RegValue* Find(const QString& name) const;
     void Set(RegValue value);
+    void Remove(const QString& name);
+    bool Empty() const { return FIndex.isEmpty(); }
+    // In the order they were first set; removed values are passed over.
+    template <typename Visit>
+    void ForEachValue(Visit visit) const {
+        for (const std::optional<RegValue>& v : FValues)
+            if (v) visit(*v);
+    }
+
+private:
+    // A removed value leaves its slot empty, so removing is as cheap as setting.
+    std::vector<std::optional<RegValue>> FValues;
+    QHash<QString, std::size_t> FIndex;  // by folded name
 };
 
 class RegHive {

@@ -192,11 +192,45 @@ ValueLine ReadValueLine(const QString& line, RegValue& out) {
     }
     if (!in.Eat(u"=")) return ValueLine::Unknown;
     const QString rest = line.mid(in.i);
-    if (rest.trimmed() == u"-") return ValueLine::Deleted;
+    if (rest.trimmed() == u"-") {
+        out = RegValue{std::move(name), kRegSz, {}, {}};
+        return ValueLine::Deleted;
+    }
     auto value = ReadData(rest, std::move(name));
     if (!value) return ValueLine::Unknown;
     out = std::move(*value);
     return ValueLine::Value;
+}
+
+qsizetype HiveLines::LineEnd(qsizetype from) const {
+    const qsizetype end = FBytes.indexOf('\n', from);
+    return end < 0 ? FBytes.size() : end;
+}
+
+QString HiveLines::Decode(qsizetype from, qsizetype to) {
+    const QByteArrayView bytes = QByteArrayView(FBytes).sliced(from, to - from);
+    FUtf8 = FUtf8 && bytes.isValidUtf8();
+    QString text = QString::fromUtf8(bytes);
+    if (text.endsWith(u'\r')) text.chop(1);
+    return text;
+}
+
+bool HiveLines::Next() {
+    if (FNext >= FBytes.size()) return false;
+    FUtf8 = true;
+    FStart = FNext;
+    FEnd = LineEnd(FStart);
+    FText = Decode(FStart, FEnd);
+    FNext = FEnd + 1;
+    // Asked once: the joined line only grows, and asking again would cost its length each time.
+    const bool hex = FText.endsWith(u'\\') && FText.contains(u"hex");
+    while (hex && FText.endsWith(u'\\') && FNext < FBytes.size()) {
+        FEnd = LineEnd(FNext);
+        FText.chop(1);
+        FText += Decode(FNext, FEnd).trimmed();
+        FNext = FEnd + 1;
+    }
+    return true;
 }
 
 }  // namespace platform::regtext

@@ -1,7 +1,9 @@
 #pragma once
 // The pieces of Wine's registry text format that reading and writing a hive
-// share: key paths, escaped texts, and value lines. Internal to the store.
+// share: key paths, escaped texts, value lines and the file's lines. Internal
+// to the store.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -32,7 +34,31 @@ QString Escape(const QString& s, QChar delimiter);
 QString WriteData(const RegValue& v);
 
 enum class ValueLine { Value, Deleted, Unknown };
-// One value line: "name"=data or @=data; "=-" marks a deleted value.
+// One value line: "name"=data or @=data; "=-" marks a deleted value, and then
+// only out.name is set.
 ValueLine ReadValueLine(const QString& line, RegValue& out);
+
+// The file's lines one after another, without their line ends. A hex value
+// too long for one line goes on in the next after a final "\": such lines
+// come as one, with the continuations trimmed.
+class HiveLines {
+public:
+    explicit HiveLines(const QByteArray& bytes, qsizetype from = 0) : FBytes(bytes), FNext(from) {}
+    bool Next();
+    const QString& Text() const { return FText; }
+    // The bytes the line (and its continuations) came from.
+    QByteArrayView Raw() const { return QByteArrayView(FBytes).sliced(FStart, FEnd - FStart); }
+    bool IsUtf8() const { return FUtf8; }
+
+private:
+    qsizetype LineEnd(qsizetype from) const;
+    QString Decode(qsizetype from, qsizetype to);
+
+    const QByteArray& FBytes;
+    qsizetype FNext = 0;
+    qsizetype FStart = 0, FEnd = 0;
+    QString FText;
+    bool FUtf8 = true;
+};
 
 }  // namespace platform::regtext

@@ -11,6 +11,7 @@
 
 #include "../system/AtomicFile.h"
 #include "../system/RegularFile.h"
+#include "../system/UserHome.h"
 
 namespace platform {
 namespace {
@@ -41,7 +42,7 @@ std::set<QString>& Unreadable() {
 // and, when it exists, the file itself.
 bool FullAccess(RegRoot root) {
     const QString folder = RegistryFolder();
-    if (!QDir().mkpath(folder)) return false;
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
     if (!CanWrite(folder)) return false;
     const QString hive = HivePath(root);
     if (Unreadable().count(hive) != 0) return false;
@@ -50,9 +51,14 @@ bool FullAccess(RegRoot root) {
     return !QFileInfo::exists(target) || CanWrite(target);
 }
 
-// The hive's bytes; empty optional when it exists and cannot be read.
+// The program writes a few hundred bytes to each hive. One far larger is not
+// ours to parse whole: it would hold the window for seconds and gigabytes.
+constexpr std::size_t kLargestOwnHive = std::size_t(16) << 20;
+
+// The hive's bytes; empty optional when it exists and cannot be read, or is
+// larger than any hive of ours.
 std::optional<QByteArray> ReadHiveFile(const QString& path) {
-    const auto bytes = ReadRegularFile(QFile::encodeName(path).constData(), SIZE_MAX);
+    const auto bytes = ReadRegularFile(QFile::encodeName(path).constData(), kLargestOwnHive);
     if (!bytes) return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
     return QByteArray::fromStdString(*bytes);
 }
@@ -75,12 +81,18 @@ std::optional<RegHive> LoadHive(RegRoot root) {
 
 QString RegistryFolder() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
+        const std::string home = UserHome();
+        if (home.empty()) return {};  // no home: nothing to remember in
+        base = QFile::decodeName(QByteArray::fromStdString(home)) + QStringLiteral("/.config");
+    }
     return base + QStringLiteral("/Tessivar/Vantrel");
 }
 
 QString HivePath(RegRoot root) {
-    return RegistryFolder() + (root == RegRoot::Machine ? QStringLiteral("/system.reg") : QStringLiteral("/user.reg"));
+    const QString folder = RegistryFolder();
+    if (folder.isEmpty()) return {};
+    return folder + (root == RegRoot::Machine ? QStringLiteral("/system.reg") : QStringLiteral("/user.reg"));
 }
 
 TRegistry::TRegistry() = default;
@@ -135,7 +147,7 @@ void TRegistry::WriteString(const QString& name, const QString& value) {
 
 void TRegistry::WriteRaw(const QString& name, std::uint32_t type, const QByteArray& data) {
     if (!FOpen) throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
-    FHive->Create(FCurrentKey).Set(RegValue{name, type, data});
+    FHive->Create(FCurrentKey).Set(RegValue{name, type, data, {}});
     if (!Save()) throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 

@@ -22,6 +22,22 @@ int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
 }
 
 constexpr char kTemporaryPrefix[] = ".lumivale-";
+constexpr std::size_t kTemporarySuffix = 6;  // mkostemp's XXXXXX, and the hex names linkat is given
+
+// Only what this program names its temporaries: the prefix and six letters or
+// digits, nothing before or after. ".lumivale-notes" is the user's.
+bool IsTemporaryName(const char* name) {
+    const std::size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0 || std::strlen(name) != prefix + kTemporarySuffix) return false;
+    for (const char* c = name + prefix; *c != 0; ++c)
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z'))) return false;
+    return true;
+}
+
+// The permission bits a new file may take over: never set-uid, set-gid or
+// sticky, as cp does when the owner changes. A set-uid file of another user,
+// copied by root, must not become a set-uid root program.
+constexpr mode_t kPermissionBits = 0777;
 
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -33,7 +49,7 @@ void SyncFolder(const std::string& folder) {
 
 mode_t DefaultMode(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & kPermissionBits;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -104,7 +120,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 FileAttributes AttributesOf(const struct stat& st) {
-    return FileAttributes{st.st_mode & 07777, st.st_atim, st.st_mtim};
+    return FileAttributes{st.st_mode & kPermissionBits, st.st_atim, st.st_mtim};
 }
 
 ReplaceSteps SetReplaceSteps(const ReplaceSteps& steps) {
@@ -120,7 +136,7 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
     const int fd = OpenTemporary(folder, named);
     if (fd < 0) return false;
     const mode_t mode = options.attributes ? options.attributes->mode : DefaultMode(path);
-    bool ok = fill(fd) && ::fchmod(fd, mode) == 0;
+    bool ok = fill(fd) && ::fchmod(fd, mode & kPermissionBits) == 0;
     if (ok && options.attributes) {
         // After the last write, which would set the times anew.
         const timespec times[2] = {options.attributes->accessed, options.attributes->modified};
@@ -160,11 +176,12 @@ void RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds) {
     if (dir == nullptr) return;
     const std::time_t now = std::time(nullptr);
     while (const dirent* e = ::readdir(dir)) {
-        if (std::strncmp(e->d_name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1) != 0) continue;
-        const std::string path = folder + "/" + e->d_name;
+        if (!IsTemporaryName(e->d_name)) continue;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= minAgeSeconds)
-            ::unlink(path.c_str());
+        // Ours can be proven only by name, owner and kind; anything else stays.
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_nlink == 1 && now - st.st_mtime >= minAgeSeconds)
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
     }
     ::closedir(dir);
 }

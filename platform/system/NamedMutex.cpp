@@ -8,12 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "UserHome.h"
+
 namespace platform {
 namespace {
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
+std::vector<MarkFolder> IdentityFolders() {
+    const std::string uid = std::to_string(::getuid());
+    const std::string home = PasswordHome();
+    return {
+        {"/run/user/" + uid, {}, false},
+        {"/tmp/lumivale-" + uid, {}, true},
+        {home.empty() ? std::string() : home + "/.cache", "the cache folder (no home folder)", true},
+    };
 }
 
 // Empty when the folder may hold the mark, else why not.
@@ -57,32 +64,26 @@ Attempt TryLock(const std::string& path, int& fd, std::string& why) {
 }  // namespace
 
 std::vector<std::string> MarkFolderCandidates() {
-    std::vector<std::string> folders;
-    folders.push_back(Env("XDG_RUNTIME_DIR"));
-    folders.push_back("/tmp/lumivale-" + std::to_string(::getuid()));
-    std::string cache = Env("XDG_CACHE_HOME");
-    if (cache.empty() || cache[0] != '/') cache = Env("HOME").empty() ? "" : Env("HOME") + "/.cache";
-    folders.push_back(cache);
-    return folders;
+    std::vector<std::string> paths;
+    for (const MarkFolder& folder : IdentityFolders()) paths.push_back(folder.path);
+    return paths;
 }
 
-NamedMutex::NamedMutex(const std::string& name) {
-    const std::vector<std::string> folders = MarkFolderCandidates();
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        const std::string& folder = folders[i];
-        // The private folder in /tmp and the cache folder are ours to make.
-        if (i > 0 && !folder.empty() && folder[0] == '/') ::mkdir(folder.c_str(), 0700);
-        std::string why = Untrusted(folder);
+NamedMutex::NamedMutex(const std::string& name) : NamedMutex(name, IdentityFolders()) {}
+
+NamedMutex::NamedMutex(const std::string& name, const std::vector<MarkFolder>& folders) {
+    for (const MarkFolder& folder : folders) {
+        if (folder.create && !folder.path.empty() && folder.path[0] == '/') ::mkdir(folder.path.c_str(), 0700);
+        std::string why = Untrusted(folder.path);
         if (why.empty()) {
-            switch (TryLock(folder + "/" + name + ".lock", FFd, why)) {
+            switch (TryLock(folder.path + "/" + name + ".lock", FFd, why)) {
                 case Attempt::Held: FState = State::Held; return;
                 case Attempt::HeldByAnother: FState = State::HeldByAnother; return;
                 case Attempt::Failed: break;
             }
         }
         if (!FDiagnosis.empty()) FDiagnosis += "; ";
-        FDiagnosis += (folder.empty() ? std::string(i == 0 ? "$XDG_RUNTIME_DIR" : "the cache folder") + " (unset)"
-                                      : folder + " (" + why + ")");
+        FDiagnosis += folder.path.empty() ? folder.label : folder.path + " (" + why + ")";
     }
     FState = State::Unavailable;
 }

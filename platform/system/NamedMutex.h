@@ -4,10 +4,14 @@
 // however it ends, so a crash never locks anyone out.
 //
 // The lock file lives only in a folder that no one else can write: the first
-// of $XDG_RUNTIME_DIR, a private /tmp/lumivale-UID (made 0700 when missing)
-// and the user's cache folder that is an absolute path to a real directory
+// of /run/user/UID, a private /tmp/lumivale-UID (made 0700 when missing) and
+// the cache folder in the password database's home that is a real directory
 // (not a symlink) owned by the user and not writable by group or others.
 // Anywhere else another user could plant the file, or a link in its place.
+//
+// The folders follow from who the user is, never from the environment: a copy
+// started from cron, su or sudo -u, with XDG_RUNTIME_DIR unset or elsewhere,
+// must find the same lock as the one started from the desktop.
 #include <string>
 #include <vector>
 
@@ -16,18 +20,25 @@ namespace platform {
 // The candidate folders for marks, in the order they are tried.
 std::vector<std::string> MarkFolderCandidates();
 
+struct MarkFolder {
+    std::string path;   // empty: there is none (no home for a cache)
+    std::string label;  // what the diagnosis calls it when path is empty
+    bool create = false;  // ours to make when missing
+};
+
 class NamedMutex {
 public:
     enum class State { Held, HeldByAnother, Unavailable };
 
     // Held for the life of the object (and so, when kept, of the process).
     explicit NamedMutex(const std::string& name);
+    // With other candidates, for tests of the trust rules.
+    NamedMutex(const std::string& name, const std::vector<MarkFolder>& folders);
     ~NamedMutex();
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 
     State Status() const { return FState; }
-    bool Taken() const { return FState == State::Held; }
     // For Unavailable: each folder tried and why it could not be used.
     const std::string& Diagnosis() const { return FDiagnosis; }
 

@@ -2,12 +2,15 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include "../system/UserHome.h"
 
 namespace platform {
 
@@ -54,7 +57,10 @@ TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, c
     layout->addWidget(FButtons);
 
     FButtons->button(QDialogButtonBox::Ok)->setEnabled(false);
-    SelectFolder(startFolder.isEmpty() ? QDir::homePath() : startFolder);
+    // With no home at all the tree opens at its top, with nothing chosen.
+    const QString home = QFile::decodeName(QByteArray::fromStdString(platform::UserHome()));
+    const QString start = startFolder.isEmpty() ? home : startFolder;
+    if (!start.isEmpty()) SelectFolder(start);
     FTree->setFocus();
 }
 

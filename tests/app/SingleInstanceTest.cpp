@@ -11,22 +11,32 @@
 #include <chrono>
 
 #include "app/Just1Fix.h"
+#include "platform/system/NamedMutex.h"
+#include "platform/system/UserHome.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using platform::MarkFolder;
+using platform::NamedMutex;
 
-// True once some process holds the mark; probing takes the lock only for an
-// instant when it is free.
-bool MarkHeld(const QString& runtime) {
-    const QByteArray path = QFile::encodeName(runtime + "/TS_Vantrel.lock");
-    const int fd = ::open(path.constData(), O_RDWR);
+// True once some process holds the lock file at path; probing takes the lock
+// only for an instant when it is free.
+bool LockHeld(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return false;
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     if (!held) ::flock(fd, LOCK_UN);
     ::close(fd);
     return held;
+}
+
+// The program's mark, wherever this user's copies keep it.
+bool MarkHeld() {
+    for (const std::string& folder : platform::MarkFolderCandidates())
+        if (!folder.empty() && LockHeld(folder + "/TS_Vantrel.lock")) return true;
+    return false;
 }
 
 bool WaitUntil(const std::function<bool()>& condition) {
@@ -38,35 +48,57 @@ bool WaitUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
-std::unique_ptr<QProcess> Start(const testsupport::ScopedUserFolders& folders) {
+std::unique_ptr<QProcess> Start(const testsupport::ScopedUserFolders& folders,
+                                const std::function<void(QProcessEnvironment&)>& adjust = {}) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_CONFIG_HOME", folders.Config());
     env.insert("XDG_RUNTIME_DIR", folders.Runtime());
+    if (adjust) adjust(env);
     p->setProcessEnvironment(env);
     p->start(LUMIVALE_VANTREL, {"-p", folders.Root()});
     return p;
 }
 
-TEST(SingleInstance, SecondCopyEndsAtOnceWhileTheFirstRunsOn) {
+TEST(SingleInstance, EveryCopyOfOneUserFindsTheSameMarkWhateverItsEnvironment) {
     testsupport::ScopedUserFolders folders;
+    ASSERT_FALSE(MarkHeld()) << "a copy of the program already runs as this user";
     auto first = Start(folders);
     ASSERT_TRUE(first->waitForStarted());
-    ASSERT_TRUE(WaitUntil([&] { return MarkHeld(folders.Runtime()); }));
+    ASSERT_TRUE(WaitUntil(MarkHeld));
 
-    auto second = Start(folders);
-    ASSERT_TRUE(second->waitForFinished(20000));
-    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second->exitCode(), 0);
+    const QString otherRuntime = folders.Root() + "/other-runtime";
+    QDir().mkpath(otherRuntime);
+    ::chmod(QFile::encodeName(otherRuntime).constData(), 0700);
+    const struct {
+        const char* name;
+        std::function<void(QProcessEnvironment&)> adjust;
+    } starts[] = {
+        {"the same environment", {}},
+        {"another private runtime folder", [&](QProcessEnvironment& e) { e.insert("XDG_RUNTIME_DIR", otherRuntime); }},
+        {"no runtime folder (cron, su, sudo -u)", [](QProcessEnvironment& e) { e.remove("XDG_RUNTIME_DIR"); }},
+        {"another HOME and cache folder",
+         [&](QProcessEnvironment& e) {
+             e.insert("HOME", folders.Home());
+             e.insert("XDG_CACHE_HOME", folders.Root());
+         }},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        auto second = Start(folders, start.adjust);
+        ASSERT_TRUE(second->waitForFinished(20000));
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0);
+    }
     EXPECT_EQ(first->state(), QProcess::Running);
 
     // A killed holder leaves nothing behind that keeps the next start out.
     first->kill();
     ASSERT_TRUE(first->waitForFinished(20000));
-    auto third = Start(folders);
+    auto third = Start(folders, starts[2].adjust);
     ASSERT_TRUE(third->waitForStarted());
-    EXPECT_TRUE(WaitUntil([&] { return MarkHeld(folders.Runtime()); }));
+    EXPECT_TRUE(WaitUntil(MarkHeld));
     EXPECT_EQ(third->state(), QProcess::Running);
     third->kill();
     third->waitForFinished(20000);
@@ -74,13 +106,12 @@ TEST(SingleInstance, SecondCopyEndsAtOnceWhileTheFirstRunsOn) {
 
 TEST(SingleInstance, MarkHeldElsewhereMeansAlreadyRunning) {
     testsupport::ScopedUserFolders folders;
-    const QByteArray path = QFile::encodeName(folders.Runtime() + "/probe-mark.lock");
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    // flock locks belong to the open file, so a second open in this process competes like another process.
-    EXPECT_TRUE(app::AlreadyRunning("probe-mark"));
-    ::close(fd);
+    {
+        // flock locks belong to the open file, so a second open in this process competes like another process.
+        NamedMutex other("probe-mark");
+        ASSERT_EQ(other.Status(), NamedMutex::State::Held);
+        EXPECT_TRUE(app::AlreadyRunning("probe-mark"));
+    }
     EXPECT_FALSE(app::AlreadyRunning("probe-mark"));
 }
 
@@ -108,64 +139,92 @@ private:
     bool FHadOne = true;
 };
 
-// As nobody, with XDG_RUNTIME_DIR unset (sudo, cron, ssh).
-int AsNobodyWithoutRuntimeDir(const QString& cache, const std::function<int()>& body) {
+// A folder of nobody's own, private as a runtime folder is.
+QString NobodysFolder(const QString& path, mode_t mode = 0700) {
+    QDir().mkpath(path);
+    if (::chown(QFile::encodeName(path).constData(), kNobody, kNobody) != 0) throw std::runtime_error("chown");
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    return path;
+}
+
+// Which candidate took the mark, as nobody: the last folder whose lock file is
+// then held (a bad folder may lead to the same file, or hold a lock of its
+// own); 254 when the answer was "held by another", 255 when none could.
+int WhereNobodyTakesTheMark(const std::vector<MarkFolder>& folders) {
     return testsupport::RunUnprivileged([&] {
-        ::unsetenv("XDG_RUNTIME_DIR");
-        ::setenv("XDG_CACHE_HOME", QFile::encodeName(cache).constData(), 1);
-        return body();
+        NamedMutex mark("TS_Vantrel", folders);
+        if (mark.Status() == NamedMutex::State::HeldByAnother) return 254;
+        if (mark.Status() == NamedMutex::State::Unavailable) return 255;
+        for (std::size_t i = folders.size(); i-- > 0;)
+            if (LockHeld(folders[i].path + "/TS_Vantrel.lock")) return int(i);
+        return 253;
     });
 }
 
-TEST(SingleInstanceLock, AFolderPlantedByAnotherUserIsPassedOver) {
+TEST(SingleInstanceLock, OnlyAFolderOfTheUsersOwnThatNoOneElseCanWriteHoldsTheMark) {
     testsupport::ScopedUserFolders folders;
-    PlantedTmpFolder planted;
-    // Another user (root here) made nobody's folder first and left a link in it.
-    ASSERT_EQ(::mkdir(PlantedTmpFolder::kPath, 0777), 0);
-    ::chmod(PlantedTmpFolder::kPath, 0777);
-    const QString target = folders.Root() + "/nologin";
-    ASSERT_TRUE(QFile::link(target, QString(PlantedTmpFolder::kPath) + "/TS_Vantrel.lock"));
-    const QString cache = folders.Root() + "/cache";
-    QDir().mkpath(cache);
-    ASSERT_EQ(::chown(QFile::encodeName(cache).constData(), kNobody, kNobody), 0);
     ::chmod(QFile::encodeName(folders.Root()).constData(), 0755);
+    const QString root = folders.Root();
+    const QString good = NobodysFolder(root + "/good");
+    const QString decoy = root + "/nologin";
 
-    const int code = AsNobodyWithoutRuntimeDir(cache, [] {
-        if (app::AlreadyRunning(app::kInstanceMark)) return 1;
-        // A second mark in the same process competes like another copy would.
-        return app::AlreadyRunning(app::kInstanceMark) ? 0 : 2;
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_TRUE(QFileInfo(cache + "/TS_Vantrel.lock").isFile());
+    // Another user (root here) made the folder and left a link in it.
+    QDir().mkpath(root + "/planted");
+    ::chmod(QFile::encodeName(root + "/planted").constData(), 0777);
+    ASSERT_TRUE(QFile::link(decoy, root + "/planted/TS_Vantrel.lock"));
+    // The user's own, but open to the group.
+    NobodysFolder(root + "/group", 0770);
+    // The user's own folder, but a link planted where the lock goes.
+    NobodysFolder(root + "/linked");
+    ASSERT_TRUE(QFile::link(decoy, root + "/linked/TS_Vantrel.lock"));
+    // The user's own folder, but another user's lock file, held.
+    NobodysFolder(root + "/foreign");
+    const QByteArray foreign = QFile::encodeName(root + "/foreign/TS_Vantrel.lock");
+    const int held = ::open(foreign.constData(), O_RDONLY | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    // A link to a real folder of the user's in place of the folder.
+    ASSERT_TRUE(QFile::link(good, root + "/via-link"));
+
+    for (const char* bad : {"planted", "group", "linked", "foreign", "via-link", "missing"}) {
+        SCOPED_TRACE(bad);
+        const std::vector<MarkFolder> candidates{{(root + "/" + bad).toStdString(), {}, false}, {good.toStdString(), {}, false}};
+        EXPECT_EQ(WhereNobodyTakesTheMark(candidates), 1);
+        ::unlink(QFile::encodeName(good + "/TS_Vantrel.lock").constData());
+    }
+    ::close(held);
+    EXPECT_FALSE(QFileInfo::exists(decoy));
+    EXPECT_TRUE(QFileInfo(good).isDir());
 }
 
 TEST(SingleInstanceLock, AReadOnlyLockFileStillLocks) {
     testsupport::ScopedUserFolders folders;
+    ::chmod(QFile::encodeName(folders.Root()).constData(), 0755);
     const QString runtime = folders.Root() + "/runtime";
     QDir().mkpath(runtime);
     const QByteArray lock = QFile::encodeName(runtime + "/TS_Vantrel.lock");
     QFile(runtime + "/TS_Vantrel.lock").open(QIODevice::WriteOnly);
-    ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), kNobody, kNobody), 0);
     ASSERT_EQ(::chown(lock.constData(), kNobody, kNobody), 0);
-    ::chmod(QFile::encodeName(runtime).constData(), 0700);
     ::chmod(lock.constData(), 0400);
-    ::chmod(QFile::encodeName(folders.Root()).constData(), 0755);
+    NobodysFolder(runtime);
+    const std::vector<MarkFolder> candidates{{runtime.toStdString(), {}, false}};
     const int code = testsupport::RunUnprivileged([&] {
-        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
-        if (::open(QFile::encodeName(runtime + "/TS_Vantrel.lock").constData(), O_RDWR) >= 0) return 3;  // refused, truly
-        if (app::AlreadyRunning(app::kInstanceMark)) return 1;
-        return app::AlreadyRunning(app::kInstanceMark) ? 0 : 2;  // and it holds
+        if (::open(lock.constData(), O_RDWR) >= 0) return 3;  // refused, truly
+        NamedMutex first("TS_Vantrel", candidates);
+        if (first.Status() != NamedMutex::State::Held) return 1;
+        NamedMutex second("TS_Vantrel", candidates);
+        return second.Status() == NamedMutex::State::HeldByAnother ? 0 : 2;  // and it holds
     });
     EXPECT_EQ(code, 0);
 }
 
-TEST(SingleInstanceLock, AMissingRuntimeFolderFallsToThePrivateTmpFolder) {
+TEST(SingleInstanceLock, WithoutALoginsRuntimeFolderThePrivateTmpFolderIsMade) {
     testsupport::ScopedUserFolders folders;
     PlantedTmpFolder planted;
-    ::chmod(QFile::encodeName(folders.Root()).constData(), 0755);
+    ASSERT_FALSE(QFileInfo::exists("/run/user/65534")) << "nobody has a login session on this machine";
     const int code = testsupport::RunUnprivileged([&] {
-        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(folders.Root() + "/gone").constData(), 1);
+        // Whatever the environment says, the folders follow from the user id.
+        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(folders.Runtime()).constData(), 1);
         return app::AlreadyRunning(app::kInstanceMark) ? 1 : 0;
     });
     EXPECT_EQ(code, 0);
@@ -173,41 +232,41 @@ TEST(SingleInstanceLock, AMissingRuntimeFolderFallsToThePrivateTmpFolder) {
     ASSERT_EQ(::lstat(PlantedTmpFolder::kPath, &st), 0);
     EXPECT_EQ(st.st_uid, kNobody);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(QFileInfo(QString(PlantedTmpFolder::kPath) + "/TS_Vantrel.lock").isFile());
+    EXPECT_FALSE(QFileInfo::exists(folders.Runtime() + "/TS_Vantrel.lock"));
 }
 
 TEST(SingleInstanceLock, NoUsableFolderIsSaidOnceAndEndsWithCodeOne) {
     testsupport::ScopedUserFolders folders;
     PlantedTmpFolder planted;
     ASSERT_EQ(::mkdir(PlantedTmpFolder::kPath, 0700), 0);  // root's, not nobody's
-    const QString cache = folders.Root() + "/cache";  // root's too
-    QDir().mkpath(cache);
     ::chmod(QFile::encodeName(folders.Root()).constData(), 0755);
-    const QString errors = folders.Runtime() + "/stderr";
-    testsupport::OpenToEveryone(folders.Runtime());
+    const QString program = testsupport::CopyForEveryone(LUMIVALE_VANTREL, folders.Root());
+    const QString errors = NobodysFolder(folders.Root() + "/said") + "/stderr";
 
-    const int thrown = AsNobodyWithoutRuntimeDir(cache, [] {
-        try {
-            app::AlreadyRunning(app::kInstanceMark);
-        } catch (const app::EMarkUnavailable&) {
-            return 0;
-        }
-        return 1;
+    // nobody's home in the password database is a folder that does not exist.
+    const int homeless = testsupport::RunUnprivileged([] {
+        const std::string home = platform::PasswordHome();
+        return !home.empty() && !QFileInfo::exists(QFile::decodeName(home.c_str())) ? 0 : 1;
     });
-    EXPECT_EQ(thrown, 0);
+    ASSERT_EQ(homeless, 0);
 
-    const int code = AsNobodyWithoutRuntimeDir(cache, [&] {
+    const int code = testsupport::RunUnprivileged([&] {
         const int fd = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, 2);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execl(LUMIVALE_VANTREL, "vantrel", static_cast<char*>(nullptr));
+        ::setenv("XDG_CACHE_HOME", QFile::encodeName(folders.Root()).constData(), 1);  // not read
+        const QByteArray path = QFile::encodeName(program);
+        ::execl(path.constData(), "vantrel", static_cast<char*>(nullptr));
         return 97;
     });
     EXPECT_EQ(code, 1);
     const std::string said = testsupport::ReadText(errors);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("$XDG_RUNTIME_DIR (unset)"), std::string::npos) << said;
+    EXPECT_NE(said.find("/run/user/65534 (No such file or directory)"), std::string::npos) << said;
     EXPECT_NE(said.find(std::string(PlantedTmpFolder::kPath) + " (owned by another user)"), std::string::npos) << said;
-    EXPECT_NE(said.find(cache.toStdString() + " (owned by another user)"), std::string::npos) << said;
+    EXPECT_NE(said.find("/.cache (No such file or directory)"), std::string::npos) << said;
+    EXPECT_EQ(said.find(folders.Root().toStdString()), std::string::npos) << said;
 }
 
 }  // namespace

@@ -227,17 +227,30 @@ TEST(Registry, SaveKilledMidwayLeavesThePreviousHive) {
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 
     // One killed between naming and renaming (or where the file system has no
-    // unnamed files) goes with a later save once it is old; a young one stays.
-    for (const char* name : {".lumivale-old", ".lumivale-young"}) {
-        QFile f(RegistryFolder() + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    const QByteArray old = QFile::encodeName(RegistryFolder() + "/.lumivale-old");
+    // unnamed files) goes with a later save once it is old; a young one stays,
+    // and so does everything that cannot be proven to be such a leftover.
+    const QString folder = RegistryFolder();
+    const auto make = [&](const QString& name) {
+        QFile f(folder + "/" + name);
+        return f.open(QIODevice::WriteOnly);
+    };
+    for (const char* name : {".lumivale-0ld0Ld", ".lumivale-y0ung1", ".lumivale-notes", ".lumivale-0ld0Ld~",
+                             ".lumivale-n0b0dy", "users-file"})
+        ASSERT_TRUE(make(name)) << name;
+    ASSERT_TRUE(QFile::link(folder + "/users-file", folder + "/.lumivale-l1nk00"));
+    ASSERT_EQ(::link(QFile::encodeName(folder + "/users-file").constData(),
+                     QFile::encodeName(folder + "/.lumivale-tw1ce1").constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(folder + "/.lumivale-n0b0dy").constData(), 65534, 65534), 0);
     const timeval twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
-    ASSERT_EQ(::utimes(old.constData(), twoHoursAgo), 0);
+    for (const char* name : {".lumivale-0ld0Ld", ".lumivale-notes", ".lumivale-0ld0Ld~", ".lumivale-n0b0dy", "users-file"})
+        ASSERT_EQ(::utimes(QFile::encodeName(folder + "/" + name).constData(), twoHoursAgo), 0) << name;
+    ASSERT_EQ(::lutimes(QFile::encodeName(folder + "/.lumivale-l1nk00").constData(), twoHoursAgo), 0);
     store.WriteString("Top", "5");
-    left = QDir(RegistryFolder()).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden);
-    EXPECT_EQ(left, QStringList{".lumivale-young"});
+    left = QDir(folder).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden | QDir::System);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".lumivale-0ld0Ld~", ".lumivale-l1nk00", ".lumivale-n0b0dy", ".lumivale-notes",
+                                 ".lumivale-tw1ce1", ".lumivale-y0ung1"}))
+        << left.join(' ').toStdString();
 }
 
 TEST(Registry, DamagedHiveIsKeptAsideAndTheStoreStartsEmpty) {

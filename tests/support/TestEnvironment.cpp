@@ -2,6 +2,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,6 +61,14 @@ int RunInChild(const std::function<int()>& body) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+QString CopyForEveryone(const QString& program, const QString& folder) {
+    const QString copy = folder + "/" + QFileInfo(program).fileName();
+    QFile::remove(copy);
+    if (!QFile::copy(program, copy) || ::chmod(QFile::encodeName(copy).constData(), 0755) != 0)
+        throw std::runtime_error("cannot copy " + program.toStdString() + " for everyone");
+    return copy;
 }
 
 std::string ReadText(const QString& path) {

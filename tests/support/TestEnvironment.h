@@ -40,6 +40,11 @@ int RunInChild(const std::function<int()>& body);
 // an unprivileged child can work there.
 void OpenToEveryone(const QString& folder);
 
+// A copy of program in folder (which must be reachable), executable by anyone:
+// the checkout may lie where an unprivileged user cannot enter (/root, a
+// mktemp -d folder), and the build with it. Throws when it cannot be made.
+QString CopyForEveryone(const QString& program, const QString& folder);
+
 std::string ReadText(const QString& path);
 
 }  // namespace testsupport
