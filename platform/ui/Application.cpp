@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <map>
 
+#include "../Exception.h"
+#include "../bitmap/BitmapErrors.h"
 #include "Dialogs.h"
 
 namespace platform {
@@ -23,13 +25,39 @@ QString WithFullStop(const QString& message) {
     return message;
 }
 
+namespace {
+
+void ShowText(const char* text) {
+    try {
+        MessageRequest box;
+        box.owner = QApplication::activeWindow();
+        box.caption = gTitle;
+        box.text = WithFullStop(QString::fromUtf8(text));
+        box.icon = TMsgIcon::Error;
+        Dialogs().Message(box);
+    } catch (...) {
+        // Nothing is left to tell the user with; the handler has ended all the same.
+    }
+}
+
+}  // namespace
+
 void ShowException(const std::exception& error) {
-    MessageRequest box;
-    box.owner = QApplication::activeWindow();
-    box.caption = gTitle;
-    box.text = WithFullStop(QString::fromUtf8(error.what()));
-    box.icon = TMsgIcon::Error;
-    Dialogs().Message(box);
+    if (dynamic_cast<const Exception*>(&error) != nullptr || dynamic_cast<const bitmap::EBitmapError*>(&error) != nullptr)
+        return ShowText(error.what());
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr || dynamic_cast<const std::length_error*>(&error) != nullptr)
+        return ShowText(bitmap::EOutOfResources().what());
+    ShowText("Unknown error");
+}
+
+void ShowCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowText("Unknown error");
+    }
 }
 
 void SetCursorSlot(int slot, const QCursor& cursor) { gCursors[slot] = cursor; }

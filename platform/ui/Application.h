@@ -16,7 +16,12 @@ QString ApplicationTitle();
 QString WithFullStop(const QString& message);
 
 // A modal box captioned with the application's title and the error icon.
+// Only the program's own errors show their words; a library's (such as
+// "std::bad_alloc") mean nothing to a user and never reach the box. Memory
+// refused anywhere reads as "Out of system resources". Showing the box never
+// throws.
 void ShowException(const std::exception& error);
+void ShowCurrentException();
 
 // The one catch at the boundary between a handler and the event loop: an
 // error ends the handler and nothing else.
@@ -24,10 +29,8 @@ template <class Handler>
 void Guard(Handler&& handler) {
     try {
         std::forward<Handler>(handler)();
-    } catch (const std::exception& error) {
-        ShowException(error);
     } catch (...) {
-        ShowException(std::runtime_error("Unknown error"));
+        ShowCurrentException();
     }
 }
 

@@ -172,6 +172,23 @@ TEST_F(CopyFaults, TheCopyKeepsTheSourcesTimesAndPermissionBits) {
     }
 }
 
+TEST_F(CopyFaults, ACopyKeepsThePermissionBitsAndNeverSetUidSetGidOrSticky) {
+    // Root copying another user's set-uid program must not make a set-uid root one.
+    const QByteArray from = QFile::encodeName(src);
+    ASSERT_EQ(::chown(from.constData(), 65534, 65534), 0);
+    const struct { mode_t source, copy; } cases[] = {
+        {04755, 0755}, {02750, 0750}, {01777, 0777}, {06711, 0711}, {0600, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.source);
+        ASSERT_EQ(::chmod(from.constData(), c.source), 0);
+        ASSERT_TRUE(CopyFileTo(src, dst, false));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(dst).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.copy);
+    }
+}
+
 TEST_F(CopyFaults, ACopyKilledBeforeItIsCompleteLeavesNoFileBehind) {
     const QString out = folders.Root() + "/out";
     for (bool existing : {false, true}) {

@@ -3,6 +3,7 @@
 // test under a HOME of its own.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "game/GameFolder.h"
@@ -39,8 +40,19 @@ void MakePrefix(const QString& prefix, const QString& key, const QString& window
         reg += "[" + QString(key).replace("\\", "\\\\").toUtf8() + "] 1700000000\n#time=1d9\n\"Path\"=\"" +
                escaped.toUtf8() + "\"\n\n";
     }
-    reg += "[Software\\\\Wine] 1700000000\n\"Version\"=\"win10\"\n";
+    // As in a real prefix, later keys follow the game's; one has a "PATH" of its own.
+    reg += "[System\\\\CurrentControlSet\\\\Control\\\\Session Manager\\\\Environment] 1700000000\n"
+           "\"PATH\"=str(2):\"C:\\\\windows\\\\system32\"\n\n"
+           "[Software\\\\Wine] 1700000000\n\"Version\"=\"win10\"\n";
     Write(prefix + "/system.reg", reg);
+}
+
+// One more App Paths entry for the game, after what MakePrefix wrote.
+void AddKey(const QString& prefix, const QString& key, const QString& windowsPath) {
+    QFile f(prefix + "/system.reg");
+    if (!f.open(QIODevice::Append)) throw std::runtime_error("cannot extend fixture");
+    f.write("\n[" + QString(key).replace("\\", "\\\\").toUtf8() + "] 1700000000\n\"Path\"=\"" +
+            QString(windowsPath).replace("\\", "\\\\").toUtf8() + "\"\n");
 }
 
 QString MakeGame(const QString& folder) { return testsupport::MakeGameFolder(folder); }
@@ -76,6 +88,29 @@ const RegistrationCase kCases[] = {
      [](const QString& h) {
          MakePrefix(h + "/.wine", Key32().toUpper(), "C:\\EverQuest");  // keys match in any case
          return MakeGame(h + "/.wine/drive_c/EverQuest");
+     },
+     [](const QString& h) { return h + "/.wine/drive_c"; }},
+    {"AStaleSixtyFourBitPathHidesNoValidThirtyTwoBitOne",
+     [](const QString& h) {
+         MakePrefix(h + "/.wine", Key64(), "C:\\Program Files\\EverQuest");  // uninstalled long ago
+         AddKey(h + "/.wine", Key32(), "C:\\Program Files (x86)\\EverQuest");
+         return MakeGame(h + "/.wine/drive_c/Program Files (x86)/EverQuest");
+     },
+     [](const QString& h) { return h + "/.wine/drive_c"; }},
+    {"AKeyWithoutPathDoesNotBorrowALaterKeysPath",
+     [](const QString& h) {
+         MakePrefix(h + "/.wine", QString(), QString());
+         AddKey(h + "/.wine", "Software\\Elsewhere", "C:\\EverQuest");
+         QFile f(h + "/.wine/system.reg");
+         f.open(QIODevice::ReadWrite);
+         QByteArray text = f.readAll();
+         // The game's key with no Path of its own, then one that has it.
+         text.replace("[Software\\\\Elsewhere]", "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\"
+                                               "Everquest.exe] 1\n\"Other\"=\"x\"\n\n[Software\\\\Elsewhere]");
+         f.resize(0);
+         f.write(text);
+         MakeGame(h + "/.wine/drive_c/EverQuest");
+         return QString();
      },
      [](const QString& h) { return h + "/.wine/drive_c"; }},
     {"SteamLibraryOnASecondDisk",
@@ -183,6 +218,36 @@ TEST(Registration, AFirstStartWithOnlyAPrefixNeedsNoPicker) {
     EXPECT_EQ(r.folder, QDir::cleanPath(game));
     EXPECT_EQ(r.warning, gwNone);
     EXPECT_EQ(picker.asked, 0);
+}
+
+TEST(Registration, ACrowdedHomeIsSearchedOnlySoFarAndEachFolderOnce) {
+    testsupport::ScopedUserFolders folders;
+    const QString home = folders.Home();
+    MakePrefix(home + "/.wine", QString(), QString());
+    const QString bottles = home + "/.local/share/bottles/bottles";
+    QDir().mkpath(bottles);
+    // The same prefix again through a link, and many bottles more than any machine has.
+    ASSERT_TRUE(QFile::link(home + "/.wine", bottles + "/aaa-same-as-wine"));
+    for (int i = 0; i < 400; ++i) QDir().mkpath(bottles + QString("/b%1").arg(i, 3, 10, QChar('0')));
+    QByteArray listing = "\"libraryfolders\"\n{\n";
+    for (int i = 0; i < 400; ++i) {
+        const QString library = home + QString("/lib%1").arg(i);
+        QDir().mkpath(library);
+        listing += "\"" + QByteArray::number(i) + "\" { \"path\" \"" + QFile::encodeName(library) + "\" }\n";
+        listing += "\"" + QByteArray::number(i) + "b\" { \"path\" \"" + QFile::encodeName(library) + "/.\" }\n";
+    }
+    Write(home + "/.steam/steam/steamapps/libraryfolders.vdf", listing + "}\n");
+
+    const GameRegistration found = FindGameRegistration();
+    EXPECT_EQ(found.prefixes.size(), kMostSearched);
+    EXPECT_EQ(found.prefixes.front(), home + "/.wine");
+    EXPECT_EQ(found.prefixes.filter("aaa-same-as-wine").size(), 0);
+    QStringList unique = found.prefixes;
+    unique.removeDuplicates();
+    EXPECT_EQ(unique.size(), found.prefixes.size());
+    const QStringList libraries = SteamLibraries(home);
+    EXPECT_EQ(libraries.size(), kMostSearched);
+    EXPECT_EQ(libraries.filter(QRegularExpression("/lib[0-9]+$")).size(), kMostSearched - 1);  // and the root
 }
 
 TEST(WinePaths, MapThroughDosdevicesOrNotAtAll) {

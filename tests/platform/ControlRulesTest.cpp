@@ -10,6 +10,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TFileListBox.h"
 #include "platform/ui/TScrollBar.h"
+#include "platform/bitmap/BitmapErrors.h"
+#include "platform/Exception.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -120,13 +122,32 @@ TEST(ErrorDisplay, ShowsTheMessageWithAFullStopAfterLettersAndDigits) {
     testsupport::ScriptedDialogs dialogs;
     SetApplicationTitle("Lumivale");
     bool after = false;
-    Guard([] { throw std::runtime_error("Bitmap image is not valid"); });
+    Guard([] { throw bitmap::EInvalidGraphic(); });
     after = true;
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Lumivale");
     EXPECT_EQ(dialogs.messages[0].text, "Bitmap image is not valid.");
     EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
     EXPECT_TRUE(after);
+}
+
+TEST(ErrorDisplay, OnlyTheProgramsOwnWordsReachTheBox) {
+    testsupport::ScriptedDialogs dialogs;
+    const struct { const char* name; std::function<void()> raise; const char* shown; } cases[] = {
+        {"a store error", [] { throw Exception("Invalid data type for 'Left'"); }, "Invalid data type for 'Left'"},
+        {"a loader error", [] { throw bitmap::EReadError(); }, "Stream read error."},
+        {"memory refused", [] { throw std::bad_alloc(); }, "Out of system resources."},
+        {"a size past a container's", [] { throw std::length_error("basic_string::_M_create"); }, "Out of system resources."},
+        {"a library's own error", [] { throw std::runtime_error("yaml-cpp: bad conversion"); }, "Unknown error."},
+        {"not an exception at all", [] { throw 42; }, "Unknown error."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        Guard(c.raise);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, c.shown);
+    }
 }
 
 TEST(Dialogs, TheRealBoxesAreSetUpAsAsked) {

@@ -11,6 +11,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/registry/RegHive.h"
+#include "platform/system/RegularFile.h"
+#include "platform/system/UserHome.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace platform;
@@ -396,6 +398,145 @@ TEST(Registry, ASaveReachesTheDiskBeforeItTakesTheHivesName) {
         ASSERT_FALSE(gSteps.empty());
         EXPECT_EQ(gSteps.front(), "fsync") << "named before it was on disk";
         EXPECT_NE(std::find_if(gSteps.begin(), gSteps.end(), [](auto& s) { return s != "fsync"; }), gSteps.end());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Registry, ADeletedValueIsGoneInOurHivesAndInOthers) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray text =
+        "WINE REGISTRY Version 2\n[Software\\\\Tessivar\\\\Skarvel\\\\Vantrel] 1\n"
+        "\"Left\"=\"120\"\n\"Top\"=\"80\"\n\"left\"=-\n\"Width\"=\"700\"\n";
+    WriteHive(RegRoot::User, text);
+    {
+        TRegistry store;
+        ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", false));
+        EXPECT_EQ(store.ReadString("Left"), "");
+        EXPECT_EQ(store.ReadString("Top"), "80");
+        store.WriteString("Width", "640");
+    }
+    const std::string saved = testsupport::ReadText(HivePath(RegRoot::User));
+    EXPECT_EQ(saved.find("Left"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("left"), std::string::npos) << saved;
+    const auto other = RegHive::ReadOneKey(text, "software\\tessivar\\skarvel\\vantrel");
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(other->Find("Left"), nullptr);
+    ASSERT_NE(other->Find("Top"), nullptr);
+}
+
+TEST(Registry, TextThatIsNotUtf8IsWrittenBackByteForByte) {
+    testsupport::ScopedUserFolders folders;
+    // A Latin-1 "\xe9" in a value, as an old tool may have left it.
+    const QByteArray odd = "\"Notes\"=\"caf\xe9 au lait\"";
+    WriteHive(RegRoot::User, "WINE REGISTRY Version 2\n[Software\\\\X] 1\n" + odd + "\n\"Keep\"=\"1\"\n");
+    {
+        TRegistry store;
+        ASSERT_TRUE(store.OpenKey("Software\\X", false));
+        store.WriteString("Keep", "2");
+        store.WriteString("New", "3");
+    }
+    const QByteArray saved = QByteArray::fromStdString(testsupport::ReadText(HivePath(RegRoot::User)));
+    EXPECT_TRUE(saved.contains(odd + "\n")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("\xef\xbf\xbd")) << "a U+FFFD was written";
+    EXPECT_TRUE(saved.contains("\"Keep\"=\"2\"\n"));
+    // Set anew, the value is written as the store writes any text.
+    {
+        TRegistry store;
+        ASSERT_TRUE(store.OpenKey("Software\\X", false));
+        store.WriteString("Notes", QString::fromUtf8("caf\u00e9"));
+    }
+    const QByteArray rewritten = QByteArray::fromStdString(testsupport::ReadText(HivePath(RegRoot::User)));
+    EXPECT_TRUE(rewritten.contains("\"Notes\"=\"caf\\x00e9\"\n")) << rewritten.toStdString();
+}
+
+TEST(Registry, AnOwnHiveLargerThanAnyOfOursIsRefusedForTheRunAndLeftAlone) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray head = "WINE REGISTRY Version 2\n[Software\\\\X] 1\n\"V\"=\"1\"\n";
+    WriteHive(RegRoot::Machine, head);
+    // Zeros to just past the bound (a sparse tail): 16 MiB and one byte.
+    const QByteArray path = QFile::encodeName(HivePath(RegRoot::Machine));
+    ASSERT_EQ(::truncate(path.constData(), (16 << 20) + 1), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    TRegistry store;
+    store.SetRootKey(RegRoot::Machine);
+    EXPECT_FALSE(store.OpenKey("Software\\X", false));
+    EXPECT_FALSE(store.OpenKey("Software\\Y", true));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.constData(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(QDir(RegistryFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"system.reg"});
+    // The other root goes on as usual.
+    store.SetRootKey(RegRoot::User);
+    EXPECT_TRUE(store.OpenKey("Software\\X", true));
+}
+
+TEST(Registry, ReadsUpToTheBoundAndNotABytePast) {
+    testsupport::ScopedUserFolders folders;
+    const QString path = folders.Root() + "/f";
+    const QByteArray name = QFile::encodeName(path);
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(65536), std::size_t(200000)}) {
+        SCOPED_TRACE(size);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(qsizetype(size), 'x'));
+        f.close();
+        const auto exact = ReadRegularFile(name.constData(), size);
+        ASSERT_TRUE(exact.has_value());
+        EXPECT_EQ(exact->size(), size);
+        if (size == 0) continue;
+        errno = 0;
+        EXPECT_FALSE(ReadRegularFile(name.constData(), size - 1).has_value());
+        EXPECT_EQ(errno, EFBIG);
+    }
+}
+
+TEST(Registry, ADescriptorOpenedForAWholeFileReadIsClosed) {
+    testsupport::ScopedUserFolders folders;
+    const QString path = folders.Root() + "/f";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("data");
+    f.close();
+    const auto open = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+    const qsizetype before = open();
+    for (int i = 0; i < 50; ++i) {
+        ReadRegularFile(QFile::encodeName(path).constData(), 100);  // read whole
+        ReadRegularFile(QFile::encodeName(path).constData(), 2);    // refused as too large
+    }
+    EXPECT_EQ(open(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Registry, WithoutAHomeVariableTheSettingsLiveInThePasswordDatabasesHome) {
+    const std::string passwordHome = PasswordHome();
+    ASSERT_FALSE(passwordHome.empty()) << "this user has no home folder in the password database";
+    struct { const char* name; const char* home; std::string expected; } cases[] = {
+        {"unset", nullptr, passwordHome},
+        {"empty", "", passwordHome},
+        {"the root folder", "/", passwordHome},
+        {"slashes only", "//", passwordHome},
+        {"relative", "home/me", passwordHome},
+        {"a home of its own", "/srv/player", "/srv/player"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int code = testsupport::RunInChild([&] {
+            ::unsetenv("XDG_CONFIG_HOME");
+            if (c.home == nullptr) ::unsetenv("HOME"); else ::setenv("HOME", c.home, 1);
+            if (UserHome() != c.expected) return 1;
+            if (RegistryFolder() != QFile::decodeName(c.expected.c_str()) + "/.config/Tessivar/Vantrel") return 2;
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
     }
 }
 
