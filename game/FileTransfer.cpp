@@ -15,8 +15,7 @@ namespace {
 bool CopyAll(int from, int to) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = platform::ReadFully(from, buffer.data(), buffer.size());
         if (got < 0) return false;
         if (got == 0) return true;
         if (!platform::WriteAll(to, buffer.data(), std::size_t(got))) return false;

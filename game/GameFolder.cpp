@@ -5,17 +5,20 @@
 
 #include "GameRegistration.h"
 #include "LaunchOptions.h"
+#include "platform/system/PathBytes.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/SettingsAccess.h"
 
 namespace game {
 namespace {
 
+// A game folder holds a few dozen entries; a folder of far more is not one.
+constexpr qsizetype kMostGameFolderEntries = 100000;
+
 bool HasFile(const QString& folder, const QString& name) {
-    if (QFileInfo(folder + name).isFile()) return true;
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0 && QFileInfo(folder + entry).isFile()) return true;
+    if (platform::IsRegularFile(folder + name)) return true;
+    for (const QString& entry : platform::FolderEntries(folder, kMostGameFolderEntries))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && platform::IsRegularFile(folder + entry)) return true;
     return false;
 }
 
@@ -83,11 +86,11 @@ QString PickerStartFolder(const GameRegistration& registration) {
     for (QString folder : registration.found) {
         if (Usable(folder)) continue;
         folder = QDir::cleanPath(QDir(folder).absolutePath());
-        while (!QFileInfo(folder).isDir() && folder != u"/") folder = QFileInfo(folder).path();
+        while (!platform::IsFolder(folder) && folder != u"/") folder = folder.left(std::max<qsizetype>(1, folder.lastIndexOf(u'/')));
         return folder;
     }
     for (const QString& prefix : registration.prefixes)
-        if (QFileInfo(prefix + QStringLiteral("/drive_c")).isDir()) return prefix + QStringLiteral("/drive_c");
+        if (platform::IsFolder(prefix + QStringLiteral("/drive_c"))) return prefix + QStringLiteral("/drive_c");
     return {};
 }
 

@@ -1,15 +1,17 @@
 #include "GameRegistration.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <set>
+#include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
 #include "KeyValues.h"
-#include "SmallFile.h"
+#include "platform/system/BoundedFile.h"
 #include "WinePrefix.h"
+#include "platform/system/PathBytes.h"
 #include "platform/system/UserHome.h"
 #include "settings/SettingsAccess.h"
 
@@ -27,11 +29,10 @@ public:
     bool Full() const { return FList.size() >= FMost; }
     void Add(const QString& folder) {
         if (Full() || folder.isEmpty()) return;
-        const QFileInfo info(folder);
-        if (!info.isDir()) return;
-        const QString real = info.canonicalFilePath();
-        if (FReal.contains(real)) return;
-        FReal.insert(real);
+        // Where a folder really is: its device and inode, through any links.
+        struct stat st {};
+        if (::stat(platform::PathToBytes(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+        if (!FReal.insert({st.st_dev, st.st_ino}).second) return;
         FList << QDir::cleanPath(folder);
     }
     const QStringList& List() const { return FList; }
@@ -39,22 +40,24 @@ public:
 private:
     qsizetype FMost;
     QStringList FList;
-    QSet<QString> FReal;
+    std::set<std::pair<dev_t, ino_t>> FReal;
 };
 
 // The first entries of folder that pass filters, read no further than most:
 // sorted among themselves, so the answer does not hang on the folder's order
 // in any folder of a sane size.
-QStringList FirstEntries(const QString& folder, const QStringList& names, QDir::Filters filters) {
+QStringList FirstEntries(const QString& folder, const std::function<bool(const QString& name)>& wanted) {
     QStringList found;
-    QDirIterator it(folder, names, filters);
-    while (found.size() < kMostSearched && it.hasNext()) found << it.nextFileInfo().fileName();
+    // Names read past the bound would only be passed over: a folder of a
+    // million costs no more than one of a few hundred.
+    for (const QString& name : platform::FolderEntries(folder, 4 * kMostSearched))
+        if (found.size() < kMostSearched && wanted(name)) found << name;
     found.sort();
     return found;
 }
 
 std::optional<std::vector<KeyValue>> ReadKeyValues(const QString& path) {
-    const auto text = ReadSmallFile(path, kLargestListing);
+    const auto text = platform::ReadBoundedFile(path, kLargestListing);
     if (!text) return std::nullopt;
     return ParseKeyValues(std::string_view(text->constData(), std::size_t(text->size())));
 }
@@ -69,15 +72,18 @@ QStringList SteamRoots(const QString& home) {
 
 void AddLutrisPrefixes(const QString& home, FolderSet& prefixes) {
     for (const char* folder : {"/.config/lutris/games", "/.local/share/lutris/games"}) {
-        const QDir games(home + QString::fromLatin1(folder));
-        for (const QString& name : FirstEntries(games.path(), {QStringLiteral("*.yml")}, QDir::Files)) {
+        const QString games = home + QString::fromLatin1(folder) + u'/';
+        const auto isGame = [&](const QString& name) {
+            return name.endsWith(QStringLiteral(".yml")) && platform::IsRegularFile(games + name);
+        };
+        for (const QString& name : FirstEntries(games, isGame)) {
             if (prefixes.Full()) return;
-            const auto text = ReadSmallFile(games.filePath(name), kLargestListing);
+            const auto text = platform::ReadBoundedFile(games + name, kLargestListing);
             if (!text) continue;
             try {
                 const YAML::Node game = YAML::Load(text->toStdString())["game"];
                 if (game && game["prefix"] && game["prefix"].IsScalar())
-                    prefixes.Add(QString::fromStdString(game["prefix"].as<std::string>()));
+                    prefixes.Add(platform::PathFromBytes(game["prefix"].as<std::string>()));
             } catch (const std::exception&) {
                 // Not Lutris's format after all: nothing to learn from it.
             }
@@ -87,8 +93,9 @@ void AddLutrisPrefixes(const QString& home, FolderSet& prefixes) {
 
 void AddBottles(const QString& home, FolderSet& prefixes) {
     for (const char* folder : {"/.local/share/bottles/bottles", "/.var/app/com.usebottles.bottles/data/bottles/bottles"}) {
-        const QDir dir(home + QString::fromLatin1(folder));
-        for (const QString& name : FirstEntries(dir.path(), {}, QDir::Dirs | QDir::NoDotAndDotDot)) prefixes.Add(dir.filePath(name));
+        const QString dir = home + QString::fromLatin1(folder) + u'/';
+        for (const QString& name : FirstEntries(dir, [&](const QString& n) { return platform::IsFolder(dir + n); }))
+            prefixes.Add(dir + name);
     }
 }
 
@@ -99,7 +106,7 @@ std::optional<QString> SteamInstall(const QString& library) {
     for (const KeyValue& top : *manifest) {
         const KeyValue* dir = top.block ? top.Find("installdir") : nullptr;
         if (dir == nullptr || dir->block) continue;
-        const QString name = QString::fromStdString(dir->value);
+        const QString name = platform::PathFromBytes(dir->value);
         if (name.isEmpty() || name.contains(u'/') || name == u".." || name == u".") return std::nullopt;
         return library + QStringLiteral("/steamapps/common/") + name;
     }
@@ -120,9 +127,9 @@ QStringList SteamLibraries(const QString& home) {
                 // Today's files hold a block with a "path"; older ones the path itself.
                 if (entry.block) {
                     if (const KeyValue* path = entry.Find("path"); path && !path->block)
-                        libraries.Add(QString::fromStdString(path->value));
+                        libraries.Add(platform::PathFromBytes(path->value));
                 } else if (!entry.value.empty() && entry.value[0] == '/') {
-                    libraries.Add(QString::fromStdString(entry.value));
+                    libraries.Add(platform::PathFromBytes(entry.value));
                 }
                 if (libraries.Full()) return libraries.List();
             }
@@ -137,10 +144,10 @@ GameRegistration FindGameRegistration() {
     if (r.ownHive && !r.ownHive->isEmpty()) r.found << *r.ownHive;
 
     // No home: nothing of the user's to look in, and never the root folder instead.
-    const QString home = QFile::decodeName(QByteArray::fromStdString(platform::UserHome()));
+    const QString home = platform::PathFromBytes(platform::UserHome());
     const QStringList libraries = SteamLibraries(home);
     FolderSet prefixes;
-    const QString named = qEnvironmentVariable("WINEPREFIX");
+    const QString named = platform::PathFromBytes(qgetenv("WINEPREFIX"));
     if (QDir::isAbsolutePath(named)) prefixes.Add(named);
     if (!home.isEmpty()) {
         prefixes.Add(home + QStringLiteral("/.wine"));

@@ -1,5 +1,7 @@
 #include "LaunchOptions.h"
 
+#include "platform/system/PathBytes.h"
+
 namespace game {
 
 std::int32_t LaunchMode = lmDefault;
@@ -40,7 +42,8 @@ LaunchOptions ParseLaunchOptions(const QStringList& arguments) {
 
 void ParseCommandLine(int argc, char** argv) {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // A folder on the command line is bytes; the text keeps them, whatever they are.
+    for (int i = 1; i < argc; ++i) arguments << platform::PathFromBytes(argv[i]);
     const LaunchOptions options = ParseLaunchOptions(arguments);
     LaunchMode = options.mode;
     LaunchPath = options.path;

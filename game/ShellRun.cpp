@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/system/DesktopEditor.h"
+#include "platform/system/PathBytes.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ int ShellRun(QWidget*, const QString& verb, const QByteArray& file, const QStrin
     if (verb.compare(QStringLiteral("edit"), Qt::CaseInsensitive) != 0 || !parameters.isEmpty())
         return kNoAssociation;
     const bool started =
-        platform::LaunchBitmapEditor(file.toStdString(), QFile::encodeName(folder).toStdString(), kOwnDesktopId);
+        platform::LaunchBitmapEditor(file.toStdString(), platform::PathToBytes(folder).toStdString(), kOwnDesktopId);
     return started ? kStarted : kNoAssociation;
 }
 

@@ -8,6 +8,7 @@
 #include "TfMain.h"
 #include "game/FileTransfer.h"
 #include "game/ShellRun.h"
+#include "platform/system/PathBytes.h"
 #include "platform/ui/Dialogs.h"
 
 namespace main_window {
@@ -16,7 +17,7 @@ namespace {
 constexpr int kShowNormal = 1;
 }
 
-QByteArray TfMain::PicturePath(int index) const { return QFile::encodeName(FPicDir) + cFile->ItemName(index); }
+QByteArray TfMain::PicturePath(int index) const { return platform::PathToBytes(FPicDir) + cFile->ItemName(index); }
 
 void TfMain::RereadAndSelect(int index) {
     cFile->Update();

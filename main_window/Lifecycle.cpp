@@ -8,6 +8,7 @@
 #include "TfMain.h"
 #include "game/GameFolder.h"
 #include "game/LaunchOptions.h"
+#include "platform/system/PathBytes.h"
 #include "platform/ui/Application.h"
 #include "settings/SettingsAccess.h"
 #include "settings/SettingsLayout.h"
@@ -43,7 +44,7 @@ void TfMain::FormCreate() {
 QString TfMain::LocateGameFolder() {
     auto [folder, code] = game::GetGameFolder(dPath);
     if (code == game::gwPathFolder) {
-        Status->SetSimpleText(QStringLiteral(" WARNING: Specified directory (") + game::LaunchPath +
+        Status->SetSimpleText(QStringLiteral(" WARNING: Specified directory (") + platform::PathForDisplay(game::LaunchPath) +
                               QStringLiteral(") not found!"));
     } else if (code == game::gwTestFolder) {
         Status->SetSimpleText(QStringLiteral(" WARNING: EverQuest Test directory not found!"));
@@ -72,7 +73,7 @@ void TfMain::FormActivate() {
         settings::RegisterProgramLocation(QCoreApplication::applicationFilePath());
         if (const auto scaleOn = settings::ReadScaleOn()) xScale->setChecked(*scaleOn);
         cFile->SetMask(FPicDir + QString::fromLatin1(kDefaultMask));
-        Label2->setToolTip(platform::PlainToolTip(FPicDir));
+        Label2->setToolTip(platform::PlainToolTip(platform::PathForDisplay(FPicDir)));
         if (cFile->Count() > 0) {
             cFile->SetItemIndex(0);
             cFileChange();

@@ -31,29 +31,15 @@ int BandsFor(const BitmapLayout& L) {
         {std::size_t(kMostBands), cores, std::size_t(L.height), std::max<std::size_t>(1, bytes / kPerBand)}));
 }
 
-// Reads fd from its current offset; returns the count read, or -1 on an error.
+// Reads fd from its current offset; returns the count read, or size_t(-1) on an error.
 std::size_t ReadAll(int fd, std::uint8_t* into, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, into + done, size - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::size_t(-1);
-        if (got == 0) break;  // the file shrank while we read it
-        done += std::size_t(got);
-    }
-    return done;
+    return std::size_t(platform::ReadFully(fd, into, size));
 }
 
 // Fewer bytes than asked: the file ended (it shrank meanwhile) or could not be read.
 std::size_t ReadAt(int fd, std::uint8_t* into, std::size_t size, std::size_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, into + done, size - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += std::size_t(got);
-    }
-    return done;
+    const ssize_t got = platform::ReadFully(fd, into, size, off_t(offset));
+    return got < 0 ? 0 : std::size_t(got);
 }
 
 struct FileDescriptor {
@@ -172,9 +158,7 @@ Size DecodeFile(const std::string& path, const Allocator& allocate) {
             [&](std::uint8_t* into, std::size_t room) -> std::size_t {
                 const std::size_t want = std::min(room, size - at);
                 if (want == 0) return 0;
-                ssize_t got;
-                do got = ::pread(data.fd, into, want, off_t(at));
-                while (got < 0 && errno == EINTR);
+                const ssize_t got = platform::ReadFully(data.fd, into, want, off_t(at));
                 if (got < 0) throw EReadError();
                 at += std::size_t(got);
                 return std::size_t(got);

@@ -69,20 +69,54 @@ qsizetype FindSection(const QByteArray& bytes, const QString& wanted, QString& s
     return -1;
 }
 
+// Whether a value line may name wanted (folded, plain ASCII): its name is
+// compared as bytes, and only a name with escapes in it must be decoded to tell.
+bool MayName(QByteArrayView line, const QByteArray& wanted) {
+    qsizetype i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i < line.size() && line[i] == '@') return wanted.isEmpty();
+    if (i >= line.size() || line[i] != '"') return false;
+    ++i;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    for (qsizetype k = 0;; ++k, ++i) {
+        if (i >= line.size()) return false;
+        if (line[i] == '\\') return true;
+        if (k == wanted.size()) return line[i] == '"';
+        if (lower(line[i]) != wanted[k]) return false;
+    }
+}
+
+bool PlainAscii(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() < 32 || c.unicode() > 126 || c == u'"' || c == u'\\') return false;
+    return true;
+}
+
 }  // namespace
 
-std::optional<RegKey> RegHive::ReadOneKey(const QByteArray& bytes, const QString& path) {
+std::optional<RegKey> RegHive::ReadOneKey(const QByteArray& bytes, const QString& path, const QString& wanted) {
     QString spelled;
     const qsizetype at = FindSection(bytes, Fold(NormalisePath(path)), spelled);
     if (at < 0) return std::nullopt;
     RegKey key(spelled);
+    const bool plain = PlainAscii(wanted);
+    const QByteArray folded = wanted.toLower().toLatin1();
     HiveLines lines(bytes, at);
-    while (lines.Next()) {
-        if (lines.Text().startsWith(u'[')) break;  // the next key
+    while (!lines.AtEnd()) {
+        const QByteArrayView next = lines.PeekRaw();
+        if (next.startsWith('[')) break;  // the next key
+        // A continued hex line never begins with a quote, so passing over lines keeps in step.
+        if (plain && !MayName(next, folded)) {
+            lines.Skip();
+            continue;
+        }
+        lines.Next();
         RegValue value;
         // A comment, a #time line or anything else unknown is passed over.
         switch (ReadValueLine(lines.Text(), value)) {
-            case ValueLine::Value: key.Set(std::move(value)); break;
+            case ValueLine::Value:
+                if (Fold(value.name) == Fold(wanted)) key.Set(std::move(value));
+                break;
             case ValueLine::Deleted: key.Remove(value.name); break;
             case ValueLine::Unknown: break;
         }

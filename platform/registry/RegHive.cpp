@@ -75,7 +75,7 @@ bool ApplyValueLine(const HiveLines& lines, RegKey& key) {
     RegValue value;
     switch (ReadValueLine(lines.Text(), value)) {
         case ValueLine::Value:
-            if (!lines.IsUtf8()) value.verbatim = lines.Raw().toByteArray();
+            value.verbatim = lines.Raw().toByteArray();
             key.Set(std::move(value));
             return true;
         case ValueLine::Deleted: key.Remove(value.name); return true;

@@ -27,8 +27,9 @@ struct RegValue {
     QString name;  // empty: the key's default value
     std::uint32_t type = kRegSz;
     QByteArray data;  // as Windows stores it: texts in UTF-16LE with their zero
-    // The value's line(s) as read, kept when they are not UTF-8: written back
-    // byte for byte until the value is set anew, so nothing is turned into U+FFFD.
+    // The value's line(s) as read from the file: written back byte for byte
+    // until the value is set anew, so text that is not UTF-8 never turns into
+    // U+FFFD, and saving a large hive costs a copy, not a rewrite.
     QByteArray verbatim;
 };
 
@@ -59,10 +60,12 @@ class RegHive {
 public:
     // Empty optional: the text is not a hive this reader understands.
     static std::optional<RegHive> Parse(const QByteArray& text);
-    // Just one key of a hive that is not ours (another program's, such as a
-    // Wine prefix's): its section is found and read alone, and lines this
-    // reader does not know are passed over. Empty when the key is not there.
-    static std::optional<RegKey> ReadOneKey(const QByteArray& text, const QString& path);
+    // One value of one key of a hive that is not ours (another program's, such
+    // as a Wine prefix's): the key's section is found and only the lines that
+    // may name the value are decoded; lines this reader does not know are
+    // passed over. The key holds that value alone, when it has it; empty when
+    // the key is not there.
+    static std::optional<RegKey> ReadOneKey(const QByteArray& text, const QString& path, const QString& value);
     QByteArray Serialise(const QString& rootComment) const;
 
     // The key as named by a section or by Create; nullptr for the levels above

@@ -209,15 +209,18 @@ qsizetype HiveLines::LineEnd(qsizetype from) const {
 
 QString HiveLines::Decode(qsizetype from, qsizetype to) {
     const QByteArrayView bytes = QByteArrayView(FBytes).sliced(from, to - from);
-    FUtf8 = FUtf8 && bytes.isValidUtf8();
     QString text = QString::fromUtf8(bytes);
     if (text.endsWith(u'\r')) text.chop(1);
     return text;
 }
 
+QByteArrayView HiveLines::PeekRaw() const {
+    if (AtEnd()) return {};
+    return QByteArrayView(FBytes).sliced(FNext, LineEnd(FNext) - FNext);
+}
+
 bool HiveLines::Next() {
     if (FNext >= FBytes.size()) return false;
-    FUtf8 = true;
     FStart = FNext;
     FEnd = LineEnd(FStart);
     FText = Decode(FStart, FEnd);

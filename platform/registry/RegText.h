@@ -45,10 +45,14 @@ class HiveLines {
 public:
     explicit HiveLines(const QByteArray& bytes, qsizetype from = 0) : FBytes(bytes), FNext(from) {}
     bool Next();
+    // The next line's bytes before it is read, and passing over it undecoded:
+    // a reader after one value of a key of thousands decodes only that one.
+    QByteArrayView PeekRaw() const;
+    void Skip() { FNext = LineEnd(FNext) + 1; }
+    bool AtEnd() const { return FNext >= FBytes.size(); }
     const QString& Text() const { return FText; }
     // The bytes the line (and its continuations) came from.
     QByteArrayView Raw() const { return QByteArrayView(FBytes).sliced(FStart, FEnd - FStart); }
-    bool IsUtf8() const { return FUtf8; }
 
 private:
     qsizetype LineEnd(qsizetype from) const;
@@ -58,7 +62,6 @@ private:
     qsizetype FNext = 0;
     qsizetype FStart = 0, FEnd = 0;
     QString FText;
-    bool FUtf8 = true;
 };
 
 }  // namespace platform::regtext

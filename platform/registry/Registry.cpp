@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "../system/AtomicFile.h"
-#include "../system/RegularFile.h"
+#include "../system/BoundedFile.h"
 #include "../system/UserHome.h"
 
 namespace platform {
@@ -58,23 +61,79 @@ constexpr std::size_t kLargestOwnHive = std::size_t(16) << 20;
 // The hive's bytes; empty optional when it exists and cannot be read, or is
 // larger than any hive of ours.
 std::optional<QByteArray> ReadHiveFile(const QString& path) {
-    const auto bytes = ReadRegularFile(QFile::encodeName(path).constData(), kLargestOwnHive);
+    auto bytes = ReadBoundedFile(path, kLargestOwnHive);
     if (!bytes) return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
-    return QByteArray::fromStdString(*bytes);
+    return bytes;
 }
 
-std::optional<RegHive> LoadHive(RegRoot root) {
+// What a hive file looked like when it was last read or written.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> StampOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? std::optional(FileStamp{}) : std::nullopt;
+    return FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The last hive read or written at each path: a block that opens a file no
+// one has touched since takes it as it is, so a start and a close parse each
+// hive once, whatever its size. Anything that changes the file (another
+// program, an editor, a new inode) changes its stamp and it is read anew.
+struct LoadedHive {
+    FileStamp stamp;
+    std::shared_ptr<RegHive> hive;
+};
+std::map<QString, LoadedHive>& Loaded() {
+    static std::map<QString, LoadedHive> hives;
+    return hives;
+}
+
+void Remember(const QString& path, const std::shared_ptr<RegHive>& hive) {
+    if (const auto stamp = StampOf(path)) {
+        Loaded()[path] = {*stamp, hive};
+    } else {
+        Loaded().erase(path);
+    }
+}
+
+std::shared_ptr<RegHive> LoadHive(RegRoot root) {
     const QString path = HivePath(root);
+    const std::optional<FileStamp> stamp = StampOf(path);
+    if (const auto it = Loaded().find(path); stamp && it != Loaded().end() && it->second.stamp == *stamp)
+        return it->second.hive;
+    Loaded().erase(path);
     const std::optional<QByteArray> bytes = ReadHiveFile(path);
     if (!bytes) {
         Unreadable().insert(path);
-        return std::nullopt;
+        return nullptr;
     }
-    if (bytes->isEmpty() && !QFileInfo::exists(path)) return RegHive();
-    if (auto hive = RegHive::Parse(*bytes)) return hive;
-    // Never overwrite what we cannot read: the user may want it back.
-    KeepAside(QFile::encodeName(path).toStdString(), "damaged");
-    return RegHive();
+    std::shared_ptr<RegHive> hive;
+    if (bytes->isEmpty() && !QFileInfo::exists(path)) {
+        hive = std::make_shared<RegHive>();
+    } else if (auto parsed = RegHive::Parse(*bytes)) {
+        hive = std::make_shared<RegHive>(std::move(*parsed));
+    } else {
+        // Never overwrite what we cannot read: the user may want it back.
+        KeepAside(QFile::encodeName(path).toStdString(), "damaged");
+        hive = std::make_shared<RegHive>();
+        Remember(path, hive);
+        return hive;
+    }
+    // The stamp from before the read: a file changed while it was read is read again next time.
+    if (stamp) Loaded()[path] = {*stamp, hive};
+    return hive;
 }
 
 }  // namespace
@@ -106,19 +165,18 @@ void TRegistry::SetRootKey(RegRoot root) {
 bool TRegistry::OpenKey(const QString& path, bool canCreate) {
     CloseKey();
     if (!FullAccess(FRoot)) return false;
-    std::optional<RegHive> loaded = LoadHive(FRoot);
-    if (!loaded) return false;
-    RegHive& hive = *loaded;
-    if (!hive.Exists(path)) {
-        if (!canCreate) return false;
-        hive.Create(path);
-        FHive = std::move(hive);
+    FHive = LoadHive(FRoot);
+    if (!FHive) return false;
+    if (!FHive->Exists(path)) {
+        if (!canCreate) {
+            FHive.reset();
+            return false;
+        }
+        FHive->Create(path);
         if (!Save()) {
             FHive.reset();
             return false;
         }
-    } else {
-        FHive = std::move(hive);
     }
     FCurrentKey = path;
     FOpen = true;
@@ -147,20 +205,31 @@ void TRegistry::WriteString(const QString& name, const QString& value) {
 
 void TRegistry::WriteRaw(const QString& name, std::uint32_t type, const QByteArray& data) {
     if (!FOpen) throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
-    FHive->Create(FCurrentKey).Set(RegValue{name, type, data, {}});
+    RegKey& key = FHive->Create(FCurrentKey);
+    // The same value again changes nothing on disk: every start records the
+    // program and every close its placement, mostly as they already stand.
+    if (const RegValue* old = key.Find(name); old != nullptr && old->type == type && old->data == data) return;
+    key.Set(RegValue{name, type, data, {}});
     if (!Save()) throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 
 bool TRegistry::Save() {
     const QByteArray text = FHive->Serialise(RootComment(FRoot));
-    const QString target = SaveTarget(HivePath(FRoot));
+    const QString hive = HivePath(FRoot);
+    const QString target = SaveTarget(hive);
     if (!ReplaceFileContents(QFile::encodeName(target).toStdString(),
-                             std::string_view(text.constData(), std::size_t(text.size()))))
+                             std::string_view(text.constData(), std::size_t(text.size())))) {
+        // What is in memory now differs from the file: the next block reads the file.
+        Loaded().erase(hive);
         return false;
+    }
+    Remember(hive, FHive);
     // Only one copy of the program runs, so an hour-old temporary is a killed save's leftover.
     RemoveStaleTemporaries(QFile::encodeName(QFileInfo(target).absolutePath()).toStdString(), kStaleTemporaryAge);
     return true;
 }
+
+void ForgetLoadedHives() { Loaded().clear(); }
 
 int ReadNumber(const QString& text) {
     qsizetype i = 0;

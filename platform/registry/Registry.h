@@ -6,6 +6,7 @@
 // Keys are always opened for full access: a hive (or its folder) that cannot be
 // written makes the open fail, and the caller skips its block.
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "../Exception.h"
@@ -48,10 +49,13 @@ private:
     bool Save();
 
     RegRoot FRoot = RegRoot::User;
-    std::optional<RegHive> FHive;
+    std::shared_ptr<RegHive> FHive;  // shared with the next block while the file stays as it is
     QString FCurrentKey;
     bool FOpen = false;
 };
+
+// Makes the next block read each hive file anew, as a new process would.
+void ForgetLoadedHives();
 
 // Reads a decimal 32-bit number the way the store's readers do: leading
 // blanks and a sign allowed, anything else (empty, "abc", out of range) is 0.

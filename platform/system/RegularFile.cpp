@@ -1,5 +1,6 @@
 #include "RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,24 +26,54 @@ int OpenRegularFile(const char* path, struct stat* st) {
     return fd;
 }
 
-std::optional<std::string> ReadRegularFile(const char* path, std::size_t most) {
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) return std::nullopt;
-    std::string bytes;
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+ssize_t ReadFully(int fd, void* into, std::size_t size, off_t offset) {
+    auto* bytes = static_cast<char*>(into);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = offset < 0 ? ::read(fd, bytes + done, size - done)
+                                       : ::pread(fd, bytes + done, size - done, offset + off_t(done));
         if (got < 0 && errno == EINTR) continue;
-        const int why = got < 0 ? errno : EFBIG;
-        if (got < 0 || bytes.size() + std::size_t(got) > most) {
-            ::close(fd);
-            errno = why;
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        bytes.append(chunk, std::size_t(got));
+        if (got < 0) return -1;
+        if (got == 0) break;  // the end, or the file shrank while it was read
+        done += std::size_t(got);
+    }
+    return ssize_t(done);
+}
+
+bool ReadRegularFileInto(const char* path, std::size_t most, const std::function<char*(std::size_t)>& resize) {
+    struct stat st {};
+    const int fd = OpenRegularFile(path, &st);
+    if (fd < 0) return false;
+    const auto fail = [fd](int why) {
+        ::close(fd);
+        errno = why;
+        return false;
+    };
+    // One byte past the size the file says it has shows whether it grew; a
+    // file that keeps growing is read on in steps that double, up to the bound.
+    std::size_t room = std::min(std::size_t(std::max<off_t>(st.st_size, 0)), most) + 1;
+    std::size_t length = 0;
+    for (;;) {
+        char* held = resize(room);
+        const ssize_t got = ReadFully(fd, held + length, room - length);
+        if (got < 0) return fail(errno);
+        length += std::size_t(got);
+        if (length < room) break;
+        if (length > most) return fail(EFBIG);
+        room = std::min(room * 2, most + 1);
     }
     ::close(fd);
+    resize(length);
+    return true;
+}
+
+std::optional<std::string> ReadRegularFile(const char* path, std::size_t most) {
+    std::string bytes;
+    if (!ReadRegularFileInto(path, most, [&bytes](std::size_t n) {
+            bytes.resize(n);
+            return bytes.data();
+        }))
+        return std::nullopt;
     return bytes;
 }
 

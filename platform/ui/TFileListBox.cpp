@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QKeyEvent>
 
+#include "../system/PathBytes.h"
 #include "Accessibility.h"
 #include "FileMask.h"
 
@@ -66,7 +67,7 @@ void TFileListBox::Update() {
     const qsizetype slash = FMask.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QStringLiteral(".") : FMask.left(slash == 0 ? 1 : slash);
     const QString pattern = slash < 0 ? FMask : FMask.mid(slash + 1);
-    const auto names = ListMatchingFiles(QFile::encodeName(folder).toStdString(), pattern.toStdString());
+    const auto names = ListMatchingFiles(PathToBytes(folder).toStdString(), pattern.toStdString());
     QStringList items;
     items.reserve(qsizetype(names.size()));
     FNames.clear();

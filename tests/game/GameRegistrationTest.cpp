@@ -11,6 +11,8 @@
 #include "game/KeyValues.h"
 #include "game/LaunchOptions.h"
 #include "game/WinePrefix.h"
+#include "platform/system/PathBytes.h"
+#include "settings/SettingsAccess.h"
 #include "settings/SettingsLayout.h"
 #include "tests/support/StoreHelpers.h"
 #include "tests/support/TestEnvironment.h"
@@ -248,6 +250,32 @@ TEST(Registration, ACrowdedHomeIsSearchedOnlySoFarAndEachFolderOnce) {
     const QStringList libraries = SteamLibraries(home);
     EXPECT_EQ(libraries.size(), kMostSearched);
     EXPECT_EQ(libraries.filter(QRegularExpression("/lib[0-9]+$")).size(), kMostSearched - 1);  // and the root
+}
+
+TEST(Registration, PathsThatAreNotTextAreFollowedByTheirBytes) {
+    testsupport::ScopedUserFolders folders;
+    MakePrefix(folders.Root() + "/prefix", Key64(), "C:\\EverQuest");
+    const QString game = MakeGame(folders.Root() + "/prefix/drive_c/EverQuest");
+    // The prefix as another locale named it, with a byte that is not UTF-8.
+    const QByteArray named = QFile::encodeName(folders.Root()) + "/pr\xe9fix";
+    ASSERT_EQ(::symlink("prefix", named.constData()), 0);
+    qputenv("WINEPREFIX", named);
+    const GameRegistration found = FindGameRegistration();
+    ASSERT_FALSE(found.prefixes.isEmpty());
+    EXPECT_EQ(platform::PathToBytes(found.prefixes.front()), named);
+    const auto chosen = RegisteredGameFolder(found);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(platform::PathToBytes(*chosen), named + "/drive_c/EverQuest");
+
+    // Kept in our own hive, the folder reads back as the same bytes and is usable.
+    settings::StorePickedGameFolder(platform::PathFromBytes(named + "/drive_c/EverQuest"));
+    qunsetenv("WINEPREFIX");
+    LaunchMode = lmDefault;
+    const GameFolderResult r = GetGameFolder(nullptr);
+    EXPECT_EQ(platform::PathToBytes(r.folder), named + "/drive_c/EverQuest");
+    EXPECT_FALSE(BadGameFolder(r.folder));
+    EXPECT_TRUE(QFileInfo(game).isDir());
+    ::unlink(named.constData());
 }
 
 TEST(WinePaths, MapThroughDosdevicesOrNotAtAll) {

@@ -11,6 +11,9 @@
 
 #include "WindowFixture.h"
 #include "game/ShellRun.h"
+#include "platform/system/PathBytes.h"
+#include "settings/SettingsLayout.h"
+#include "tests/support/StoreHelpers.h"
 #include "tests/support/MakeBmp.h"
 
 using platform::TMsgButton;
@@ -77,6 +80,34 @@ TEST_F(FileNames, ANameThatIsNotTextIsShownDecodedAndActedOnByItsBytes) {
     EXPECT_EQ(Listing(PicDir()), QList<QByteArray>{"eq0.bmp"});
     // Qt cannot remove a name it cannot decode, so the test folders could not go otherwise.
     for (const QString& dir : {copies, moved}) ::unlink((QFile::encodeName(dir) + '/' + kLatin1).constData());
+}
+
+TEST_F(FileNames, AGameFolderWhosePathIsNotTextIsFoundAndShownOnOneLine) {
+    // Made by a program of another locale, with a newline for good measure.
+    const QByteArray game = QFile::encodeName(folders.Root()) + "/gam\xe9\nfolder";
+    ASSERT_EQ(::mkdir(game.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((game + "/Screenshots").constData(), 0755), 0);
+    for (const char* name : {"/EverQuest.exe", "/eqclient.ini"}) testsupport::WriteBytes((game + name).toStdString(), {});
+    testsupport::WriteBytes((game + "/Screenshots/eq1.bmp").toStdString(), testsupport::MakeBmp({}));
+    StartAt(platform::PathFromBytes(game));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(W().cFile->Count(), 1);
+    EXPECT_EQ(W().iPic->Picture().width(), 4);  // shown, read through the folder's own bytes
+    Stop();
+
+    // Named wrongly on the command line, the folder is named in the warning on one
+    // line (the stored folder is used, so no error replaces the warning).
+    testsupport::PutValue(platform::RegRoot::Machine, settings::kFamilyKey, settings::kGamePathValue, FGame);
+    StartAt(platform::PathFromBytes(game + "-gone"));
+    const QString said = W().Status->SimpleText();
+    EXPECT_TRUE(said.startsWith(" WARNING: Specified directory (")) << said.toStdString();
+    EXPECT_FALSE(said.contains(u'\n'));
+    EXPECT_TRUE(said.contains(QString("gam") + QChar(0xFFFD) + QChar(0x240A) + "folder-gone")) << said.toStdString();
+    Stop();
+    // Qt cannot remove a name it cannot decode, so the test folder could not go otherwise.
+    for (const char* name : {"/EverQuest.exe", "/eqclient.ini", "/Screenshots/eq1.bmp"}) ::unlink((game + name).constData());
+    ::rmdir((game + "/Screenshots").constData());
+    ::rmdir(game.constData());
 }
 
 TEST_F(FileNames, ANameThatLooksLikeMarkupIsAskedAboutAsItIs) {

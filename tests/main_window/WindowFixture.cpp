@@ -40,6 +40,14 @@ void WindowFixture::Start(bool withGameFolder) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
 }
 
+void WindowFixture::StartAt(const QString& launchPath) {
+    game::LaunchMode = game::lmPath;
+    game::LaunchPath = launchPath;
+    FWindow = std::make_unique<main_window::TfMain>();
+    FWindow->Showing();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+}
+
 void WindowFixture::Stop() {
     if (FWindow) FWindow->close();
     FWindow.reset();

@@ -27,6 +27,8 @@ protected:
     void AddFile(const QString& name, const QByteArray& bytes);
     // Creates the window, shows it and waits for its first activation.
     void Start(bool withGameFolder = true);
+    // The same with another folder on the command line (a path as bytes carry it).
+    void StartAt(const QString& launchPath);
     void Stop();
 
     main_window::TfMain& W() { return *FWindow; }

@@ -421,10 +421,16 @@ TEST(Registry, ADeletedValueIsGoneInOurHivesAndInOthers) {
     const std::string saved = testsupport::ReadText(HivePath(RegRoot::User));
     EXPECT_EQ(saved.find("Left"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("left"), std::string::npos) << saved;
-    const auto other = RegHive::ReadOneKey(text, "software\\tessivar\\skarvel\\vantrel");
-    ASSERT_TRUE(other.has_value());
-    EXPECT_EQ(other->Find("Left"), nullptr);
-    ASSERT_NE(other->Find("Top"), nullptr);
+    const QString key = "software\\tessivar\\skarvel\\vantrel";
+    for (const char* name : {"Left", "LEFT"}) {
+        const auto other = RegHive::ReadOneKey(text, key, name);
+        ASSERT_TRUE(other.has_value());
+        EXPECT_EQ(other->Find("Left"), nullptr);
+    }
+    const auto top = RegHive::ReadOneKey(text, key, "top");
+    ASSERT_TRUE(top.has_value() && top->Find("Top") != nullptr);
+    EXPECT_EQ(RegDataToText(top->Find("Top")->data), "80");
+    EXPECT_EQ(top->Find("Width"), nullptr);  // only the value asked for
 }
 
 TEST(Registry, TextThatIsNotUtf8IsWrittenBackByteForByte) {

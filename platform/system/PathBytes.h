@@ -1,0 +1,33 @@
+#pragma once
+// Paths are bytes on this system, and nothing says they are UTF-8. A QString
+// carries any of them without loss: UTF-8 sequences as their characters, and
+// each byte that is not part of one as the lone surrogate U+DC00 + byte (no
+// UTF-8 text ever holds one). Such paths must reach the system through these
+// functions, never through Qt's file classes, which would change the bytes.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace platform {
+
+QString PathFromBytes(QByteArrayView bytes);
+QByteArray PathToBytes(QStringView path);
+
+// For showing a path: bytes that are not text as U+FFFD, and control
+// characters (a newline, a tab) as their visible symbols, so the path stays on
+// one line and says what it holds.
+QString PathForDisplay(QStringView path);
+
+// The file system, asked with a path's own bytes; links are followed.
+bool IsFolder(const QString& path);
+bool IsRegularFile(const QString& path);
+bool IsSymbolicLink(const QString& path);
+// Where a symbolic link points, relative targets taken from the link's folder.
+std::optional<QString> LinkTarget(const QString& path);
+// The names in folder (not "." and ".."), at most most of them, in the
+// folder's own order; empty when it cannot be read.
+QStringList FolderEntries(const QString& folder, qsizetype most);
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// Paths as bytes through a QString: every byte string comes back as it was,
+// text reads as text, and what is shown of a path stays on one line.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/system/PathBytes.h"
+#include "tests/support/MakeBmp.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(PathBytes, EveryByteStringComesBackAsItWas) {
+    const struct { const char* name; QByteArray bytes; bool text; } cases[] = {
+        {"ascii", "/home/player/EverQuest", true},
+        {"utf8", "/home/j\xc3\xb6rg/\xe2\x82\xac/\xf0\x9f\x8e\xae", true},
+        {"latin1", "/home/gam\xe9", false},
+        {"cut sequence", "/a\xe2\x82", false},
+        {"cut at the end", "/a\xc3", false},
+        {"overlong slash", "/a\xc0\xaf", false},
+        {"encoded surrogate", "/a\xed\xa0\x80", false},
+        {"past unicode", "/a\xf4\x90\x80\x80", false},
+        {"every high byte", [] { QByteArray b; for (int c = 0x80; c <= 0xFF; ++c) b += char(c); return b; }(), false},
+        {"control characters", "/a\nb\tc\x01", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = PathFromBytes(c.bytes);
+        EXPECT_EQ(PathToBytes(path), c.bytes);
+        if (c.text) EXPECT_EQ(path, QString::fromUtf8(c.bytes));
+        else EXPECT_NE(path.toUtf8(), c.bytes);  // Qt's own conversion would have changed it
+    }
+}
+
+TEST(PathBytes, AShownPathSaysWhatItHoldsOnOneLine) {
+    EXPECT_EQ(PathForDisplay(PathFromBytes("/gam\xe9\nx\ty\x7f")),
+              QString("/gam") + QChar(0xFFFD) + QChar(0x240A) + "x" + QChar(0x2409) + "y" + QChar(0x2421));
+    EXPECT_EQ(PathForDisplay(PathFromBytes("/h\xc3\xa9llo")), QString::fromUtf8("/h\xc3\xa9llo"));
+}
+
+TEST(PathBytes, TheFileSystemIsAskedWithThePathsOwnBytes) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray root = QFile::encodeName(folders.Root());
+    const QByteArray folder = root + "/d\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    testsupport::WriteBytes((folder + "/f\xff").toStdString(), {});
+    ASSERT_EQ(::symlink("d\xe9", (root + "/l\xe9").constData()), 0);
+    const QString path = PathFromBytes(folder);
+    EXPECT_TRUE(IsFolder(path));
+    EXPECT_TRUE(IsRegularFile(path + PathFromBytes("/f\xff")));
+    EXPECT_FALSE(IsFolder(path + PathFromBytes("/f\xff")));
+    EXPECT_TRUE(IsSymbolicLink(PathFromBytes(root + "/l\xe9")));
+    EXPECT_EQ(LinkTarget(PathFromBytes(root + "/l\xe9")), path);
+    EXPECT_EQ(FolderEntries(path, 10), QStringList{PathFromBytes("f\xff")});
+    EXPECT_EQ(FolderEntries(PathFromBytes(root), 1).size(), 1);  // no more than asked
+    ::unlink((folder + "/f\xff").constData());
+    ::unlink((root + "/l\xe9").constData());
+    ::rmdir(folder.constData());
+}
+
+}  // namespace
