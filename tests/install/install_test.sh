@@ -52,7 +52,15 @@ export XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLA
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$root/unpacked/usr/bin/vantrel" -p "$game" >/dev/null 2>&1 &
 app=$!
-held() { [ -e "$XDG_RUNTIME_DIR/TS_Vantrel.lock" ] && ! flock -n "$XDG_RUNTIME_DIR/TS_Vantrel.lock" true; }
+# The mark lives where the user's identity says, whatever XDG_RUNTIME_DIR is.
+mark_folders=("/run/user/$(id -u)" "/tmp/lumivale-$(id -u)" "$(getent passwd "$(id -u)" | cut -d: -f6)/.cache")
+held() {
+  local d
+  for d in "${mark_folders[@]}"; do
+    [ -e "$d/TS_Vantrel.lock" ] && ! flock -n "$d/TS_Vantrel.lock" true && return 0
+  done
+  return 1
+}
 started() {
   local deadline=$((SECONDS + 20))
   while [ $SECONDS -lt $deadline ]; do held && return 0; sleep 0.05; done
@@ -65,13 +73,20 @@ kill "$app" 2>/dev/null
 # The README's install lines, pasted as they stand (as root here, where sudo may not exist).
 if [ "$(id -u)" -eq 0 ]; then
   readme="$(dirname "$0")/../../README.md"
+  # A copy the user had installed stays installed: only ours goes again.
+  had_package=no
+  dpkg-query -W -f='${Status}' lumivale 2>/dev/null | grep -q "install ok installed" && had_package=yes
   lines="$(awk '/^## Installing/{on=1} on && /^```sh$/{getline; while ($0 != "```") {print; getline}; exit}' "$readme")"
   check "the README has install lines" test -n "$lines"
   check "the README's install lines work" env LUMIVALE_BUILD_DIR="$build" LUMIVALE_NO_RECOMMENDS=1 \
     bash -euo pipefail -c "cd '$(dirname "$0")/../..' && $lines"
   check "the package is installed" eval '[ "$(dpkg-query -W -f="\${Version}" lumivale)" = "$version" ]'
   check "its program is on the path" test -x /usr/bin/vantrel
-  check "and it goes again" env DEBIAN_FRONTEND=noninteractive apt-get purge -y lumivale
+  if [ "$had_package" = no ]; then
+    check "and it goes again" env DEBIAN_FRONTEND=noninteractive apt-get purge -y lumivale
+  else
+    echo "note: lumivale was installed before this test; it stays installed, now at $version"
+  fi
 else
   failed=$((failed + 1))
   echo "FAIL: installing the package needs root (run as root or in CI)"
