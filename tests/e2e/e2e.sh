@@ -29,7 +29,13 @@ failed=0
 scenario=""
 ok() { passed=$((passed + 1)); }
 bad() { failed=$((failed + 1)); echo "FAIL [$scenario]: $*"; }
-check() { local what="$1"; shift; if "$@"; then ok; else bad "$what"; fi; }
+# A check holds its whole condition as one text, evaluated here, so no part of
+# it can run outside the check: check "what" '[ "$a" -eq 1 ] && [ "$b" -eq 2 ]'.
+# More words than that is the slip this guards against, and fails loudly.
+check() {
+  if [ $# -ne 2 ]; then bad "$1 (a check takes one condition in quotes, got $(($# - 1)) words)"; return; fi
+  if eval "$2"; then ok; else bad "$1"; fi
+}
 
 # Polls a condition; a deadline, not a pause, decides how long.
 wait_for() {
@@ -102,6 +108,10 @@ end_scenario() {
   pids=("$wm")
 }
 gone() { ! kill -0 "$1" 2>/dev/null; }
+outer_is() { outer "$wid"; [ "$OW" -eq "$1" ] && [ "$OH" -eq "$2" ]; }
+no_window() { ! has_window "$1"; }
+is_maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
+value_is() { [ "$(value_of "$1" "$2")" = "$3" ]; }
 value_of() {  # HIVE VALUE → the stored text
   grep -o "^\"$2\"=\"[^\"]*\"" "$XDG_CONFIG_HOME/Tessivar/Vantrel/$1" 2>/dev/null | head -n 1 | sed 's/.*="\(.*\)"/\1/'
 }
@@ -113,23 +123,23 @@ make_game "$work/game" eq000001.bmp:1024:768:FF0000 eq000002.bmp:800:600:00FF00 
 start -p "$work/game"
 if main_window; then
   outer "$wid"
-  check "640x480 outer at first start (got ${OW}x${OH})" [ "$OW" -eq 640 ] && [ "$OH" -eq 480 ]
-  check "centred at 320,272 (got $OX,$OY)" [ "$OX" -eq 320 ] && [ "$OY" -eq 272 ]
-  check "first picture shown" wait_for view_colour_is 205 160 FF0000
+  check "640x480 outer at first start (got ${OW}x${OH})" '[ "$OW" -eq 640 ] && [ "$OH" -eq 480 ]'
+  check "centred at 320,272 (got $OX,$OY)" '[ "$OX" -eq 320 ] && [ "$OY" -eq 272 ]'
+  check "first picture shown" 'wait_for view_colour_is 205 160 FF0000'
 
   scenario="accelerators"
   keys alt+n
-  check "Alt+N shows the second picture" wait_for view_colour_is 205 160 00FF00
+  check "Alt+N shows the second picture" 'wait_for view_colour_is 205 160 00FF00'
   keys alt+l
-  check "Alt+L shows the last picture" wait_for view_colour_is 205 160 0000FF
+  check "Alt+L shows the last picture" 'wait_for view_colour_is 205 160 0000FF'
   keys alt+f
-  check "Alt+F shows the first picture" wait_for view_colour_is 205 160 FF0000
+  check "Alt+F shows the first picture" 'wait_for view_colour_is 205 160 FF0000'
 
   scenario="size limits"
   xdotool windowsize "$wid" 300 200
-  check "held at 640x480 outer" wait_for eval 'outer "$wid"; [ "$OW" -eq 640 ] && [ "$OH" -eq 480 ]'
+  check "held at 640x480 outer" 'wait_for outer_is 640 480'
   xdotool windowsize "$wid" 1900 1500
-  check "held at 1600x1200 outer" wait_for eval 'outer "$wid"; [ "$OW" -eq 1600 ] && [ "$OH" -eq 1200 ]'
+  check "held at 1600x1200 outer" 'wait_for outer_is 1600 1200'
   # A real drag of the frame's bottom-right corner, far inward, stops at the outer minimum.
   xdotool windowsize "$wid" 900 700
   wait_for eval 'geometry "$wid"; [ "$W" -eq 900 ]'
@@ -137,7 +147,7 @@ if main_window; then
   xdotool mousemove $((OX + OW - 2)) $((OY + OH - 2)) mousedown 1
   xdotool mousemove $((OX + OW - 100)) $((OY + OH - 100))
   xdotool mousemove $((OX + 100)) $((OY + 100)) mouseup 1
-  check "a border drag stops at 640x480 outer" wait_for eval 'outer "$wid"; [ "$OW" -eq 640 ] && [ "$OH" -eq 480 ]'
+  check "a border drag stops at 640x480 outer" 'wait_for outer_is 640 480'
   xdotool windowsize "$wid" 300 200
   wait_for eval 'outer "$wid"; [ "$OW" -eq 640 ]'
 
@@ -157,18 +167,18 @@ if main_window; then
   before="$(xwininfo -id "$wid" | md5sum)"
   "$VANTREL" -p "$work/game" >/dev/null 2>&1 &
   second=$!
-  check "a second copy ends" wait_for gone "$second"
+  check "a second copy ends" 'wait_for gone "$second"'
   wait "$second"
-  check "and ends with code 0" [ $? -eq 0 ]
-  check "one window only" [ "$(xdotool search --onlyvisible --name '^Lumivale' | wc -l)" -eq 1 ]
-  check "the first window is unchanged" [ "$(xwininfo -id "$wid" | md5sum)" = "$before" ]
+  check "and ends with code 0" '[ $? -eq 0 ]'
+  check "one window only" '[ "$(xdotool search --onlyvisible --name "^Lumivale" | wc -l)" -eq 1 ]'
+  check "the first window is unchanged" '[ "$(xwininfo -id "$wid" | md5sum)" = "$before" ]'
 
   scenario="delete with Enter"
   keys alt+d
   if wait_for has_window '^Confirm$'; then
     xdotool key Return
-    check "the file is gone" wait_for test ! -e "$work/game/Screenshots/eq000001.bmp"
-    check "the next picture is shown" wait_for view_colour_is 205 160 00FF00
+    check "the file is gone" 'wait_for test ! -e "$work/game/Screenshots/eq000001.bmp"'
+    check "the next picture is shown" 'wait_for view_colour_is 205 160 00FF00'
   else
     bad "no confirmation box"
   fi
@@ -180,9 +190,9 @@ if main_window; then
   outer "$wid"
   placed="$OX $OY $OW $OH"
   stop
-  check "closed" gone "$app"
-  check "outer width stored" [ "$(value_of user.reg Width)" = "$OW" ]
-  check "outer height stored" [ "$(value_of user.reg Height)" = "$OH" ]
+  check "closed" 'gone "$app"'
+  check "outer width stored" '[ "$(value_of user.reg Width)" = "$OW" ]'
+  check "outer height stored" '[ "$(value_of user.reg Height)" = "$OH" ]'
   # Ten rounds: a size measured one way and applied another would drift each time.
   for round in $(seq 1 10); do
     start -p "$work/game"
@@ -205,13 +215,13 @@ make_game "$work/pan" eq1.bmp:1024:768:FF0000:0000FF
 start -p "$work/pan"
 if main_window; then
   keys alt+s
-  check "cropped: the left of the picture at view x 380" wait_for view_colour_is 380 100 FF0000
-  check "Crop stored" wait_for eval '[ "$(value_of user.reg Crop)" = 1 ]'
+  check "cropped: the left of the picture at view x 380" 'wait_for view_colour_is 380 100 FF0000'
+  check "Crop stored" 'wait_for value_is user.reg Crop 1'
   geometry "$wid"
   xdotool mousemove $((X + 140 + 350)) $((Y + 45 + 150)) mousedown 1
   xdotool mousemove $((X + 140 + 200)) $((Y + 45 + 150))
   xdotool mousemove $((X + 140 + 50)) $((Y + 45 + 150)) mouseup 1
-  check "dragged 300 left: the right half shows at view x 380" wait_for view_colour_is 380 100 0000FF
+  check "dragged 300 left: the right half shows at view x 380" 'wait_for view_colour_is 380 100 0000FF'
   stop
 else
   bad "no main window"
@@ -231,8 +241,8 @@ fi
 if wait_for has_window '^Error$'; then
   ok
   xdotool windowactivate --sync "$(window_named '^Error$')" key Return
-  check "the error box closes" wait_for eval '! has_window "^Error$"'
-  check "the program goes on" main_window
+  check "the error box closes" 'wait_for no_window "^Error$"'
+  check "the program goes on" 'main_window'
   stop
 else
   bad "no error box"
@@ -250,9 +260,9 @@ if main_window; then
   if wait_for has_window '^Lumivale$'; then
     ok
     xdotool windowactivate --sync "$(window_named '^Lumivale$')" key Return
-    check "the box closes" wait_for eval '! has_window "^Lumivale$"'
-    check "the program still runs" kill -0 "$app"
-    check "the previous picture stays" view_colour_is 205 160 00FF00
+    check "the box closes" 'wait_for no_window "^Lumivale$"'
+    check "the program still runs" 'kill -0 "$app"'
+    check "the previous picture stays" 'view_colour_is 205 160 00FF00'
     stop
   else
     bad "no error box"
@@ -271,7 +281,7 @@ for _ in $(seq 1 20); do
   starters+=($!)
   pids+=($!)
 done
-check "a window comes up" main_window
+check "a window comes up" 'main_window'
 running=0
 exits_ok=1
 for p in "${starters[@]}"; do
@@ -282,9 +292,9 @@ for p in "${starters[@]}"; do
     app=$p
   fi
 done 2>/dev/null
-check "exactly one stays (got $running)" [ "$running" -eq 1 ]
-check "the others exit with 0" [ "$exits_ok" -eq 1 ]
-check "one window" [ "$(xdotool search --onlyvisible --name '^Lumivale' | wc -l)" -eq 1 ]
+check "exactly one stays (got $running)" '[ "$running" -eq 1 ]'
+check "the others exit with 0" '[ "$exits_ok" -eq 1 ]'
+check "one window" '[ "$(xdotool search --onlyvisible --name "^Lumivale" | wc -l)" -eq 1 ]'
 stop
 
 end_scenario
@@ -299,8 +309,8 @@ for round in $(seq 1 10); do
   wait "$app" 2>/dev/null
 done
 hive="$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
-check "the hive still reads" grep -q '^WINE REGISTRY Version 2' "$hive"
-check "nothing was set aside as damaged" [ -z "$(ls "$XDG_CONFIG_HOME/Tessivar/Vantrel" | grep damaged)" ]
+check "the hive still reads" 'grep -q "^WINE REGISTRY Version 2" "$hive"'
+check "nothing was set aside as damaged" '[ -z "$(ls "$XDG_CONFIG_HOME/Tessivar/Vantrel" | grep damaged)" ]'
 
 end_scenario
 # ---------------------------------------------------------------------------
@@ -310,8 +320,8 @@ mkdir -p "$work/nopics"
 : > "$work/nopics/EverQuest.exe"
 : > "$work/nopics/eqclient.ini"
 start -p "$work/nopics"
-check "starts" main_window
-check "no error box" eval '! has_window "^Error$"'
+check "starts" 'main_window'
+check "no error box" '! has_window "^Error$"'
 stop
 end_scenario
 
@@ -322,7 +332,7 @@ make_game "$work/view" eq1.bmp:1000:870:FF8000
 start -p "$work/view"
 if main_window; then
   keys alt+v
-  check "maximised" wait_for eval 'xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_VERT'
+  check "maximised" 'wait_for is_maximised'
   stop
 else
   bad "no main window"
@@ -348,7 +358,7 @@ for args in "" "-reverse" "-style Windows -reverse"; do
     bad "no main window with '$args'"
   fi
 done
-check "the same window whatever Qt's switches say" [ "${shots[0]}" = "${shots[1]}" ] && [ "${shots[0]}" = "${shots[2]}" ]
+check "the same window whatever Qt's switches say" '[ "${shots[0]}" = "${shots[1]}" ] && [ "${shots[0]}" = "${shots[2]}" ]'
 end_scenario
 
 # ---------------------------------------------------------------------------
@@ -377,8 +387,8 @@ if main_window; then
   if wait_for test -s "$desktop/paint.ran"; then
     ok
     mapfile -t ran < "$desktop/paint.ran"
-    check "in the picture folder (${ran[0]})" [ "${ran[0]}" = "$work/edit/game/Screenshots" ]
-    check "one argument, the absolute path (${ran[2]:-})" [ "${ran[1]}" = 1 ] && [ "${ran[2]:-}" = "$work/edit/game/Screenshots/eq1.bmp" ]
+    check "in the picture folder (${ran[0]})" '[ "${ran[0]}" = "$work/edit/game/Screenshots" ]'
+    check "one argument, the absolute path (${ran[2]:-})" '[ "${ran[1]}" = 1 ] && [ "${ran[2]:-}" = "$work/edit/game/Screenshots/eq1.bmp" ]'
   else
     bad "the editor never started"
   fi
@@ -392,10 +402,10 @@ if main_window; then
   if main_window; then
     keys alt+e alt+n
     # Alt+N is handled after Edit returned: once its picture shows, Edit has done what it does.
-    check "the program goes on" wait_for view_colour_is 100 100 00FF00
-    check "no viewer started" test ! -e "$desktop/viewer.ran"
-    check "no second copy started" test ! -e "$desktop/net.tessivar.Lumivale.ran"
-    check "nothing else either" test ! -e "$desktop/paint.ran"
+    check "the program goes on" 'wait_for view_colour_is 100 100 00FF00'
+    check "no viewer started" 'test ! -e "$desktop/viewer.ran"'
+    check "no second copy started" 'test ! -e "$desktop/net.tessivar.Lumivale.ran"'
+    check "nothing else either" 'test ! -e "$desktop/paint.ran"'
     stop
   else
     bad "no main window the second time"
@@ -426,7 +436,7 @@ dbus-run-session -- bash -c '
   exit $code' "$VANTREL" "$here/atspi_check.py" > "$work/atspi.out" 2>&1
 code=$?
 cat "$work/atspi.out" | grep -v "dbus-daemon\|SpiRegistry\|fd limit"
-check "the window reads as it should to a screen reader ($(tail -n 1 "$work/atspi.out"))" [ "$code" -eq 0 ]
+check "the window reads as it should to a screen reader ($(tail -n 1 "$work/atspi.out"))" '[ "$code" -eq 0 ]'
 end_scenario
 
 # ---------------------------------------------------------------------------
@@ -435,7 +445,7 @@ fresh_user listener
 timeout 120 dbus-run-session -- /usr/bin/python3 "$here/atspi_events.py" "$VANTREL" > "$work/events.out" 2>&1
 code=$?
 grep "^FAIL" "$work/events.out"
-check "each message is heard ($(tail -n 1 "$work/events.out"))" [ "$code" -eq 0 ]
+check "each message is heard ($(tail -n 1 "$work/events.out"))" '[ "$code" -eq 0 ]'
 end_scenario
 
 # ---------------------------------------------------------------------------
@@ -462,10 +472,9 @@ timeout 120 dbus-run-session -- bash -c '
   done
   kill "$app"' "$VANTREL" "$work/names" "$(cd "$(dirname "$0")" && pwd)/atspi_read.py" > "$work/names.out" 2>&1
 said="$(grep -v "dbus-daemon\|SpiRegistry\|fd limit" "$work/names.out")"
-check "the last box names the Latin-1 file as shown ($said)" \
-  grep -qF "$(printf 'Delete eq\357\277\275latin1.bmp?')" <<<"$said"
-check "the box before names the markup file as it is" grep -qF 'Delete eq<i>000001.bmp?<br><br><br><!--raid.bmp?' <<<"$said"
-check "what was asked about is what went; the other file stays" [ "$(ls "$pics")" = "eq000001.bmp" ]
+check "the last box names the Latin-1 file as shown ($said)" 'grep -qF "$(printf "Delete eq\357\277\275latin1.bmp?")" <<<"$said"'
+check "the box before names the markup file as it is" 'grep -qF "Delete eq<i>000001.bmp?<br><br><br><!--raid.bmp?" <<<"$said"'
+check "what was asked about is what went; the other file stays" '[ "$(ls "$pics")" = "eq000001.bmp" ]'
 end_scenario
 
 # ---------------------------------------------------------------------------
@@ -502,25 +511,24 @@ timeout 180 dbus-run-session -- bash -c '
   done
   kill "$app"' "$VANTREL" "$work/transfers" "$(cd "$(dirname "$0")" && pwd)/atspi_save.py" "$latin1" "$markup" > "$work/transfers.out" 2>&1
 said="$(grep "^box: " "$work/transfers.out")"
-check "the copy and move boxes propose the Latin-1 name as shown ($said)" \
-  [ "$(grep -cF "$(printf 'box: eq\357\277\275latin1.bmp')" <<<"$said")" -eq 2 ]
-check "and the markup name as it is" [ "$(grep -cxF "box: $markup" <<<"$said")" -eq 2 ]
+check "the copy and move boxes propose the Latin-1 name as shown ($said)" '[ "$(grep -cF "$(printf "box: eq\357\277\275latin1.bmp")" <<<"$said")" -eq 2 ]'
+check "and the markup name as it is" '[ "$(grep -cxF "box: $markup" <<<"$said")" -eq 2 ]'
 for name in "$latin1" "$markup"; do
   for folder in copied moved; do
-    check "$folder holds the very file by its own bytes" cmp -s "$work/$name" "$pics/$folder/$name"
-    check "with its date and mode kept" [ "$(stat -c '%Y %a' "$pics/$folder/$name")" = "$(stat -c '%Y %a' "$work/$name")" ]
+    check "$folder holds the very file by its own bytes" 'cmp -s "$work/$name" "$pics/$folder/$name"'
+    check "with its date and mode kept" '[ "$(stat -c "%Y %a" "$pics/$folder/$name")" = "$(stat -c "%Y %a" "$work/$name")" ]'
   done
 done
-check "only the moved files left the game folder" [ "$(ls "$pics" | tr '\n' ' ')" = "copied eq000001.bmp moved " ]
+check "only the moved files left the game folder" '[ "$(ls "$pics" | tr "\n" " ")" = "copied eq000001.bmp moved " ]'
 end_scenario
 
 # ---------------------------------------------------------------------------
 scenario="no display"
 ( unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$VANTREL" >"$work/nodisplay.out" 2>"$work/nodisplay.err" )
 code=$?
-check "exits with 1 (got $code)" [ "$code" -eq 1 ]
-check "one line on standard error" [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ]
-check "that says what it tried" grep -q '^vantrel: cannot connect to a display (.*DISPLAY unset)$' "$work/nodisplay.err"
+check "exits with 1 (got $code)" '[ "$code" -eq 1 ]'
+check "one line on standard error" '[ "$(wc -l <"$work/nodisplay.err")" -eq 1 ]'
+check "that says what it tried" 'grep -q "^vantrel: cannot connect to a display (.*DISPLAY unset)\$" "$work/nodisplay.err"'
 end_scenario
 
 # ---------------------------------------------------------------------------
@@ -535,9 +543,9 @@ printf '%s\n' 'WINE REGISTRY Version 2' ';; All keys relative to \\Machine' '' \
   '#time=1d9' '"Path"="C:\\Program Files\\EverQuest"' > "$prefix/system.reg"
 start
 if main_window; then
-  check "the prefix's pictures show" wait_for view_colour_is 205 160 00FFFF
-  check "no folder picker" eval '! has_window "^Browse for Folder$"'
-  check "no error box" eval '! has_window "^Error$"'
+  check "the prefix's pictures show" 'wait_for view_colour_is 205 160 00FFFF'
+  check "no folder picker" '! has_window "^Browse for Folder$"'
+  check "no error box" '! has_window "^Error$"'
   stop
 else
   bad "no main window"
@@ -560,19 +568,19 @@ if [ "$(id -u)" -eq 0 ]; then
   app=$!
   pids+=("$app")
   if main_window; then
-    check "shows the first picture" wait_for view_colour_is 205 160 FF00FF
+    check "shows the first picture" 'wait_for view_colour_is 205 160 FF00FF'
     keys alt+d
     if wait_for has_window '^Confirm$'; then
       xdotool key Return
-      check "the same picture is shown again" wait_for view_colour_is 205 160 FF00FF
+      check "the same picture is shown again" 'wait_for view_colour_is 205 160 FF00FF'
     else
       bad "no confirmation box"
     fi
-    check "the picture is still there" test -f "$ro/game/Screenshots/eq1.bmp"
-    check "no box about the settings" eval '! has_window "^(Error|Lumivale)$"'
+    check "the picture is still there" 'test -f "$ro/game/Screenshots/eq1.bmp"'
+    check "no box about the settings" '! has_window "^(Error|Lumivale)$"'
     stop
-    check "the program ended normally" gone "$app"
-    check "nothing was written to the settings" [ -z "$(ls -A "$ro/config/Tessivar/Vantrel")" ]
+    check "the program ended normally" 'gone "$app"'
+    check "nothing was written to the settings" '[ -z "$(ls -A "$ro/config/Tessivar/Vantrel")" ]'
   else
     bad "no main window"
   fi
