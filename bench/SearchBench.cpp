@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
     QTemporaryDir crowded;
     MakeCrowdedHomes(crowded.path());
     benchmark::RegisterBenchmark("search/ten_prefixes_three_libraries", Search)->Unit(benchmark::kMillisecond);
-    for (const auto& [home, path] : gHomes)
-        benchmark::RegisterBenchmark((home + "/crowded_home").c_str(), SearchCrowded, home)->Unit(benchmark::kMicrosecond);
+    for (const auto& [name, path] : gHomes)
+        benchmark::RegisterBenchmark((name + "/crowded_home").c_str(), SearchCrowded, name)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("read_hives_once/ten_prefixes_three_libraries", ReadHives)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;

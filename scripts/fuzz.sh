@@ -7,8 +7,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 out="$root/build-fuzz"
 mkdir -p "$out/corpus" "$root/fuzz/regressions"
-clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$root" "$root"/platform/bitmap/*.cpp "$root/platform/system/RegularFile.cpp" "$root/fuzz/DecodeFuzz.cpp" -o "$out/decode_fuzz"
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLUMIVALE_FUZZ=ON -DLUMIVALE_BENCH=OFF >/dev/null
+cmake --build "$out" --target decode_fuzz >/dev/null
+cp "$out/fuzz/decode_fuzz" "$out/decode_fuzz"
 suite="$root/../shared/bmpsuite"
 jobs=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
 cd "$out"

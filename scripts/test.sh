@@ -11,9 +11,10 @@ stage "dependencies"
 "$root/scripts/install-deps.sh"
 
 stage "build"
-"$root/scripts/build.sh" "$root/build"
+# A warning is a fault here: the code builds clean, and must stay so.
+"$root/scripts/build.sh" "$root/build" -DLUMIVALE_WERROR=ON
 stage "sanitizer build"
-"$root/scripts/build.sh" "$root/build-asan" -DLUMIVALE_SANITIZE=ON -DLUMIVALE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+"$root/scripts/build.sh" "$root/build-asan" -DLUMIVALE_SANITIZE=ON -DLUMIVALE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DLUMIVALE_WERROR=ON
 
 stage "fuzzing the decoder"
 "$root/scripts/fuzz.sh" "${LUMIVALE_FUZZ_SECONDS:-60}"

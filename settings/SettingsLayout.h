@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/registry/Registry.h"
+#include "settings/ProgramVersion.h"
 
 namespace settings {
 
@@ -39,7 +40,7 @@ inline const QString kCropValue = QStringLiteral("Crop");
 
 // The texts the program records about itself.
 inline const QString kProgramName = QStringLiteral("Lumivale");
-inline const QString kVersionText = QStringLiteral("1.3");
-inline const QString kBuildText = QStringLiteral("1.3.1.1");
+inline const QString kVersionText = QStringLiteral(LUMIVALE_VERSION_TEXT);
+inline const QString kBuildText = QStringLiteral(LUMIVALE_BUILD_TEXT);
 
 }  // namespace settings

@@ -35,7 +35,7 @@ struct RegValue {
 
 class RegKey {
 public:
-    explicit RegKey(QString path = {}) : path(std::move(path)) {}
+    explicit RegKey(QString spelled = {}) : path(std::move(spelled)) {}
 
     QString path;  // as first spelled, levels joined by "\"
 

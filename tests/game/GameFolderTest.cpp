@@ -118,7 +118,7 @@ TEST_P(GameFolderSearch, FollowsTheSearchOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameFolderSearch, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GameFolder, WithoutAPickerTheUserIsNeverAsked) {
     testsupport::ScopedUserFolders folders;

@@ -186,7 +186,7 @@ TEST_P(Registration, FindsTheGameWhereThePlayerKeepsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, Registration, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Registration, OurOwnHiveComesFirstAndKeepsItsResultWhenNothingIsUsable) {
     testsupport::ScopedUserFolders folders;
@@ -257,7 +257,7 @@ TEST(Registration, PathsThatAreNotTextAreFollowedByTheirBytes) {
     MakePrefix(folders.Root() + "/prefix", Key64(), "C:\\EverQuest");
     const QString game = MakeGame(folders.Root() + "/prefix/drive_c/EverQuest");
     // The prefix as another locale named it, with a byte that is not UTF-8.
-    const QByteArray named = QFile::encodeName(folders.Root()) + "/pr\xe9fix";
+    const QByteArray named = QFile::encodeName(folders.Root()) + "/pr\xe9" "fix";
     ASSERT_EQ(::symlink("prefix", named.constData()), 0);
     qputenv("WINEPREFIX", named);
     const GameRegistration found = FindGameRegistration();

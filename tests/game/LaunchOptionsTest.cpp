@@ -48,7 +48,7 @@ TEST_P(LaunchOptionsTable, ParsesAsTheSwitchSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, LaunchOptionsTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(LaunchOptions, FolderIsCutTo255CharactersBeforeTrimming) {
     // 254 letters, a blank, then more: the cut lands right after the blank, which trimming removes.

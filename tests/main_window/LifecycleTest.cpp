@@ -100,7 +100,7 @@ TEST_P(StartPlacement, FollowsTheStoredValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, StartPlacement, ::testing::ValuesIn(kPlacements),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Lifecycle, CloseStoresThePlacement) {
     Start();

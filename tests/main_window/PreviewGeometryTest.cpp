@@ -41,7 +41,7 @@ TEST_P(ImageSizes, MatchTheExtendedArithmetic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ImageSizes, ::testing::ValuesIn(kSizes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PreviewGeometry, DoublePrecisionWouldGetTheTruncationWrong) {
     // The reason for the extended format: 363 / 7500 * 10000 is just below 484.

@@ -143,7 +143,7 @@ TEST_P(Malformed, IsRefusedWithItsErrorBeforeAnyAllocation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Malformed, ::testing::ValuesIn(kMalformed),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BitmapDecoder, TinyFileClaimingAHugePictureAllocatesNothing) {
     Bytes b = Base();

@@ -77,7 +77,7 @@ TEST_P(Placement, ReadsAsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, Placement, ::testing::ValuesIn(kPlacements),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SettingsAccess, ReadingTheUserKeysCreatesThemEmpty) {
     testsupport::ScopedUserFolders folders;
