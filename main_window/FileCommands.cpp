@@ -13,10 +13,6 @@
 
 namespace main_window {
 
-namespace {
-constexpr int kShowNormal = 1;
-}
-
 QByteArray TfMain::PicturePath(int index) const { return platform::PathToBytes(FPicDir) + cFile->ItemName(index); }
 
 void TfMain::RereadAndSelect(int index) {
@@ -80,7 +76,7 @@ void TfMain::bEditClick() {
     // The editor runs in FPicDir, so a relative path would name another file there.
     QByteArray path = PicturePath(i);
     if (!path.startsWith('/')) path = QFile::encodeName(QDir::currentPath()) + '/' + path;
-    game::ShellRun(this, QStringLiteral("edit"), path, QString(), FPicDir, kShowNormal);
+    game::ShellRun(QStringLiteral("edit"), path, FPicDir);
 }
 
 }  // namespace main_window

@@ -11,4 +11,13 @@ inline constexpr int kVerticalPage = 48;
 // every other action its own proposal.
 int PageStepped(platform::TScrollCode code, int current, int proposed, int page);
 
+// A picture pans only when it is cropped: not while it is scaled, nor when it fits.
+bool CanPan(bool scaleOn, bool fits);
+
+// The bar position that keeps the grabbed point under the mouse, along one
+// axis: grabbed is where the button went down and mouse where it is now, both
+// in the picture's own coordinates, and picture is the picture's offset in the
+// view (minus the bar's position). The bar clamps what it is given.
+int DragPosition(int grabbed, int picture, int mouse);
+
 }  // namespace main_window

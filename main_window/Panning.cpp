@@ -10,12 +10,6 @@ namespace {
 constexpr int kHandMoveSlot = 2;
 }
 
-int PageStepped(platform::TScrollCode code, int current, int proposed, int page) {
-    if (code == platform::TScrollCode::PageUp) return current - page;
-    if (code == platform::TScrollCode::PageDown) return current + page;
-    return proposed;
-}
-
 void TfMain::pHScrollChange() { iPic->move(-pHScroll->Position(), iPic->y()); }
 void TfMain::pVScrollChange() { iPic->move(iPic->x(), -pVScroll->Position()); }
 
@@ -31,15 +25,15 @@ void TfMain::iPicMouseDown(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton) return;
     FDragX = x;
     FDragY = y;
-    if (xScale->isChecked() || Fits()) return;
+    if (!CanPan(xScale->isChecked(), Fits())) return;
     platform::SetApplicationCursor(kHandMoveSlot);
 }
 
 void TfMain::iPicMouseMove(int x, int y) {
-    if (xScale->isChecked() || Fits()) return;
+    if (!CanPan(xScale->isChecked(), Fits())) return;
     if (FDragX < 0 || FDragY < 0) return;
-    pHScroll->SetPosition(FDragX - iPic->x() - x);
-    pVScroll->SetPosition(FDragY - iPic->y() - y);
+    pHScroll->SetPosition(DragPosition(FDragX, iPic->x(), x));
+    pVScroll->SetPosition(DragPosition(FDragY, iPic->y(), y));
 }
 
 void TfMain::iPicMouseWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers) {

@@ -1,5 +1,6 @@
 // The picture list: loading the selected picture, which commands are
 // available where, and stepping through the pictures.
+#include "CommandRules.h"
 #include "TfMain.h"
 #include "platform/ui/PictureLoader.h"
 
@@ -12,7 +13,7 @@ void TfMain::cFileChange() {
         iPic->hide();
         Label1->SetCaption(QStringLiteral("&Picture:"));
         Label2->SetCaption(QStringLiteral("Preview:"));
-        for (QPushButton* b : {bBack, bNext, bView, bEdit, bCopy, bMove, bDelete}) b->setEnabled(false);
+        bView->setEnabled(false);
     } else {
         // The view is cleared before the load, so a picture that cannot be
         // read leaves the previous one showing under an empty caption.
@@ -20,16 +21,16 @@ void TfMain::cFileChange() {
         iPic->show();
         iPic->SetPicture(platform::LoadPicture(PicturePath(i)));
         UpdatePreview();
-        bBack->setEnabled(i > 0);
-        bNext->setEnabled(i < cFile->Count() - 1);
-        for (QPushButton* b : {bEdit, bCopy, bMove, bDelete}) b->setEnabled(true);
         pHScroll->SetMax(PictureWidth());
         pVScroll->SetMax(PictureHeight());
     }
+    const CommandStates allowed = CommandsFor(i, cFile->Count(), bView->isEnabled());
+    const std::pair<QPushButton*, bool> buttons[] = {
+        {bBack, allowed.back}, {bNext, allowed.next}, {bEdit, allowed.edit},   {bCopy, allowed.copy},
+        {bMove, allowed.move}, {bDelete, allowed.del}, {bFirst, allowed.first}, {bLast, allowed.last}};
+    for (auto [button, on] : buttons) button->setEnabled(on);
     pHScroll->SetPosition(0);
     pVScroll->SetPosition(0);
-    bFirst->setEnabled(bBack->isEnabled());
-    bLast->setEnabled(bNext->isEnabled());
     const std::pair<QAction*, QPushButton*> mirrors[] = {{First1, bFirst}, {Back1, bBack},  {Next1, bNext},
                                                          {Last1, bLast},   {View1, bView},  {Edit1, bEdit},
                                                          {Copyto1, bCopy}, {Moveto1, bMove}, {Delete1, bDelete}};
@@ -37,31 +38,16 @@ void TfMain::cFileChange() {
     FormResize();
 }
 
-void TfMain::bFirstClick() {
-    if (cFile->ItemIndex() <= 0) return;
-    cFile->SetItemIndex(0);
+void TfMain::StepTo(Step step) {
+    const auto target = StepTarget(step, cFile->ItemIndex(), cFile->Count());
+    if (!target) return;
+    cFile->SetItemIndex(*target);
     cFileChange();
 }
 
-void TfMain::bBackClick() {
-    const int i = cFile->ItemIndex();
-    if (i <= 0) return;
-    cFile->SetItemIndex(i - 1);
-    cFileChange();
-}
-
-void TfMain::bNextClick() {
-    const int i = cFile->ItemIndex();
-    if (i < 0 || i >= cFile->Count() - 1) return;
-    cFile->SetItemIndex(i + 1);
-    cFileChange();
-}
-
-void TfMain::bLastClick() {
-    const int i = cFile->ItemIndex();
-    if (i < 0 || i >= cFile->Count() - 1) return;
-    cFile->SetItemIndex(cFile->Count() - 1);
-    cFileChange();
-}
+void TfMain::bFirstClick() { StepTo(Step::First); }
+void TfMain::bBackClick() { StepTo(Step::Back); }
+void TfMain::bNextClick() { StepTo(Step::Next); }
+void TfMain::bLastClick() { StepTo(Step::Last); }
 
 }  // namespace main_window

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "CommandRules.h"
 #include "components/FolderDialog.h"
 #include "components/Frmszlmt.h"
 #include "platform/ui/TFileListBox.h"
@@ -127,6 +128,7 @@ private:
     int PictureHeight() const;
     bool Fits() const;
     void RereadAndSelect(int index);
+    void StepTo(Step step);
     // Shows dSave for a copy or move of entry index: the chosen target as
     // bytes, or empty when the user cancelled.
     QByteArray ChooseTarget(const QString& title, int index);

@@ -11,14 +11,11 @@ namespace platform {
 namespace {
 QString gTitle;
 std::map<int, QCursor> gCursors;
-int gOverride = 0;
 }  // namespace
 
 void SetApplicationTitle(const QString& title) {
     gTitle = title;
 }
-
-QString ApplicationTitle() { return gTitle; }
 
 QString WithFullStop(const QString& message) {
     if (!message.isEmpty() && message.back() > u'.') return message + u'.';
@@ -69,10 +66,7 @@ QCursor CursorSlot(int slot) {
 
 void SetApplicationCursor(int slot) {
     while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
-    gOverride = slot;
     if (slot != 0) QApplication::setOverrideCursor(CursorSlot(slot));
 }
-
-int ApplicationCursor() { return gOverride; }
 
 }  // namespace platform

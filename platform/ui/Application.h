@@ -9,7 +9,6 @@
 namespace platform {
 
 void SetApplicationTitle(const QString& title);
-QString ApplicationTitle();
 
 // The message as the error display shows it: a full stop is added when the
 // last character sorts after "." (letters and digits do).
@@ -39,6 +38,5 @@ void SetCursorSlot(int slot, const QCursor& cursor);
 QCursor CursorSlot(int slot);
 // The cursor over every window of the program; slot 0 gives each control its own back.
 void SetApplicationCursor(int slot);
-int ApplicationCursor();
 
 }  // namespace platform

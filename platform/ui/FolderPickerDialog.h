@@ -19,7 +19,6 @@ public:
 
     QLabel* TitleLine() const { return FTitle; }
     QTreeView* Tree() const { return FTree; }
-    QDialogButtonBox* Buttons() const { return FButtons; }
     // The folder selected in the tree; empty when none is.
     QString Folder() const;
     void SelectFolder(const QString& folder);

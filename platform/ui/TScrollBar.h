@@ -10,7 +10,7 @@
 
 namespace platform {
 
-enum class TScrollCode { LineUp, LineDown, PageUp, PageDown, Position, Track, Top, Bottom, EndScroll };
+enum class TScrollCode { LineUp, LineDown, PageUp, PageDown, Position, Track, Top, Bottom };
 
 class TScrollBar : public QScrollBar {
     Q_OBJECT

@@ -103,7 +103,7 @@ TEST(ShellRun, EditChoosesAnEditorNeverAViewerNorThisProgram) {
         EXPECT_EQ(desktop.Run([&] { return platform::ChooseBitmapEditor(game::kOwnDesktopId) == chosen ? 0 : 1; }), 0);
         if (chosen.empty()) {
             // Nothing is started, and only the result says so.
-            EXPECT_EQ(desktop.Run([] { return game::ShellRun(nullptr, "edit", "/tmp/x.bmp", {}, "/tmp", 1) <= 32 ? 0 : 1; }), 0);
+            EXPECT_EQ(desktop.Run([] { return game::ShellRun("edit", "/tmp/x.bmp", "/tmp") ? 1 : 0; }), 0);
         }
     }
 }
@@ -119,7 +119,7 @@ TEST(ShellRun, TheEditorGetsThePathsBytesAsOneArgumentInThePictureFolder) {
         QFile::remove(folders.Root() + "/record");
         Desktop desktop(folders.Root());
         desktop.Install({"paint.desktop", "Graphics;RasterGraphics;", exec});
-        EXPECT_EQ(desktop.Run([&] { return game::ShellRun(nullptr, "edit", file, {}, folders.Root(), 1) > 32 ? 0 : 1; }), 0);
+        EXPECT_EQ(desktop.Run([&] { return game::ShellRun("edit", file, folders.Root()) ? 0 : 1; }), 0);
         const QList<QByteArray> parts = desktop.WaitForRecord();
         ASSERT_GE(parts.size(), 4) << "the editor never ran";
         EXPECT_EQ(parts[0], "paint.desktop");

@@ -154,7 +154,7 @@ TEST_F(FileNames, EditFromARelativeGameFolderHandsTheEditorAnAbsolutePath) {
     game::SetShellRunner([](const QString&, const QByteArray& file, const QString& folder) {
         gEdited = file;
         gEditFolder = folder;
-        return 42;
+        return true;
     });
     Start();
     W().bEdit->click();

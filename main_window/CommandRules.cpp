@@ -1,0 +1,29 @@
+#include "CommandRules.h"
+
+namespace main_window {
+
+CommandStates CommandsFor(int selection, int count, bool viewAllowed) {
+    CommandStates s;
+    if (selection < 0) return s;  // only Exit, Scale and the list stay usable
+    s.back = selection > 0;
+    s.next = selection < count - 1;
+    s.first = s.back;
+    s.last = s.next;
+    s.view = viewAllowed;
+    s.edit = s.copy = s.move = s.del = true;
+    return s;
+}
+
+std::optional<int> StepTarget(Step step, int selection, int count) {
+    switch (step) {
+        case Step::First: return selection > 0 ? std::optional(0) : std::nullopt;
+        case Step::Back: return selection > 0 ? std::optional(selection - 1) : std::nullopt;
+        case Step::Next:
+            return selection >= 0 && selection < count - 1 ? std::optional(selection + 1) : std::nullopt;
+        case Step::Last:
+            return selection >= 0 && selection < count - 1 ? std::optional(count - 1) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace main_window

@@ -1,0 +1,24 @@
+#pragma once
+// Which picture commands the list's position allows, and where each of the
+// four navigation commands moves the selection. No widgets: the handlers ask,
+// and set the controls from the answer.
+#include <optional>
+
+namespace main_window {
+
+struct CommandStates {
+    bool first = false, back = false, next = false, last = false;
+    bool view = false;
+    bool edit = false, copy = false, move = false, del = false;
+};
+
+// selection is -1 when nothing is selected; viewAllowed is what the preview
+// decided for the picture just shown (never asked while nothing is selected).
+CommandStates CommandsFor(int selection, int count, bool viewAllowed);
+
+enum class Step { First, Back, Next, Last };
+// The selection the step leads to; empty when the step does nothing (not
+// even a reload).
+std::optional<int> StepTarget(Step step, int selection, int count);
+
+}  // namespace main_window
