@@ -46,12 +46,12 @@ void Next(benchmark::State& state, int w, int h) {
     window.Showing();
     while (window.FirstActivatePending()) QApplication::processEvents();
     for (auto _ : state) {
-        if (window.cFile->ItemIndex() == 0) {
+        if (window.ControlsForTests().cFile->ItemIndex() == 0) {
             window.bNextClick();
         } else {
             window.bFirstClick();
         }
-        QImage shown = window.iPic->grab().toImage();
+        QImage shown = window.ControlsForTests().iPic->grab().toImage();
         benchmark::DoNotOptimize(shown.constBits());
     }
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));

@@ -28,13 +28,13 @@ std::uint32_t TBrowseForFolderDialog::Flags() const {
     return flags;
 }
 
-void TBrowseForFolderDialog::Execute() {
+void TBrowseForFolderDialog::Execute(const QString& startFolder) {
     platform::FolderRequest request;
     QWidget* ownerWidget = qobject_cast<QWidget*>(parent());
     request.owner = ownerWidget ? ownerWidget->window() : nullptr;
     request.title = Title;
     request.fileSystemOnly = (Flags() & BIF_RETURNONLYFSDIRS) != 0;
-    request.startFolder = StartFolder;
+    request.startFolder = startFolder;
     const auto picked = platform::Dialogs().PickFolder(request);
     FFolder = picked ? QDir::cleanPath(*picked) : QString();
     FDisplayName = picked ? QFileInfo(FFolder).fileName() : QString();

@@ -41,7 +41,7 @@ public:
     TBrowseForFolderDialogOptions Options;
 
     std::uint32_t Flags() const;
-    void Execute() override;
+    void Execute(const QString& startFolder = {}) override;
     QString Folder() const override { return FFolder; }
     QString DisplayName() const { return FDisplayName; }
 

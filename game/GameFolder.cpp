@@ -65,8 +65,7 @@ GameFolderResult GetGameFolder(TFolderPicker* picker) {
         const GameRegistration registration = FindGameRegistration();
         if (const auto registered = RegisteredGameFolder(registration)) r.folder = *registered;
         if (!Usable(r.folder) && picker != nullptr) {
-            picker->StartFolder = PickerStartFolder(registration);
-            picker->Execute();
+            picker->Execute(PickerStartFolder(registration));
             if (!picker->Folder().isEmpty()) {
                 r.folder = picker->Folder();
                 settings::StorePickedGameFolder(r.folder);

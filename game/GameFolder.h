@@ -21,10 +21,9 @@ void ErrorBox(const QString& message);
 class TFolderPicker {
 public:
     virtual ~TFolderPicker() = default;
-    virtual void Execute() = 0;
+    // startFolder: where the picker opens; empty: the user's home folder.
+    virtual void Execute(const QString& startFolder) = 0;
     virtual QString Folder() const = 0;
-    // Where the picker opens; empty: the user's home folder.
-    QString StartFolder;
 };
 
 enum TGameWarning : int { gwNone = 0, gwTestFolder = 2, gwPathFolder = 3 };

@@ -159,7 +159,7 @@ GameRegistration FindGameRegistration() {
     r.prefixes = prefixes.List();
 
     for (const QString& prefix : r.prefixes)
-        for (const QString& registered : ReadPrefixGamePaths(prefix))
+        for (const QString& registered : settings::ReadPrefixGameRegistration(prefix))
             if (const auto folder = MapWindowsPath(prefix, registered)) r.found << *folder;
     for (const QString& library : libraries)
         if (const auto folder = SteamInstall(library)) r.found << *folder;

@@ -5,10 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "platform/system/BoundedFile.h"
-#include "platform/registry/RegHive.h"
 #include "platform/system/PathBytes.h"
-#include "settings/SettingsLayout.h"
 
 namespace game {
 namespace {
@@ -48,22 +45,6 @@ std::optional<QString> MapWindowsPath(const QString& prefix, const QString& wind
         folder += u'/' + (entry ? *entry : part);
     }
     return QDir::cleanPath(folder);
-}
-
-QStringList ReadPrefixGamePaths(const QString& prefix) {
-    // A whole prefix hive is a few megabytes; anything far larger is not one.
-    constexpr std::size_t kLargestHive = std::size_t(256) << 20;
-    const auto text = platform::ReadBoundedFile(prefix + QStringLiteral("/system.reg"), kLargestHive);
-    if (!text) return {};
-    QStringList paths;
-    for (const QString& key : {settings::kGameAppPathsKey, settings::kGameAppPathsKey32}) {
-        const auto found = platform::RegHive::ReadOneKey(*text, key, settings::kAppPathValue);
-        const platform::RegValue* v = found ? found->Find(settings::kAppPathValue) : nullptr;
-        if (v == nullptr || (v->type != platform::kRegSz && v->type != platform::kRegExpandSz)) continue;
-        const QString path = platform::RegDataToText(v->data);
-        if (!path.isEmpty()) paths << path;
-    }
-    return paths;
 }
 
 }  // namespace game

@@ -13,10 +13,5 @@ namespace game {
 // no drive the prefix knows, or is not a plain drive path.
 std::optional<QString> MapWindowsPath(const QString& prefix, const QString& windowsPath);
 
-// The "Path" of the game's App Paths entry in the prefix's system.reg, in the
-// 64-bit view and then the 32-bit one, each that holds a text; read-only, and
-// tolerant of whatever else the file holds. A stale path in one view must not
-// hide a good one in the other, so the caller tries both.
-QStringList ReadPrefixGamePaths(const QString& prefix);
 
 }  // namespace game

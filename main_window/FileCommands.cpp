@@ -8,12 +8,9 @@
 #include "TfMain.h"
 #include "game/FileTransfer.h"
 #include "game/ShellRun.h"
-#include "platform/system/PathBytes.h"
 #include "platform/ui/Dialogs.h"
 
 namespace main_window {
-
-QByteArray TfMain::PicturePath(int index) const { return platform::PathToBytes(FPicDir) + cFile->ItemName(index); }
 
 void TfMain::RereadAndSelect(int index) {
     cFile->Update();

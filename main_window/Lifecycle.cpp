@@ -52,12 +52,14 @@ QString TfMain::LocateGameFolder() {
     if (!folder.isEmpty()) {
         folder = game::AddBackslash(folder);
         if (game::BadGameFolder(folder)) {
-            Status->SetSimpleText(QStringLiteral(" ERROR: EverQuest directory is not valid!"), true);
-            game::ErrorBox(Status->SimpleText());
+            const QString error = QStringLiteral(" ERROR: EverQuest directory is not valid!");
+            Status->SetSimpleText(error, true);
+            game::ErrorBox(error);
         }
     } else {
-        Status->SetSimpleText(QStringLiteral(" ERROR: EverQuest directory not found!"), true);
-        game::ErrorBox(Status->SimpleText());
+        const QString error = QStringLiteral(" ERROR: EverQuest directory not found!");
+        Status->SetSimpleText(error, true);
+        game::ErrorBox(error);
     }
     return folder;
 }

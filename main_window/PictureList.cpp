@@ -2,9 +2,12 @@
 // available where, and stepping through the pictures.
 #include "CommandRules.h"
 #include "TfMain.h"
+#include "platform/system/PathBytes.h"
 #include "platform/ui/PictureLoader.h"
 
 namespace main_window {
+
+QByteArray TfMain::PicturePath(int index) const { return platform::PathToBytes(FPicDir) + cFile->ItemName(index); }
 
 void TfMain::cFileChange() {
     const int i = cFile->ItemIndex();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CommandRules.h"
+#include "TfMainControls.h"
 #include "components/FolderDialog.h"
 #include "components/Frmszlmt.h"
 #include "platform/ui/TFileListBox.h"
@@ -26,55 +27,17 @@
 
 namespace main_window {
 
-class TfMain : public platform::TForm {
+// The controls are the window's own: no other room reaches them, and tests
+// only through ControlsForTests().
+class TfMain : public platform::TForm, private TfMainControls {
     Q_OBJECT
 public:
     // Builds the composition, then runs FormCreate.
     TfMain();
     ~TfMain() override;
 
-    // Controls, in the order of their creation.
-    platform::TStatusBar* Status;
-    platform::TPanel* Panel4;
-    QPushButton* bView;
-    QPushButton* bCopy;
-    QPushButton* bMove;
-    QPushButton* bDelete;
-    platform::TPanel* Panel3;
-    QPushButton* bExit;
-    QCheckBox* xScale;
-    QPushButton* bEdit;
-    platform::TPanel* Panel2;
-    platform::TLabel* Label1;
-    platform::TFileListBox* cFile;
-    platform::TPanel* Panel5;
-    platform::TPanel* Panel1;
-    platform::TImage* iPic;
-    platform::TScrollBar* pHScroll;
-    platform::TScrollBar* pVScroll;
-    platform::TPanel* Panel6;
-    platform::TLabel* Label2;
-    platform::TPanel* Panel7;
-    platform::TPanel* Panel8;
-    QPushButton* bFirst;
-    QPushButton* bBack;
-    platform::TPanel* Panel9;
-    QPushButton* bNext;
-    QPushButton* bLast;
-    platform::TSaveDialog dSave;
-    components::TBrowseForFolderDialog* dPath;
-    components::TFormSizeLimit* zLim;
-    QMenu* PopupMenu1;
-    QAction* First1;
-    QAction* Back1;
-    QAction* Next1;
-    QAction* Last1;
-    QAction* N1;
-    QAction* View1;
-    QAction* Edit1;
-    QAction* Copyto1;
-    QAction* Moveto1;
-    QAction* Delete1;
+    // The tests' one way to the controls.
+    TfMainControls& ControlsForTests() { return *this; }
 
     // Lifecycle.
     void FormCreate();

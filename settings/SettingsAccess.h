@@ -3,6 +3,7 @@
 // key, reads or writes, and releases the store, also when an error leaves it
 // early. A key that cannot be opened skips its block without a message.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -51,6 +52,12 @@ private:
 
 // Machine: the game's own registration, "Path" of its App Paths entry.
 std::optional<QString> ReadGameRegistration();
+
+// The same entry in a Wine prefix's system.reg, in the 64-bit view and then
+// the 32-bit one, each that holds a text; read-only, and tolerant of whatever
+// else the file holds. A stale path in one view must not hide a good one in
+// the other, so the caller tries both.
+QStringList ReadPrefixGameRegistration(const QString& prefix);
 
 // Machine: the folder the user picked, kept in the family key (created when missing).
 void StorePickedGameFolder(const QString& folder);

@@ -20,7 +20,11 @@ namespace {
 class ScriptedPicker : public TFolderPicker {
 public:
     explicit ScriptedPicker(QString answer) : FAnswer(std::move(answer)) {}
-    void Execute() override { ++asked; }
+    void Execute(const QString& startFolder) override {
+        ++asked;
+        openedAt = startFolder;
+    }
+    QString openedAt;  // the start folder the search gave
     QString Folder() const override { return asked ? FAnswer : QString(); }
     int asked = 0;
 
@@ -107,6 +111,8 @@ TEST_P(GameFolderSearch, FollowsTheSearchOrder) {
     EXPECT_EQ(r.folder.toStdString(), c.expectedFolder(p).toStdString());
     EXPECT_EQ(r.warning, c.expectedWarning);
     EXPECT_EQ(picker.asked, c.expectAsked ? 1 : 0);
+    // Nothing registered anywhere in these homes: the picker opens at home.
+    EXPECT_EQ(picker.openedAt, QString());
     if (!c.pickerAnswer(p).isEmpty()) {
         EXPECT_EQ(testsupport::GetValue(RegRoot::Machine, Family(), "EverQuestPath"), c.pickerAnswer(p));
     }

@@ -115,6 +115,13 @@ const RegistrationCase kCases[] = {
          return QString();
      },
      [](const QString& h) { return h + "/.wine/drive_c"; }},
+    {"APickerOpensDeepInsideThePrefix",
+     [](const QString& h) {
+         MakePrefix(h + "/.wine", Key64(), "C:\\Games\\Sony\\EverQuest\\Live");  // removed but for two levels
+         QDir().mkpath(h + "/.wine/drive_c/games/SONY");
+         return QString();
+     },
+     [](const QString& h) { return h + "/.wine/drive_c/games/SONY"; }},
     {"SteamLibraryOnASecondDisk",
      [](const QString& h) {
          Write(h + "/.local/share/Steam/steamapps/libraryfolders.vdf",
@@ -211,7 +218,7 @@ TEST(Registration, AFirstStartWithOnlyAPrefixNeedsNoPicker) {
     MakePrefix(folders.Home() + "/.wine", Key64(), "C:\\EverQuest");
     const QString game = MakeGame(folders.Home() + "/.wine/drive_c/EverQuest");
     struct Picker : TFolderPicker {
-        void Execute() override { ++asked; }
+        void Execute(const QString&) override { ++asked; }
         QString Folder() const override { return {}; }
         int asked = 0;
     } picker;

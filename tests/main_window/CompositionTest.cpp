@@ -38,42 +38,42 @@ TEST_F(Composition, EveryControlStandsAsTheTableSays) {
         EXPECT_EQ(c->isEnabled(), spec.enabled);
         EXPECT_EQ(!c->isHidden(), spec.visible);
     }
-    EXPECT_EQ(w.bView->text(), "&View");
-    EXPECT_EQ(w.bExit->text(), "E&xit");
-    EXPECT_EQ(w.xScale->text(), "&Scale");
-    EXPECT_TRUE(w.xScale->isChecked());
-    EXPECT_EQ(w.Label1->text(), "&Picture:");
-    EXPECT_EQ(w.Label2->text(), "Preview:");
-    EXPECT_TRUE(w.Status->text().startsWith(" "));
-    EXPECT_FALSE(w.Status->text().startsWith("  "));
-    EXPECT_EQ(w.cFile->Mask(), "eq*.bmp");
-    EXPECT_EQ(w.iPic->geometry(), QRect(0, 1, 400, 300));
-    EXPECT_EQ(w.pHScroll->Max(), 100);
-    EXPECT_EQ(w.pHScroll->Position(), 0);
+    EXPECT_EQ(w.ControlsForTests().bView->text(), "&View");
+    EXPECT_EQ(w.ControlsForTests().bExit->text(), "E&xit");
+    EXPECT_EQ(w.ControlsForTests().xScale->text(), "&Scale");
+    EXPECT_TRUE(w.ControlsForTests().xScale->isChecked());
+    EXPECT_EQ(w.ControlsForTests().Label1->text(), "&Picture:");
+    EXPECT_EQ(w.ControlsForTests().Label2->text(), "Preview:");
+    EXPECT_TRUE(w.ControlsForTests().Status->text().startsWith(" "));
+    EXPECT_FALSE(w.ControlsForTests().Status->text().startsWith("  "));
+    EXPECT_EQ(w.ControlsForTests().cFile->Mask(), "eq*.bmp");
+    EXPECT_EQ(w.ControlsForTests().iPic->geometry(), QRect(0, 1, 400, 300));
+    EXPECT_EQ(w.ControlsForTests().pHScroll->Max(), 100);
+    EXPECT_EQ(w.ControlsForTests().pHScroll->Position(), 0);
     // The columns: list on the left, view in the middle, commands on the right, status across.
-    EXPECT_EQ(w.Panel2->geometry(), QRect(0, 0, 140, 461));
-    EXPECT_EQ(w.Panel4->geometry(), QRect(550, 0, 90, 461));
-    EXPECT_EQ(w.Status->geometry(), QRect(0, 461, 640, 19));
-    EXPECT_EQ(w.Panel1->geometry(), QRect(0, 45, 410, 329));
-    EXPECT_EQ(w.Panel3->geometry(), QRect(0, 427, 90, 34));
-    EXPECT_EQ(w.Panel9->geometry(), QRect(239, 0, 171, 87));
+    EXPECT_EQ(w.ControlsForTests().Panel2->geometry(), QRect(0, 0, 140, 461));
+    EXPECT_EQ(w.ControlsForTests().Panel4->geometry(), QRect(550, 0, 90, 461));
+    EXPECT_EQ(w.ControlsForTests().Status->geometry(), QRect(0, 461, 640, 19));
+    EXPECT_EQ(w.ControlsForTests().Panel1->geometry(), QRect(0, 45, 410, 329));
+    EXPECT_EQ(w.ControlsForTests().Panel3->geometry(), QRect(0, 427, 90, 34));
+    EXPECT_EQ(w.ControlsForTests().Panel9->geometry(), QRect(239, 0, 171, 87));
     EXPECT_EQ(w.font().pixelSize(), 11);
 }
 
 TEST_F(Composition, DialogsAndTheSizeLimiterAreSetUp) {
     TfMain w;
-    EXPECT_EQ(w.dSave.Title, "Save as");
-    EXPECT_EQ(w.dSave.DefaultExt, ".bmp");
-    EXPECT_EQ(w.dSave.Filter, "Bitmaps (*.bmp)|*.bmp");
-    EXPECT_TRUE(w.dSave.OverwritePrompt && w.dSave.HideReadOnly && w.dSave.PathMustExist);
-    EXPECT_EQ(w.dPath->Title, "Please Select the Folder where EverQuest is Installed:");
-    EXPECT_EQ(w.dPath->Options, components::TBrowseForFolderDialogOptions{components::bfoDriveOnly});
-    EXPECT_TRUE(w.zLim->Active());
-    EXPECT_FALSE(w.zLim->AutoTrack);
-    EXPECT_EQ(w.zLim->MaxWidth(), 1600);
-    EXPECT_EQ(w.zLim->MaxHeight(), 1200);
-    EXPECT_EQ(w.zLim->MinWidth(), 640);
-    EXPECT_EQ(w.zLim->MinHeight(), 480);
+    EXPECT_EQ(w.ControlsForTests().dSave.Title, "Save as");
+    EXPECT_EQ(w.ControlsForTests().dSave.DefaultExt, ".bmp");
+    EXPECT_EQ(w.ControlsForTests().dSave.Filter, "Bitmaps (*.bmp)|*.bmp");
+    EXPECT_TRUE(w.ControlsForTests().dSave.OverwritePrompt && w.ControlsForTests().dSave.HideReadOnly && w.ControlsForTests().dSave.PathMustExist);
+    EXPECT_EQ(w.ControlsForTests().dPath->Title, "Please Select the Folder where EverQuest is Installed:");
+    EXPECT_EQ(w.ControlsForTests().dPath->Options, components::TBrowseForFolderDialogOptions{components::bfoDriveOnly});
+    EXPECT_TRUE(w.ControlsForTests().zLim->Active());
+    EXPECT_FALSE(w.ControlsForTests().zLim->AutoTrack);
+    EXPECT_EQ(w.ControlsForTests().zLim->MaxWidth(), 1600);
+    EXPECT_EQ(w.ControlsForTests().zLim->MaxHeight(), 1200);
+    EXPECT_EQ(w.ControlsForTests().zLim->MinWidth(), 640);
+    EXPECT_EQ(w.ControlsForTests().zLim->MinHeight(), 480);
     const auto save = platform::BuildSaveDialog({&w, "Copy to", "eq1.bmp", "/tmp", ".bmp", "Bitmaps (*.bmp)|*.bmp"});
     EXPECT_EQ(save->windowTitle(), "Copy to");
     EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
@@ -90,17 +90,17 @@ TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {
     const QStringList texts = {"Go to &First Picture", "Go &Back to Previous Picture", "Go to &Next Picture",
                                "Go to &Last Picture", "", "&View Picture at Max Size", "Launch default Bitmap &Editor",
                                "&Copy Picture to Folder", "&Move Picture to Folder", "&Delete Picture"};
-    const auto actions = W().PopupMenu1->actions();
+    const auto actions = C().PopupMenu1->actions();
     ASSERT_EQ(actions.size(), 10);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(actions[i]->text(), texts[i]);
     EXPECT_TRUE(actions[4]->isSeparator());
-    W().Next1->trigger();
-    EXPECT_EQ(W().cFile->ItemIndex(), 1);
-    W().Last1->trigger();
-    EXPECT_EQ(W().cFile->ItemIndex(), 2);
-    W().First1->trigger();
-    EXPECT_EQ(W().cFile->ItemIndex(), 0);
-    W().Delete1->trigger();  // the confirmation answers No by default
+    C().Next1->trigger();
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    C().Last1->trigger();
+    EXPECT_EQ(C().cFile->ItemIndex(), 2);
+    C().First1->trigger();
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
+    C().Delete1->trigger();  // the confirmation answers No by default
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Confirm");
 }
@@ -108,35 +108,35 @@ TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {
 TEST_F(Composition, AcceleratorsTabOrderAndNames) {
     AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
     Start();
-    W().bNext->setFocus();
+    C().bNext->setFocus();
     QTest::keyClick(&W(), Qt::Key_P, Qt::AltModifier);
-    EXPECT_EQ(QApplication::focusWidget(), W().cFile);
+    EXPECT_EQ(QApplication::focusWidget(), C().cFile);
     // A mnemonic presses its button visibly and clicks it when the press animation ends.
-    W().bExit->setFocus();
+    C().bExit->setFocus();
     QTest::keyClick(&W(), Qt::Key_S, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !W().xScale->isChecked(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !C().xScale->isChecked(); }));
     QTest::keyClick(&W(), Qt::Key_S, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return W().xScale->isChecked(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return C().xScale->isChecked(); }));
     QTest::keyClick(&W(), Qt::Key_N, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return W().cFile->ItemIndex() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return C().cFile->ItemIndex() == 1; }));
     QTest::keyClick(&W(), Qt::Key_F, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return W().cFile->ItemIndex() == 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return C().cFile->ItemIndex() == 0; }));
     // Back is disabled on the first entry: its mnemonic does nothing.
     QTest::keyClick(&W(), Qt::Key_B, Qt::AltModifier);
     QTest::qWait(0);
-    EXPECT_EQ(W().cFile->ItemIndex(), 0);
-    EXPECT_FALSE(W().bBack->isDown());
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
+    EXPECT_FALSE(C().bBack->isDown());
 
-    const QList<QWidget*> order{W().xScale, W().bView, W().bEdit, W().bCopy, W().bMove, W().bDelete, W().bExit,
-                                W().cFile, W().bFirst, W().bBack, W().bNext, W().bLast};
+    const QList<QWidget*> order{C().xScale, C().bView, C().bEdit, C().bCopy, C().bMove, C().bDelete, C().bExit,
+                                C().cFile, C().bFirst, C().bBack, C().bNext, C().bLast};
     for (qsizetype i = 1; i < order.size(); ++i) {
         QWidget* next = order[i - 1]->nextInFocusChain();
         while (next != order[i] && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
         EXPECT_EQ(next, order[i]) << order[i - 1]->objectName().toStdString();
     }
 
-    for (auto [widget, name] : {std::pair<QWidget*, const char*>{W().bView, "View"}, {W().bExit, "Exit"},
-                                {W().xScale, "Scale"}, {W().cFile, "Picture list"}}) {
+    for (auto [widget, name] : {std::pair<QWidget*, const char*>{C().bView, "View"}, {C().bExit, "Exit"},
+                                {C().xScale, "Scale"}, {C().cFile, "Picture list"}}) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name), name);
@@ -150,9 +150,9 @@ TEST_F(Composition, AcceleratorsTabOrderAndNames) {
         EXPECT_EQ(a->text(QAccessible::Name), QString(b->text()).remove(u'&')) << b->objectName().toStdString();
         EXPECT_EQ(bool(a->state().disabled), !b->isEnabled()) << b->objectName().toStdString();
     }
-    QAccessibleInterface* scale = QAccessible::queryAccessibleInterface(W().xScale);
+    QAccessibleInterface* scale = QAccessible::queryAccessibleInterface(C().xScale);
     EXPECT_TRUE(scale->state().checked);
-    for (QWidget* w : QList<QWidget*>{W().Label1, W().Label2, W().Status, W().iPic}) {
+    for (QWidget* w : QList<QWidget*>{C().Label1, C().Label2, C().Status, C().iPic}) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
@@ -161,7 +161,7 @@ TEST_F(Composition, AcceleratorsTabOrderAndNames) {
 
 TEST_F(Composition, ExitClosesTheWindow) {
     Start();
-    W().bExit->click();
+    C().bExit->click();
     EXPECT_FALSE(W().isVisible());
 }
 

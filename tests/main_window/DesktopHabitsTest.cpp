@@ -16,8 +16,8 @@ class DesktopHabits : public testsupport::WindowFixture {
 protected:
     void Wheel(QPoint angle, Qt::KeyboardModifiers modifiers = {}) {
         const QPointF at(20, 20);
-        QWheelEvent e(at, W().iPic->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(W().iPic, &e);
+        QWheelEvent e(at, C().iPic->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(C().iPic, &e);
     }
 };
 
@@ -25,11 +25,11 @@ TEST_F(DesktopHabits, TheWheelPansACroppedPictureByPageSteps) {
     AddPictures({{"eq1.bmp", 1024, 768}});
     Start();
     int changes = 0;
-    const auto before = W().pVScroll->OnChange;
-    W().pVScroll->OnChange = [&] { ++changes, before(); };
+    const auto before = C().pVScroll->OnChange;
+    C().pVScroll->OnChange = [&] { ++changes, before(); };
     Wheel({0, 120});  // scaled: the wheel does nothing
-    EXPECT_EQ(W().pVScroll->Position(), 0);
-    W().xScale->setChecked(false);
+    EXPECT_EQ(C().pVScroll->Position(), 0);
+    C().xScale->setChecked(false);
     const struct {
         QPoint angle;
         Qt::KeyboardModifiers modifiers;
@@ -46,10 +46,10 @@ TEST_F(DesktopHabits, TheWheelPansACroppedPictureByPageSteps) {
     };
     for (const auto& t : turns) {
         Wheel(t.angle, t.modifiers);
-        EXPECT_EQ(QPoint(W().pHScroll->Position(), W().pVScroll->Position()), t.position)
+        EXPECT_EQ(QPoint(C().pHScroll->Position(), C().pVScroll->Position()), t.position)
             << t.angle.x() << "," << t.angle.y();
     }
-    EXPECT_EQ(W().iPic->pos(), QPoint(-128, 0));  // the change events moved the picture
+    EXPECT_EQ(C().iPic->pos(), QPoint(-128, 0));  // the change events moved the picture
     EXPECT_GT(changes, 0);
 }
 
@@ -57,7 +57,7 @@ TEST_F(DesktopHabits, TheDeleteKeyInTheListAsksFirst) {
     AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
     Start();
     dialogs.messageAnswers = {TMsgButton::Yes};
-    QTest::keyClick(W().cFile, Qt::Key_Delete);
+    QTest::keyClick(C().cFile, Qt::Key_Delete);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Delete eq1.bmp?");
     EXPECT_FALSE(QFile::exists(PicDir() + "eq1.bmp"));
@@ -67,8 +67,8 @@ TEST_F(DesktopHabits, TheUserCannotEmptyTheSelection) {
     AddPictures({{"eq1.bmp", 10, 10}, {"eq2.bmp", 20, 20}});
     Start();
     ClickListRow(1);
-    ASSERT_EQ(W().iPic->Picture().width(), 20);
-    auto* list = W().cFile;
+    ASSERT_EQ(C().iPic->Picture().width(), 20);
+    auto* list = C().cFile;
     const QPoint under(10, list->viewport()->height() - 4);  // below the two entries
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, under);
     const QRect second = list->visualRect(list->model()->index(1, 0));
@@ -76,11 +76,11 @@ TEST_F(DesktopHabits, TheUserCannotEmptyTheSelection) {
     QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(list->ItemIndex(), 1);
     EXPECT_TRUE(list->selectionModel()->isSelected(list->model()->index(1, 0)));
-    EXPECT_EQ(W().iPic->Picture().width(), 20);
+    EXPECT_EQ(C().iPic->Picture().width(), 20);
     // Ctrl+Up moves the current entry; it is selected and shown with it.
     QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
     EXPECT_TRUE(list->selectionModel()->isSelected(list->model()->index(0, 0)));
-    EXPECT_EQ(W().iPic->Picture().width(), 10);
+    EXPECT_EQ(C().iPic->Picture().width(), 10);
 }
 
 TEST_F(DesktopHabits, QuickAcceleratorsAllCount) {
@@ -89,7 +89,7 @@ TEST_F(DesktopHabits, QuickAcceleratorsAllCount) {
     AddPictures(shots);
     Start();
     for (int i = 0; i < 20; ++i) QTest::keyClick(&W(), Qt::Key_N, Qt::AltModifier);
-    EXPECT_EQ(W().cFile->ItemIndex(), 20);
+    EXPECT_EQ(C().cFile->ItemIndex(), 20);
 }
 
 TEST_F(DesktopHabits, GlyphsStayVisibleOnADarkPalette) {
@@ -101,7 +101,7 @@ TEST_F(DesktopHabits, GlyphsStayVisibleOnADarkPalette) {
     dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
     W().setPalette(dark);
     const QColor button = dark.color(QPalette::Button);
-    for (QPushButton* b : {W().bExit, W().bFirst}) {
+    for (QPushButton* b : {C().bExit, C().bFirst}) {
         const QIcon::Mode mode = b->isEnabled() ? QIcon::Normal : QIcon::Disabled;
         const QImage glyph = b->icon().pixmap(16, 16, mode).toImage().convertToFormat(QImage::Format_ARGB32);
         int strongest = 0;  // the glyph's most visible pixel against the button
@@ -126,35 +126,35 @@ TEST_F(DesktopHabits, AScreenReaderReadsWhatIsShown) {
     EXPECT_EQ(a(&W())->role(), QAccessible::Window);
     EXPECT_EQ(a(&W())->text(QAccessible::Name), "Lumivale 1.3");
 
-    QAccessibleInterface* status = a(W().Status);
+    QAccessibleInterface* status = a(C().Status);
     EXPECT_EQ(status->role(), QAccessible::StatusBar);
-    W().Status->SetSimpleText(" ERROR: EverQuest directory not found!", true);
+    C().Status->SetSimpleText(" ERROR: EverQuest directory not found!", true);
     EXPECT_EQ(status->text(QAccessible::Name), " ERROR: EverQuest directory not found!");
     ASSERT_NE(status->textInterface(), nullptr);
     EXPECT_EQ(status->textInterface()->text(0, status->textInterface()->characterCount()),
               " ERROR: EverQuest directory not found!");
 
     // The view's panel speaks its caption; the other panels are unnamed groupings.
-    EXPECT_EQ(a(W().Panel1)->role(), QAccessible::Grouping);
-    for (platform::TPanel* p : {W().Panel2, W().Panel3, W().Panel5}) EXPECT_EQ(a(p)->text(QAccessible::Name), "");
-    W().cFile->SetItemIndex(-1);
+    EXPECT_EQ(a(C().Panel1)->role(), QAccessible::Grouping);
+    for (platform::TPanel* p : {C().Panel2, C().Panel3, C().Panel5}) EXPECT_EQ(a(p)->text(QAccessible::Name), "");
+    C().cFile->SetItemIndex(-1);
     W().cFileChange();
-    EXPECT_EQ(a(W().Panel1)->text(QAccessible::Name), "No Image Selected");
+    EXPECT_EQ(a(C().Panel1)->text(QAccessible::Name), "No Image Selected");
 
-    QAccessibleInterface* list = a(W().cFile);
+    QAccessibleInterface* list = a(C().cFile);
     const auto labels = list->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0].first->object(), W().Label1);
+    EXPECT_EQ(labels[0].first->object(), C().Label1);
     ASSERT_EQ(list->childCount(), 2);
     QAccessibleInterface* second = list->child(1);
     EXPECT_EQ(second->role(), QAccessible::ListItem);
     EXPECT_EQ(second->text(QAccessible::Name), "eq2.bmp");
     ASSERT_NE(second->actionInterface(), nullptr);
     second->actionInterface()->doAction(second->actionInterface()->actionNames().value(0));
-    EXPECT_EQ(W().cFile->ItemIndex(), 1);
-    EXPECT_EQ(W().iPic->Picture().width(), 20);  // the change event ran: the picture is shown
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(C().iPic->Picture().width(), 20);  // the change event ran: the picture is shown
     EXPECT_TRUE(second->state().selected);
-    for (auto* bar : {W().pHScroll, W().pVScroll}) EXPECT_FALSE(a(bar)->text(QAccessible::Name).isEmpty());
+    for (auto* bar : {C().pHScroll, C().pVScroll}) EXPECT_FALSE(a(bar)->text(QAccessible::Name).isEmpty());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ protected:
     }
     QStringList Names() {
         QStringList out;
-        for (int i = 0; i < W().cFile->Count(); ++i) out << W().cFile->Item(i);
+        for (int i = 0; i < C().cFile->Count(); ++i) out << C().cFile->Item(i);
         return out;
     }
     QByteArray Bytes(const QString& path) {
@@ -28,10 +28,10 @@ protected:
 
 TEST_F(FileCommands, DeleteAsksByNameAndShowsTheEntryThatFollowed) {
     Five();
-    W().cFile->SetItemIndex(2);
+    C().cFile->SetItemIndex(2);
     W().cFileChange();
     dialogs.messageAnswers = {TMsgButton::Yes};
-    W().bDelete->click();
+    C().bDelete->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     const auto& ask = dialogs.messages[0];
     EXPECT_EQ(ask.caption, "Confirm");
@@ -41,42 +41,42 @@ TEST_F(FileCommands, DeleteAsksByNameAndShowsTheEntryThatFollowed) {
     EXPECT_EQ(ask.escapeButton, TMsgButton::No);
     EXPECT_TRUE(ask.centreOnScreen);
     EXPECT_FALSE(QFile::exists(PicDir() + "eq3.bmp"));
-    EXPECT_EQ(W().cFile->ItemIndex(), 2);
-    EXPECT_EQ(W().cFile->Item(2), "eq4.bmp");
-    EXPECT_EQ(W().iPic->Picture().width(), 14);
+    EXPECT_EQ(C().cFile->ItemIndex(), 2);
+    EXPECT_EQ(C().cFile->Item(2), "eq4.bmp");
+    EXPECT_EQ(C().iPic->Picture().width(), 14);
 }
 
 TEST_F(FileCommands, DeletingTheLastEntryShowsTheNewLast) {
     Five();
-    W().bLast->click();
+    C().bLast->click();
     dialogs.messageAnswers = {TMsgButton::Yes};
-    W().bDelete->click();
-    EXPECT_EQ(W().cFile->ItemIndex(), 3);
-    EXPECT_EQ(W().iPic->Picture().width(), 14);
+    C().bDelete->click();
+    EXPECT_EQ(C().cFile->ItemIndex(), 3);
+    EXPECT_EQ(C().iPic->Picture().width(), 14);
 }
 
 TEST_F(FileCommands, DeletingTheOnlyEntryLeavesNothingSelected) {
     AddPictures({{"eq1.bmp", 1024, 768}});
     Start();
-    ASSERT_TRUE(W().bView->isEnabled());
+    ASSERT_TRUE(C().bView->isEnabled());
     dialogs.messageAnswers = {TMsgButton::Yes};
-    W().Delete1->trigger();
-    EXPECT_EQ(W().cFile->ItemIndex(), -1);
-    EXPECT_EQ(W().Panel1->Caption(), "No Image Selected");
+    C().Delete1->trigger();
+    EXPECT_EQ(C().cFile->ItemIndex(), -1);
+    EXPECT_EQ(C().Panel1->Caption(), "No Image Selected");
     EXPECT_EQ(PictureCommands(), std::vector<bool>(18, false));
     W().resize(900, 700);
-    EXPECT_FALSE(W().bView->isEnabled());
-    EXPECT_FALSE(W().View1->isEnabled());
+    EXPECT_FALSE(C().bView->isEnabled());
+    EXPECT_FALSE(C().View1->isEnabled());
 }
 
 TEST_F(FileCommands, AnythingButYesLeavesEverythingAsItWas) {
     Five();
     dialogs.messageAnswers = {TMsgButton::No};
-    W().bDelete->click();
-    W().bDelete->click();  // no scripted answer: the box's escape answer, as Escape or closing gives
+    C().bDelete->click();
+    C().bDelete->click();  // no scripted answer: the box's escape answer, as Escape or closing gives
     EXPECT_EQ(Names().size(), 5);
     EXPECT_TRUE(QFile::exists(PicDir() + "eq1.bmp"));
-    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
 }
 
 TEST_F(FileCommands, CopyWritesTheChosenFileAndRemembersItsFolder) {
@@ -84,37 +84,37 @@ TEST_F(FileCommands, CopyWritesTheChosenFileAndRemembersItsFolder) {
     const QString elsewhere = folders.Root() + "/kept";
     QDir().mkpath(elsewhere);
     dialogs.saveAnswers = {elsewhere + "/first.bmp", PicDir() + "eq999999.bmp"};
-    W().bCopy->click();
+    C().bCopy->click();
     ASSERT_EQ(dialogs.saves.size(), 1u);
     EXPECT_EQ(dialogs.saves[0].title, "Copy to");
     EXPECT_EQ(dialogs.saves[0].fileName, "eq1.bmp");
     EXPECT_EQ(dialogs.saves[0].initialDir, PicDir());
     EXPECT_EQ(dialogs.saves[0].filter, "Bitmaps (*.bmp)|*.bmp");
     EXPECT_EQ(Bytes(elsewhere + "/first.bmp"), Bytes(PicDir() + "eq1.bmp"));
-    W().Copyto1->trigger();
+    C().Copyto1->trigger();
     EXPECT_EQ(dialogs.saves[1].initialDir, elsewhere);
     EXPECT_TRUE(QFile::exists(PicDir() + "eq999999.bmp"));
     EXPECT_EQ(Names().size(), 5);  // not listed until a later re-read
     dialogs.messageAnswers = {TMsgButton::Yes};
-    W().bDelete->click();
+    C().bDelete->click();
     EXPECT_TRUE(Names().contains("eq999999.bmp"));
 }
 
 TEST_F(FileCommands, MoveCarriesTheBytesAndShowsTheNextEntry) {
     Five();
-    W().bNext->click();
+    C().bNext->click();
     const QByteArray original = Bytes(PicDir() + "eq2.bmp");
     const QString elsewhere = folders.Root() + "/moved";
     QDir().mkpath(elsewhere);
     dialogs.saveAnswers = {elsewhere + "/eq2.bmp"};
-    W().bMove->click();
+    C().bMove->click();
     EXPECT_EQ(dialogs.saves[0].title, "Move to");
     EXPECT_EQ(Bytes(elsewhere + "/eq2.bmp"), original);
     EXPECT_FALSE(QFile::exists(PicDir() + "eq2.bmp"));
     EXPECT_EQ(Names(), (QStringList{"eq1.bmp", "eq3.bmp", "eq4.bmp", "eq5.bmp"}));
-    EXPECT_EQ(W().cFile->ItemIndex(), 1);
-    EXPECT_EQ(W().iPic->Picture().width(), 13);
-    W().bCopy->click();  // cancelled, but it shows where it would open
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(C().iPic->Picture().width(), 13);
+    C().bCopy->click();  // cancelled, but it shows where it would open
     EXPECT_EQ(dialogs.saves[1].initialDir, elsewhere);
 }
 
@@ -122,28 +122,28 @@ TEST_F(FileCommands, MoveOntoItselfChangesNothing) {
     Five();
     const QByteArray original = Bytes(PicDir() + "eq1.bmp");
     dialogs.saveAnswers = {PicDir() + "eq1.bmp"};
-    W().bMove->click();
+    C().bMove->click();
     EXPECT_EQ(Bytes(PicDir() + "eq1.bmp"), original);
     EXPECT_EQ(Names().size(), 5);
-    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
 }
 
 TEST_F(FileCommands, CancelledMoveDoesNotReReadTheList) {
     Five();
     AddPictures({{"eq6.bmp"}});
-    W().bMove->click();
+    C().bMove->click();
     EXPECT_EQ(Names().size(), 5);
-    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
 }
 
 TEST_F(FileCommands, FailedMoveDeletesNothingAndShowsTheSameEntry) {
     Five();
-    W().bNext->click();
+    C().bNext->click();
     dialogs.saveAnswers = {folders.Root() + "/no/such/folder/eq2.bmp"};
-    W().bMove->click();
+    C().bMove->click();
     EXPECT_TRUE(QFile::exists(PicDir() + "eq2.bmp"));
-    EXPECT_EQ(W().cFile->ItemIndex(), 1);
-    EXPECT_EQ(W().cFile->Item(1), "eq2.bmp");
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(C().cFile->Item(1), "eq2.bmp");
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

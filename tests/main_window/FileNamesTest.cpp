@@ -49,34 +49,34 @@ TEST_F(FileNames, ANameThatIsNotTextIsShownDecodedAndActedOnByItsBytes) {
     AddPicture(kLatin1, 23);
     AddPicture("eqz.bmp", 30);
     Start();
-    ASSERT_EQ(W().cFile->Count(), 3);
+    ASSERT_EQ(C().cFile->Count(), 3);
     // Sorted by its bytes: 0xE9 comes after every letter.
-    EXPECT_EQ(W().cFile->Item(2), QString("eq") + QChar(0xFFFD) + "latin1.bmp");
-    W().bLast->click();
+    EXPECT_EQ(C().cFile->Item(2), QString("eq") + QChar(0xFFFD) + "latin1.bmp");
+    C().bLast->click();
     EXPECT_TRUE(dialogs.messages.empty());  // it loaded
-    EXPECT_EQ(W().iPic->Picture().width(), 23);
+    EXPECT_EQ(C().iPic->Picture().width(), 23);
 
     // Copy and Move under the proposed name keep the source's bytes.
     const QString copies = folders.Root() + "/copies", moved = folders.Root() + "/moved";
     QDir().mkpath(copies);
     QDir().mkpath(moved);
-    W().bCopy->click();  // cancelled: only to learn the proposed name
+    C().bCopy->click();  // cancelled: only to learn the proposed name
     ASSERT_EQ(dialogs.saves.size(), 1u);
     const QString proposed = dialogs.saves[0].fileName;
     dialogs.saveAnswers = {copies + "/" + proposed, moved + "/" + proposed};
-    W().bCopy->click();
+    C().bCopy->click();
     EXPECT_EQ(Listing(copies), QList<QByteArray>{kLatin1});
-    W().bMove->click();
+    C().bMove->click();
     EXPECT_EQ(Listing(moved), QList<QByteArray>{kLatin1});
     EXPECT_EQ(Listing(PicDir()), (QList<QByteArray>{"eq0.bmp", "eqz.bmp"}));
 
     // Delete removes exactly the listed file.
     AddPicture(kLatin1, 23);
     dialogs.messageAnswers = {TMsgButton::Yes};
-    W().bDelete->click();  // eqz.bmp; the re-read lists the new file as the last entry and shows it
-    ASSERT_EQ(W().cFile->ItemName(W().cFile->ItemIndex()), kLatin1);
+    C().bDelete->click();  // eqz.bmp; the re-read lists the new file as the last entry and shows it
+    ASSERT_EQ(C().cFile->ItemName(C().cFile->ItemIndex()), kLatin1);
     dialogs.messageAnswers = {TMsgButton::Yes};
-    W().bDelete->click();
+    C().bDelete->click();
     EXPECT_EQ(Listing(PicDir()), QList<QByteArray>{"eq0.bmp"});
     // Qt cannot remove a name it cannot decode, so the test folders could not go otherwise.
     for (const QString& dir : {copies, moved}) ::unlink((QFile::encodeName(dir) + '/' + kLatin1).constData());
@@ -91,15 +91,15 @@ TEST_F(FileNames, AGameFolderWhosePathIsNotTextIsFoundAndShownOnOneLine) {
     testsupport::WriteBytes((game + "/Screenshots/eq1.bmp").toStdString(), testsupport::MakeBmp({}));
     StartAt(platform::PathFromBytes(game));
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(W().cFile->Count(), 1);
-    EXPECT_EQ(W().iPic->Picture().width(), 4);  // shown, read through the folder's own bytes
+    EXPECT_EQ(C().cFile->Count(), 1);
+    EXPECT_EQ(C().iPic->Picture().width(), 4);  // shown, read through the folder's own bytes
     Stop();
 
     // Named wrongly on the command line, the folder is named in the warning on one
     // line (the stored folder is used, so no error replaces the warning).
     testsupport::PutValue(platform::RegRoot::Machine, settings::kFamilyKey, settings::kGamePathValue, FGame);
     StartAt(platform::PathFromBytes(game + "-gone"));
-    const QString said = W().Status->SimpleText();
+    const QString said = C().Status->SimpleText();
     EXPECT_TRUE(said.startsWith(" WARNING: Specified directory (")) << said.toStdString();
     EXPECT_FALSE(said.contains(u'\n'));
     EXPECT_TRUE(said.contains(QString("gam") + QChar(0xFFFD) + QChar(0x240A) + "folder-gone")) << said.toStdString();
@@ -115,11 +115,11 @@ TEST_F(FileNames, ANameThatLooksLikeMarkupIsAskedAboutAsItIs) {
     AddPicture("eq000001.bmp", 10);
     AddPicture(crafted, 20);
     Start();
-    W().cFile->SetItemIndex(1);
+    C().cFile->SetItemIndex(1);
     W().cFileChange();
-    ASSERT_EQ(W().cFile->ItemName(1), crafted);
+    ASSERT_EQ(C().cFile->ItemName(1), crafted);
     dialogs.messageAnswers = {TMsgButton::Yes};
-    W().bDelete->click();
+    C().bDelete->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     const QString asked = "Delete " + QString(crafted) + "?";
     EXPECT_EQ(dialogs.messages[0].text, asked);
@@ -137,7 +137,7 @@ TEST_F(FileNames, AnErrorNamingACraftedFileShowsTheNameAsItIs) {
     const QByteArray path = QFile::encodeName(PicDir()) + crafted;
     ASSERT_EQ(::unlink(path.constData()), 0);
     ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
-    W().bNext->click();
+    C().bNext->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Cannot open file " + PicDir() + QString(crafted) + ".");
     EXPECT_EQ(platform::BuildMessageBox(dialogs.messages[0])->textFormat(), Qt::PlainText);
@@ -157,7 +157,7 @@ TEST_F(FileNames, EditFromARelativeGameFolderHandsTheEditorAnAbsolutePath) {
         return true;
     });
     Start();
-    W().bEdit->click();
+    C().bEdit->click();
     game::SetShellRunner(nullptr);
     Stop();
     QDir::setCurrent(before);

@@ -19,7 +19,7 @@ TEST_F(FramedWindow, TheDesignSizeAndTheLimitsAreOuterSizes) {
     ASSERT_EQ(W().Frame(), QMargins(2, 2, 2, 2));
     EXPECT_EQ(W().OuterSize(), QSize(640, 480));
     EXPECT_EQ(W().size(), QSize(636, 476));
-    EXPECT_EQ(W().Panel1->size(), QSize(410 - 4, 329 - 4));  // the view of the design size, a frame's worth smaller
+    EXPECT_EQ(C().Panel1->size(), QSize(410 - 4, 329 - 4));  // the view of the design size, a frame's worth smaller
     W().SetOuterSize({300, 200});
     EXPECT_EQ(W().OuterSize(), QSize(640, 480));
     W().SetOuterSize({1900, 1500});
@@ -40,10 +40,10 @@ TEST_F(FramedWindow, StoredSizesAreOuterSizesBothWays) {
 TEST_F(FramedWindow, ViewGrowsTheOuterSizeByWhatThePictureNeeds) {
     AddPictures({{"eq1.bmp", 500, 400}});
     Start();
-    ASSERT_TRUE(W().bView->isEnabled());
-    W().bView->click();
+    ASSERT_TRUE(C().bView->isEnabled());
+    C().bView->click();
     // The picture and the view's 2-pixel border, plus all the window around the view, frame included.
-    EXPECT_EQ(W().Panel1->size(), QSize(502, 402));
+    EXPECT_EQ(C().Panel1->size(), QSize(502, 402));
     EXPECT_EQ(W().OuterSize(), QSize(502 + (640 - 406), 402 + (480 - 325)));
 }
 

@@ -35,9 +35,9 @@ TEST_F(Lifecycle, FirstRunOnAnEmptyStore) {
     EXPECT_EQ(W().windowTitle(), "Lumivale 1.3");
     EXPECT_EQ(W().size(), QSize(640, 480));
     EXPECT_EQ(W().pos(), Centre({640, 480}));
-    EXPECT_TRUE(W().xScale->isChecked());
+    EXPECT_TRUE(C().xScale->isChecked());
     ASSERT_EQ(dialogs.folders.size(), 1u);
-    EXPECT_EQ(W().Status->text(), " ERROR: EverQuest directory not found!");
+    EXPECT_EQ(C().Status->text(), " ERROR: EverQuest directory not found!");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Error");
     EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory not found!");
@@ -50,19 +50,19 @@ TEST_F(Lifecycle, FirstRunOnAnEmptyStore) {
     const QString exe = QCoreApplication::applicationFilePath();
     EXPECT_EQ(GetValue(RegRoot::Machine, settings::kOwnAppPathsKey, ""), exe);
     EXPECT_EQ(GetValue(RegRoot::Machine, settings::kOwnAppPathsKey, "Path"), exe.left(exe.lastIndexOf('/') + 1));
-    EXPECT_EQ(testsupport::ShownText(W().Label2->toolTip()), "/Screenshots/");
+    EXPECT_EQ(testsupport::ShownText(C().Label2->toolTip()), "/Screenshots/");
 }
 
 TEST_F(Lifecycle, GameFolderFromTheCommandLineShowsTheFirstPicture) {
     AddPictures({{"eq2.bmp", 30, 20}, {"eq1.bmp", 40, 30}});
     Start();
     EXPECT_EQ(W().PicDir(), PicDir());
-    EXPECT_EQ(W().dSave.InitialDir, PicDir());
-    EXPECT_EQ(testsupport::ShownText(W().Label2->toolTip()), PicDir());
-    EXPECT_EQ(W().cFile->ItemIndex(), 0);
-    EXPECT_EQ(W().iPic->Picture().size(), QSize(40, 30));
+    EXPECT_EQ(C().dSave.InitialDir, PicDir());
+    EXPECT_EQ(testsupport::ShownText(C().Label2->toolTip()), PicDir());
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
+    EXPECT_EQ(C().iPic->Picture().size(), QSize(40, 30));
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(W().Status->text().startsWith(" Lumivale"));
+    EXPECT_TRUE(C().Status->text().startsWith(" Lumivale"));
     EXPECT_EQ(W().DragOrigin(), QPoint(-1, -1));
     EXPECT_FALSE(W().FirstActivatePending());
 }
@@ -159,8 +159,8 @@ TEST_F(Lifecycle, StoredCropRestoresScaleThroughItsClickHandler) {
     PutValue(RegRoot::User, settings::kOptionsKey, "Crop", "1");
     AddPictures({{"eq1.bmp", 1024, 768}});
     Start();
-    EXPECT_FALSE(W().xScale->isChecked());
-    EXPECT_FALSE(W().iPic->Stretch());  // only the click handler turns stretching off
+    EXPECT_FALSE(C().xScale->isChecked());
+    EXPECT_FALSE(C().iPic->Stretch());  // only the click handler turns stretching off
     EXPECT_EQ(GetValue(RegRoot::User, settings::kOptionsKey, "Crop"), "1");
     EXPECT_TRUE(Label2().endsWith("(cropped to 393x312)"));
 }
@@ -169,13 +169,13 @@ TEST_F(Lifecycle, LaterActivationsDoNoOneTimeWork) {
     AddPictures({{"eq1.bmp"}});
     Start();
     AddPictures({{"eq2.bmp"}});
-    W().bExit->setFocus();
+    C().bExit->setFocus();
     QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&W(), &deactivate);
     QCoreApplication::sendEvent(&W(), &activate);
-    EXPECT_EQ(W().cFile->Count(), 1);
+    EXPECT_EQ(C().cFile->Count(), 1);
     EXPECT_EQ(W().windowTitle(), "Lumivale 1.3");
-    EXPECT_EQ(W().focusWidget(), W().bExit);
+    EXPECT_EQ(W().focusWidget(), C().bExit);
     EXPECT_TRUE(dialogs.folders.empty());
 }
 
@@ -186,7 +186,7 @@ TEST_F(Lifecycle, StatusReportsOfTheSearch) {
     auto w = std::make_unique<main_window::TfMain>();
     w->Showing();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    EXPECT_EQ(w->Status->text(), " WARNING: EverQuest Test directory not found!");
+    EXPECT_EQ(w->ControlsForTests().Status->text(), " WARNING: EverQuest Test directory not found!");
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(w->PicDir(), FGame + "/Screenshots/");
     w.reset();
@@ -202,7 +202,7 @@ TEST_F(Lifecycle, InvalidCommandLineFolderOnAnEmptyStore) {
     w->Showing();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     EXPECT_EQ(dialogs.folders.size(), 1u);
-    EXPECT_EQ(w->Status->text(), " ERROR: EverQuest directory not found!");
+    EXPECT_EQ(w->ControlsForTests().Status->text(), " ERROR: EverQuest directory not found!");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory not found!");
     w.reset();
@@ -214,7 +214,7 @@ TEST_F(Lifecycle, PickedFolderThatIsNotValidIsKeptAndReported) {
     QDir().mkpath(picked);
     dialogs.folderAnswers = {picked};
     Start(false);
-    EXPECT_EQ(W().Status->text(), " ERROR: EverQuest directory is not valid!");
+    EXPECT_EQ(C().Status->text(), " ERROR: EverQuest directory is not valid!");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory is not valid!");
     EXPECT_EQ(GetValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath"), picked);
@@ -234,8 +234,8 @@ TEST_F(Lifecycle, WrongTypedSettingEndsTheFirstActivation) {
     EXPECT_EQ(dialogs.messages[0].text, "Invalid data type for 'EverQuestPath'");  // "'" sorts before "."
     EXPECT_TRUE(W().FirstActivatePending());
     EXPECT_EQ(W().PicDir(), "C:\\Program Files\\EverQuest\\Screenshots\\");
-    EXPECT_EQ(W().cFile->Mask(), "eq*.bmp");
-    EXPECT_TRUE(W().Status->text().startsWith(" Lumivale"));  // no status text from the search
+    EXPECT_EQ(C().cFile->Mask(), "eq*.bmp");
+    EXPECT_TRUE(C().Status->text().startsWith(" Lumivale"));  // no status text from the search
     EXPECT_TRUE(W().isVisible());
 }
 

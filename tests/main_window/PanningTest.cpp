@@ -11,26 +11,26 @@ protected:
     void Cropped() {
         AddPictures({{"eq1.bmp", 1024, 768}});
         Start();
-        W().xScale->setChecked(false);
-        ASSERT_EQ(W().pHScroll->Max(), 616);
-        ASSERT_EQ(W().pVScroll->Max(), 441);
+        C().xScale->setChecked(false);
+        ASSERT_EQ(C().pHScroll->Max(), 616);
+        ASSERT_EQ(C().pVScroll->Max(), 441);
     }
     // Mouse events as the view sees them: the image has the mouse while a button is held.
-    void Press(Qt::MouseButton b, QPoint inView) { QTest::mousePress(W().iPic, b, {}, W().iPic->mapFrom(W().Panel1, inView)); }
-    void Move(QPoint inView) { QTest::mouseMove(W().iPic, W().iPic->mapFrom(W().Panel1, inView)); }
+    void Press(Qt::MouseButton b, QPoint inView) { QTest::mousePress(C().iPic, b, {}, C().iPic->mapFrom(C().Panel1, inView)); }
+    void Move(QPoint inView) { QTest::mouseMove(C().iPic, C().iPic->mapFrom(C().Panel1, inView)); }
     void Release(Qt::MouseButton b, QPoint inView) {
-        QTest::mouseRelease(W().iPic, b, {}, W().iPic->mapFrom(W().Panel1, inView));
+        QTest::mouseRelease(C().iPic, b, {}, C().iPic->mapFrom(C().Panel1, inView));
     }
 };
 
 TEST_F(Panning, TrackClicksStepByPagesAndStopAtTheEnds) {
     Cropped();
-    auto* h = W().pHScroll;
-    auto* v = W().pVScroll;
+    auto* h = C().pHScroll;
+    auto* v = C().pVScroll;
     h->SetPosition(100);
     h->triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_EQ(h->Position(), 36);
-    EXPECT_EQ(W().iPic->x(), -36);
+    EXPECT_EQ(C().iPic->x(), -36);
     h->SetPosition(30);
     h->triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_EQ(h->Position(), 0);
@@ -46,12 +46,12 @@ TEST_F(Panning, TrackClicksStepByPagesAndStopAtTheEnds) {
     EXPECT_EQ(v->Position(), 426);
     h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(h->Position(), 65);
-    EXPECT_EQ(W().iPic->pos(), QPoint(-65, -426));
+    EXPECT_EQ(C().iPic->pos(), QPoint(-65, -426));
 }
 
 TEST_F(Panning, ARealClickOnTheTrackPagesToo) {
     Cropped();
-    auto* h = W().pHScroll;
+    auto* h = C().pHScroll;
     h->SetPosition(600);
     // Near the left end of the track, well before the thumb.
     QTest::mouseClick(h, Qt::LeftButton, {}, QPoint(24, h->height() / 2));
@@ -60,11 +60,11 @@ TEST_F(Panning, ARealClickOnTheTrackPagesToo) {
 
 TEST_F(Panning, DraggingTheThumbMovesThePictureAtEveryStep) {
     Cropped();
-    auto* v = W().pVScroll;
+    auto* v = C().pVScroll;
     v->setSliderDown(true);
     for (int at : {10, 50, 200}) {
         v->setSliderPosition(at);
-        EXPECT_EQ(W().iPic->y(), -at);
+        EXPECT_EQ(C().iPic->y(), -at);
     }
     v->setSliderDown(false);
 }
@@ -74,8 +74,8 @@ TEST_F(Panning, DraggingThePictureKeepsThePointUnderThePointer) {
     Press(Qt::LeftButton, {300, 100});
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
     Move({250, 100});
-    EXPECT_EQ(W().pHScroll->Position(), 50);
-    EXPECT_EQ(W().iPic->x(), -50);
+    EXPECT_EQ(C().pHScroll->Position(), 50);
+    EXPECT_EQ(C().iPic->x(), -50);
     Release(Qt::LeftButton, {250, 100});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(W().DragOrigin(), QPoint(-1, -1));
@@ -83,12 +83,12 @@ TEST_F(Panning, DraggingThePictureKeepsThePointUnderThePointer) {
 
 TEST_F(Panning, OvershootLosesNothingWhenThePointerComesBack) {
     Cropped();
-    W().pHScroll->SetPosition(30);
+    C().pHScroll->SetPosition(30);
     Press(Qt::LeftButton, {200, 100});
     Move({280, 100});
-    EXPECT_EQ(W().pHScroll->Position(), 0);
+    EXPECT_EQ(C().pHScroll->Position(), 0);
     Move({200, 100});
-    EXPECT_EQ(W().pHScroll->Position(), 30);
+    EXPECT_EQ(C().pHScroll->Position(), 30);
     Release(Qt::LeftButton, {200, 100});
 }
 
@@ -96,22 +96,22 @@ TEST_F(Panning, ReleasingOutsideTheWindowEndsTheDrag) {
     Cropped();
     Press(Qt::LeftButton, {100, 100});
     Move({-300, -200});  // far outside: the image still gets the move
-    EXPECT_EQ(W().pHScroll->Position(), 400);
+    EXPECT_EQ(C().pHScroll->Position(), 400);
     Release(Qt::LeftButton, {-300, -200});
     EXPECT_EQ(W().DragOrigin(), QPoint(-1, -1));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(W().iPic->cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(C().iPic->cursor().shape(), Qt::OpenHandCursor);
 }
 
 TEST_F(Panning, ScaledPictureDoesNotMoveNorChangeTheCursor) {
     AddPictures({{"eq1.bmp", 1024, 768}});
     Start();
-    const QPoint before = W().iPic->pos();
+    const QPoint before = C().iPic->pos();
     Press(Qt::LeftButton, {100, 100});
-    EXPECT_EQ(W().DragOrigin(), W().iPic->mapFrom(W().Panel1, QPoint(100, 100)));  // recorded all the same
+    EXPECT_EQ(W().DragOrigin(), C().iPic->mapFrom(C().Panel1, QPoint(100, 100)));  // recorded all the same
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     Move({20, 20});
-    EXPECT_EQ(W().iPic->pos(), before);
+    EXPECT_EQ(C().iPic->pos(), before);
     Release(Qt::LeftButton, {20, 20});
 }
 
@@ -120,20 +120,20 @@ TEST_F(Panning, RightButtonNeverDragsAndItsReleaseOpensTheMenu) {
     Press(Qt::RightButton, {100, 100});
     EXPECT_EQ(W().DragOrigin(), QPoint(-1, -1));
     Move({50, 50});
-    EXPECT_EQ(W().pHScroll->Position(), 0);
+    EXPECT_EQ(C().pHScroll->Position(), 0);
     Press(Qt::LeftButton, {100, 100});
     Release(Qt::RightButton, {100, 100});
     EXPECT_EQ(W().DragOrigin(), QPoint(-1, -1));
-    EXPECT_TRUE(W().PopupMenu1->isVisible());
-    W().PopupMenu1->close();
+    EXPECT_TRUE(C().PopupMenu1->isVisible());
+    C().PopupMenu1->close();
 }
 
 TEST_F(Panning, ImageSitsOnePixelLowUntilTheVerticalPositionFirstChanges) {
     Cropped();
-    EXPECT_EQ(W().iPic->pos(), QPoint(0, 1));
-    W().pVScroll->SetPosition(10);
-    W().pVScroll->SetPosition(0);
-    EXPECT_EQ(W().iPic->pos(), QPoint(0, 0));
+    EXPECT_EQ(C().iPic->pos(), QPoint(0, 1));
+    C().pVScroll->SetPosition(10);
+    C().pVScroll->SetPosition(0);
+    EXPECT_EQ(C().iPic->pos(), QPoint(0, 0));
 }
 
 }  // namespace
@@ -142,13 +142,13 @@ namespace {
 
 TEST_F(Panning, AMoveWithoutAButtonLeavesTheScrolledPictureWhereItIs) {
     Cropped();
-    W().pHScroll->SetPosition(200);
-    W().pVScroll->SetPosition(100);
+    C().pHScroll->SetPosition(200);
+    C().pVScroll->SetPosition(100);
     Move({50, 50});
     Move({300, 200});
-    EXPECT_EQ(W().pHScroll->Position(), 200);
-    EXPECT_EQ(W().pVScroll->Position(), 100);
-    EXPECT_EQ(W().iPic->pos(), QPoint(-200, -100));
+    EXPECT_EQ(C().pHScroll->Position(), 200);
+    EXPECT_EQ(C().pVScroll->Position(), 100);
+    EXPECT_EQ(C().iPic->pos(), QPoint(-200, -100));
 }
 
 }  // namespace

@@ -11,15 +11,15 @@ const std::vector<bool> kAllOff(18, false);
 
 TEST_F(PictureList, EmptyFolderShowsNothingAndDisablesEveryPictureCommand) {
     Start();
-    EXPECT_EQ(W().cFile->Count(), 0);
-    EXPECT_EQ(W().cFile->ItemIndex(), -1);
-    EXPECT_EQ(W().Panel1->Caption(), "No Image Selected");
-    EXPECT_TRUE(W().iPic->isHidden());
-    EXPECT_EQ(W().Label1->text(), "&Picture:");
+    EXPECT_EQ(C().cFile->Count(), 0);
+    EXPECT_EQ(C().cFile->ItemIndex(), -1);
+    EXPECT_EQ(C().Panel1->Caption(), "No Image Selected");
+    EXPECT_TRUE(C().iPic->isHidden());
+    EXPECT_EQ(C().Label1->text(), "&Picture:");
     EXPECT_EQ(Label2(), "Preview:");
     EXPECT_EQ(PictureCommands(), kAllOff);
-    EXPECT_TRUE(W().bExit->isEnabled());
-    EXPECT_TRUE(W().xScale->isEnabled());
+    EXPECT_TRUE(C().bExit->isEnabled());
+    EXPECT_TRUE(C().xScale->isEnabled());
 }
 
 TEST_F(PictureList, CommandsFollowThePosition) {
@@ -35,11 +35,11 @@ TEST_F(PictureList, CommandsFollowThePosition) {
         out.insert(out.end(), v.begin(), v.end());
         return out;
     };
-    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
     EXPECT_EQ(PictureCommands(), both(first));
-    W().bNext->click();
+    C().bNext->click();
     EXPECT_EQ(PictureCommands(), both(middle));
-    W().bLast->click();
+    C().bLast->click();
     EXPECT_EQ(PictureCommands(), both(last));
 }
 
@@ -58,16 +58,16 @@ TEST_F(PictureList, StepsPastTheEndsDoNothingNotEvenAReload) {
     ASSERT_TRUE(QFile::remove(PicDir() + "eq1.bmp"));
     W().bBackClick();
     W().bFirstClick();
-    W().First1->trigger();
+    C().First1->trigger();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(W().cFile->ItemIndex(), 0);
-    W().bLast->click();
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
+    C().bLast->click();
     ASSERT_TRUE(QFile::remove(PicDir() + "eq2.bmp"));
     W().bNextClick();
     W().bLastClick();
-    W().Next1->trigger();
+    C().Next1->trigger();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(W().cFile->ItemIndex(), 1);
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
 }
 
 TEST_F(PictureList, ClickingAnEntryAfterNextShowsIt) {
@@ -75,13 +75,13 @@ TEST_F(PictureList, ClickingAnEntryAfterNextShowsIt) {
                  {"eq5.bmp", 50, 50}});
     Start();
     ClickListRow(3);
-    EXPECT_EQ(W().iPic->Picture().width(), 40);
-    W().bNext->click();
-    EXPECT_EQ(W().iPic->Picture().width(), 50);
+    EXPECT_EQ(C().iPic->Picture().width(), 40);
+    C().bNext->click();
+    EXPECT_EQ(C().iPic->Picture().width(), 50);
     ClickListRow(3);
-    EXPECT_EQ(W().cFile->ItemIndex(), 3);
-    EXPECT_EQ(W().iPic->Picture().width(), 40);
-    EXPECT_EQ(W().Label1->text(), "&Picture: (40x40)");
+    EXPECT_EQ(C().cFile->ItemIndex(), 3);
+    EXPECT_EQ(C().iPic->Picture().width(), 40);
+    EXPECT_EQ(C().Label1->text(), "&Picture: (40x40)");
 }
 
 TEST_F(PictureList, ListsTheMaskWithoutRegardToCase) {
@@ -91,7 +91,7 @@ TEST_F(PictureList, ListsTheMaskWithoutRegardToCase) {
     AddFile("notes.bmp", "x");
     Start();
     QStringList names;
-    for (int i = 0; i < W().cFile->Count(); ++i) names << W().cFile->Item(i);
+    for (int i = 0; i < C().cFile->Count(); ++i) names << C().cFile->Item(i);
     EXPECT_EQ(names, (QStringList{"eq000001.bmp", "EQ000002.bmp", "eq000003.bmp", "EQ1.BMP"}));
 }
 
@@ -106,16 +106,16 @@ TEST_F(PictureList, PictureThatIsNotABitmapIsReportedAndTheViewKeepsThePrevious)
     EXPECT_EQ(dialogs.messages[0].caption, "Lumivale");
     EXPECT_EQ(dialogs.messages[0].text, "Bitmap image is not valid.");
     EXPECT_EQ(dialogs.messages[0].icon, platform::TMsgIcon::Error);
-    EXPECT_EQ(W().cFile->ItemIndex(), 1);
-    EXPECT_EQ(W().Panel1->Caption(), "");
-    EXPECT_FALSE(W().iPic->isHidden());
-    EXPECT_EQ(W().iPic->Picture().size(), QSize(30, 20));
-    EXPECT_EQ(W().Label1->text(), "&Picture: (30x20)");
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(C().Panel1->Caption(), "");
+    EXPECT_FALSE(C().iPic->isHidden());
+    EXPECT_EQ(C().iPic->Picture().size(), QSize(30, 20));
+    EXPECT_EQ(C().Label1->text(), "&Picture: (30x20)");
     EXPECT_EQ(Label2(), label2);
     EXPECT_EQ(PictureCommands(), before);
     ClickListRow(0);  // a later selection that loads works as usual
     EXPECT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(W().cFile->ItemIndex(), 0);
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
 }
 
 TEST_F(PictureList, ZeroByteFileIsAnEmptyPicture) {
@@ -124,14 +124,14 @@ TEST_F(PictureList, ZeroByteFileIsAnEmptyPicture) {
     Start();
     ClickListRow(1);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(W().Label1->text(), "&Picture: (0x0)");
+    EXPECT_EQ(C().Label1->text(), "&Picture: (0x0)");
 }
 
 TEST_F(PictureList, VanishedFileNamesItsPath) {
     AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
     Start();
     ASSERT_TRUE(QFile::remove(PicDir() + "eq2.bmp"));
-    W().bNext->click();
+    C().bNext->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Cannot open file " + PicDir() + "eq2.bmp.");
 }
@@ -147,13 +147,13 @@ TEST_F(PictureList, HundredThousandFilesListAndNavigate) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));  // empty files load as empty pictures
     }
     Start();
-    EXPECT_EQ(W().cFile->Count(), 100000);
-    EXPECT_EQ(W().iPic->Picture().size(), QSize(40, 30));
-    W().bLast->click();
-    EXPECT_EQ(W().cFile->ItemIndex(), 99999);
-    EXPECT_EQ(W().cFile->Item(99999), "eq099999.bmp");
-    W().bFirst->click();
-    EXPECT_EQ(W().iPic->Picture().size(), QSize(40, 30));
+    EXPECT_EQ(C().cFile->Count(), 100000);
+    EXPECT_EQ(C().iPic->Picture().size(), QSize(40, 30));
+    C().bLast->click();
+    EXPECT_EQ(C().cFile->ItemIndex(), 99999);
+    EXPECT_EQ(C().cFile->Item(99999), "eq099999.bmp");
+    C().bFirst->click();
+    EXPECT_EQ(C().iPic->Picture().size(), QSize(40, 30));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

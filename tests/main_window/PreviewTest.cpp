@@ -18,88 +18,88 @@ class Preview : public testsupport::WindowFixture {};
 TEST_F(Preview, ScaledPictureHasTheSizeAndLabelsOfTheArithmetic) {
     AddPictures({{"eq1.bmp", 1024, 768}, {"eq2.bmp", 300, 200}});
     Start();
-    ASSERT_EQ(W().Panel1->size(), QSize(410, 329));
-    EXPECT_EQ(W().iPic->size(), QSize(408, 306));
-    EXPECT_EQ(W().Label1->text(), "&Picture: (1024x768)");
+    ASSERT_EQ(C().Panel1->size(), QSize(410, 329));
+    EXPECT_EQ(C().iPic->size(), QSize(408, 306));
+    EXPECT_EQ(C().Label1->text(), "&Picture: (1024x768)");
     EXPECT_EQ(Label2(), "Preview: eq1.bmp (scaled to 408x306)");
-    EXPECT_TRUE(W().pHScroll->isHidden());
-    EXPECT_TRUE(W().bView->isEnabled());
-    W().bNext->click();
-    EXPECT_EQ(W().iPic->size(), QSize(300, 199));
+    EXPECT_TRUE(C().pHScroll->isHidden());
+    EXPECT_TRUE(C().bView->isEnabled());
+    C().bNext->click();
+    EXPECT_EQ(C().iPic->size(), QSize(300, 199));
     EXPECT_EQ(Label2(), "Preview: eq2.bmp (scaled to 300x199)");
     // A narrow picture that fits comes through the "+ 2" step at its own size.
     AddPictures({{"eq3.bmp", 30, 200}});
-    W().cFile->Update();
-    W().cFile->SetItemIndex(2);
+    C().cFile->Update();
+    C().cFile->SetItemIndex(2);
     W().cFileChange();
-    EXPECT_EQ(W().iPic->size(), QSize(30, 200));
+    EXPECT_EQ(C().iPic->size(), QSize(30, 200));
     EXPECT_EQ(Label2(), "Preview: eq3.bmp (full size 30x200)");
-    W().cFile->SetItemIndex(1);
+    C().cFile->SetItemIndex(1);
     W().cFileChange();
-    EXPECT_FALSE(W().bView->isEnabled());
+    EXPECT_FALSE(C().bView->isEnabled());
 }
 
 TEST_F(Preview, UncheckingScaleCropsWithBarsAndTheHand) {
     AddPictures({{"eq1.bmp", 1024, 768}});
     Start();
-    W().xScale->click();
+    C().xScale->click();
     EXPECT_EQ(testsupport::GetValue(platform::RegRoot::User, settings::kOptionsKey, "Crop"), "1");
     EXPECT_EQ(Label2(), "Preview: eq1.bmp (cropped to 393x312)");
-    EXPECT_EQ(W().iPic->size(), QSize(1024, 768));
-    EXPECT_FALSE(W().iPic->Stretch());
-    EXPECT_FALSE(W().pHScroll->isHidden());
-    EXPECT_FALSE(W().pVScroll->isHidden());
-    EXPECT_EQ(W().pHScroll->Max(), 1024 - 408);
-    EXPECT_EQ(W().pVScroll->Max(), 768 - 327);
-    EXPECT_EQ(W().iPic->cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(C().iPic->size(), QSize(1024, 768));
+    EXPECT_FALSE(C().iPic->Stretch());
+    EXPECT_FALSE(C().pHScroll->isHidden());
+    EXPECT_FALSE(C().pVScroll->isHidden());
+    EXPECT_EQ(C().pHScroll->Max(), 1024 - 408);
+    EXPECT_EQ(C().pVScroll->Max(), 768 - 327);
+    EXPECT_EQ(C().iPic->cursor().shape(), Qt::OpenHandCursor);
     // The bars lie along the view's bottom and right edges.
-    EXPECT_EQ(W().pHScroll->geometry(), QRect(0, 329 - 15, 410, 15));
-    EXPECT_EQ(W().pVScroll->geometry(), QRect(410 - 15, 0, 15, 329 - 15));
-    W().xScale->click();
+    EXPECT_EQ(C().pHScroll->geometry(), QRect(0, 329 - 15, 410, 15));
+    EXPECT_EQ(C().pVScroll->geometry(), QRect(410 - 15, 0, 15, 329 - 15));
+    C().xScale->click();
     EXPECT_EQ(testsupport::GetValue(platform::RegRoot::User, settings::kOptionsKey, "Crop"), "0");
-    EXPECT_TRUE(W().pHScroll->isHidden());
-    EXPECT_EQ(W().iPic->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(C().pHScroll->isHidden());
+    EXPECT_EQ(C().iPic->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(Label2(), "Preview: eq1.bmp (scaled to 408x306)");
 }
 
 TEST_F(Preview, ResizingKeepsTheScrolledFraction) {
     AddPictures({{"eq1.bmp", 1024, 768}});
     Start();
-    W().xScale->setChecked(false);
-    W().pHScroll->SetPosition(308);
+    C().xScale->setChecked(false);
+    C().pHScroll->SetPosition(308);
     const BarUpdate grown = RescaleBar(1024 - 508, 616, 308);
     W().resize(W().width() + 100, W().height());
-    EXPECT_EQ(W().pHScroll->Max(), 516);
-    EXPECT_EQ(W().pHScroll->Position(), grown.position);
+    EXPECT_EQ(C().pHScroll->Max(), 516);
+    EXPECT_EQ(C().pHScroll->Position(), grown.position);
     const BarUpdate back = RescaleBar(616, 516, grown.position);
     W().resize(W().width() - 100, W().height());
-    EXPECT_EQ(W().pHScroll->Max(), 616);
-    EXPECT_EQ(W().pHScroll->Position(), back.position);
-    EXPECT_EQ(W().iPic->x(), -back.position);
+    EXPECT_EQ(C().pHScroll->Max(), 616);
+    EXPECT_EQ(C().pHScroll->Position(), back.position);
+    EXPECT_EQ(C().iPic->x(), -back.position);
 }
 
 TEST_F(Preview, OverflowInOneDirectionKeepsTheOtherBarsRange) {
     AddPictures({{"eq1.bmp", 1000, 100}});
     Start();
-    W().xScale->setChecked(false);
-    EXPECT_FALSE(W().pHScroll->isHidden());
-    EXPECT_FALSE(W().pVScroll->isHidden());
-    EXPECT_EQ(W().pHScroll->Max(), 1000 - 408);
-    EXPECT_EQ(W().pVScroll->Max(), 100);  // the picture's height, as the load left it
-    EXPECT_FALSE(W().bView->isEnabled());
+    C().xScale->setChecked(false);
+    EXPECT_FALSE(C().pHScroll->isHidden());
+    EXPECT_FALSE(C().pVScroll->isHidden());
+    EXPECT_EQ(C().pHScroll->Max(), 1000 - 408);
+    EXPECT_EQ(C().pVScroll->Max(), 100);  // the picture's height, as the load left it
+    EXPECT_FALSE(C().bView->isEnabled());
 }
 
 TEST_F(Preview, ViewGrowsTheWindowToShowThePictureWhole) {
     AddPictures({{"eq1.bmp", 500, 400}});
     Start();
-    ASSERT_TRUE(W().bView->isEnabled());
+    ASSERT_TRUE(C().bView->isEnabled());
     const QPoint corner = W().pos();
-    W().bView->click();
+    C().bView->click();
     EXPECT_EQ(W().size(), QSize(500 + 230 + 2, 400 + 151 + 2));
-    EXPECT_EQ(W().Panel1->size(), QSize(502, 402));
-    EXPECT_EQ(W().iPic->size(), QSize(500, 400));
-    EXPECT_FALSE(W().bView->isEnabled());
-    EXPECT_FALSE(W().View1->isEnabled());
+    EXPECT_EQ(C().Panel1->size(), QSize(502, 402));
+    EXPECT_EQ(C().iPic->size(), QSize(500, 400));
+    EXPECT_FALSE(C().bView->isEnabled());
+    EXPECT_FALSE(C().View1->isEnabled());
     EXPECT_EQ(W().pos(), corner);
 }
 
@@ -107,12 +107,12 @@ TEST_F(Preview, ViewMaximisesForAPictureLargerThanTheScreen) {
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     AddPictures({{"eq1.bmp", screen.width() + 10, screen.height()}});
     Start();
-    ASSERT_TRUE(W().bView->isEnabled());
-    W().bView->click();
+    ASSERT_TRUE(C().bView->isEnabled());
+    C().bView->click();
     EXPECT_TRUE(W().isMaximized());
-    EXPECT_FALSE(W().bView->isEnabled());
+    EXPECT_FALSE(C().bView->isEnabled());
     W().UpdatePreview();
-    EXPECT_FALSE(W().View1->isEnabled());
+    EXPECT_FALSE(C().View1->isEnabled());
 }
 
 TEST_F(Preview, ScaledPictureIsAreaAveragedAndCachedForItsSize) {
@@ -122,13 +122,13 @@ TEST_F(Preview, ScaledPictureIsAreaAveragedAndCachedForItsSize) {
     checker.pixel = [](int x, int y) { return ((x + y) & 1) ? 0xFFFFFFu : 0u; };
     testsupport::WriteBytes(QFile::encodeName(PicDir() + "eq1.bmp").toStdString(), testsupport::MakeBmp(checker));
     Start();
-    ASSERT_EQ(W().iPic->size(), QSize(408, 306));
-    const QImage shown = W().iPic->grab().toImage();
+    ASSERT_EQ(C().iPic->size(), QSize(408, 306));
+    const QImage shown = C().iPic->grab().toImage();
     const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
     EXPECT_NEAR(qGray(middle), 128, 12) << "a nearest-pixel shrink would show black or white";
-    const int scaled = W().iPic->ScaleCount();
-    W().iPic->grab();
-    EXPECT_EQ(W().iPic->ScaleCount(), scaled);
+    const int scaled = C().iPic->ScaleCount();
+    C().iPic->grab();
+    EXPECT_EQ(C().iPic->ScaleCount(), scaled);
 }
 
 }  // namespace

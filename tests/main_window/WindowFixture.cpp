@@ -55,20 +55,20 @@ void WindowFixture::Stop() {
     game::LaunchPath.clear();
 }
 
-QString WindowFixture::Label2() const { return FWindow->Label2->text(); }
+QString WindowFixture::Label2() const { return FWindow->ControlsForTests().Label2->text(); }
 
 std::vector<bool> WindowFixture::PictureCommands() {
     auto& w = *FWindow;
     std::vector<bool> states;
-    for (QPushButton* b : {w.bFirst, w.bBack, w.bNext, w.bLast, w.bView, w.bEdit, w.bCopy, w.bMove, w.bDelete})
+    for (QPushButton* b : {w.ControlsForTests().bFirst, w.ControlsForTests().bBack, w.ControlsForTests().bNext, w.ControlsForTests().bLast, w.ControlsForTests().bView, w.ControlsForTests().bEdit, w.ControlsForTests().bCopy, w.ControlsForTests().bMove, w.ControlsForTests().bDelete})
         states.push_back(b->isEnabled());
-    for (QAction* a : {w.First1, w.Back1, w.Next1, w.Last1, w.View1, w.Edit1, w.Copyto1, w.Moveto1, w.Delete1})
+    for (QAction* a : {w.ControlsForTests().First1, w.ControlsForTests().Back1, w.ControlsForTests().Next1, w.ControlsForTests().Last1, w.ControlsForTests().View1, w.ControlsForTests().Edit1, w.ControlsForTests().Copyto1, w.ControlsForTests().Moveto1, w.ControlsForTests().Delete1})
         states.push_back(a->isEnabled());
     return states;
 }
 
 void WindowFixture::ClickListRow(int row) {
-    auto* list = FWindow->cFile;
+    auto* list = FWindow->ControlsForTests().cFile;
     const QRect r = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
 }

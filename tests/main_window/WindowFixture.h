@@ -32,6 +32,7 @@ protected:
     void Stop();
 
     main_window::TfMain& W() { return *FWindow; }
+    main_window::TfMainControls& C() { return FWindow->ControlsForTests(); }
     QString PicDir() const { return FGame + "/Screenshots/"; }
     QString Label2() const;
     std::vector<bool> PictureCommands();  // buttons then menu items, in the table's order
