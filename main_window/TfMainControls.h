@@ -1,6 +1,5 @@
 #pragma once
-// The window's controls, in the order of their creation, under the names the
-// window's composition gives them.
+// The window's controls, under the names the window's composition gives them.
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
@@ -18,49 +17,24 @@
 
 namespace main_window {
 
+// By kind, each kind in the order of creation.
 struct TfMainControls {
     platform::TStatusBar* Status = nullptr;
-    platform::TPanel* Panel4 = nullptr;
-    QPushButton* bView = nullptr;
-    QPushButton* bCopy = nullptr;
-    QPushButton* bMove = nullptr;
-    QPushButton* bDelete = nullptr;
-    platform::TPanel* Panel3 = nullptr;
-    QPushButton* bExit = nullptr;
+    platform::TPanel *Panel4 = nullptr, *Panel3 = nullptr, *Panel2 = nullptr, *Panel5 = nullptr, *Panel1 = nullptr,
+                     *Panel6 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr, *Panel9 = nullptr;
+    QPushButton *bView = nullptr, *bCopy = nullptr, *bMove = nullptr, *bDelete = nullptr, *bExit = nullptr,
+                *bEdit = nullptr, *bFirst = nullptr, *bBack = nullptr, *bNext = nullptr, *bLast = nullptr;
     QCheckBox* xScale = nullptr;
-    QPushButton* bEdit = nullptr;
-    platform::TPanel* Panel2 = nullptr;
-    platform::TLabel* Label1 = nullptr;
+    platform::TLabel *Label1 = nullptr, *Label2 = nullptr;
     platform::TFileListBox* cFile = nullptr;
-    platform::TPanel* Panel5 = nullptr;
-    platform::TPanel* Panel1 = nullptr;
     platform::TImage* iPic = nullptr;
-    platform::TScrollBar* pHScroll = nullptr;
-    platform::TScrollBar* pVScroll = nullptr;
-    platform::TPanel* Panel6 = nullptr;
-    platform::TLabel* Label2 = nullptr;
-    platform::TPanel* Panel7 = nullptr;
-    platform::TPanel* Panel8 = nullptr;
-    QPushButton* bFirst = nullptr;
-    QPushButton* bBack = nullptr;
-    platform::TPanel* Panel9 = nullptr;
-    QPushButton* bNext = nullptr;
-    QPushButton* bLast = nullptr;
+    platform::TScrollBar *pHScroll = nullptr, *pVScroll = nullptr;
     platform::TSaveDialog dSave;
     components::TBrowseForFolderDialog* dPath = nullptr;
     components::TFormSizeLimit* zLim = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QAction* First1 = nullptr;
-    QAction* Back1 = nullptr;
-    QAction* Next1 = nullptr;
-    QAction* Last1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* View1 = nullptr;
-    QAction* Edit1 = nullptr;
-    QAction* Copyto1 = nullptr;
-    QAction* Moveto1 = nullptr;
-    QAction* Delete1 = nullptr;
-
+    QAction *First1 = nullptr, *Back1 = nullptr, *Next1 = nullptr, *Last1 = nullptr, *N1 = nullptr, *View1 = nullptr,
+            *Edit1 = nullptr, *Copyto1 = nullptr, *Moveto1 = nullptr, *Delete1 = nullptr;
 };
 
 }  // namespace main_window
