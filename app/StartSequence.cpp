@@ -60,7 +60,7 @@ int RunProgram(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("net.tessivar.Lumivale"));
 
     main_window::TfMain fMain;
-    fMain.Showing();
+    fMain.ShowPlaced();
     application.exec();
     return 0;
 }

@@ -43,7 +43,7 @@ void Next(benchmark::State& state, int w, int h) {
     game::LaunchMode = game::lmPath;
     game::LaunchPath = game->root.path();
     main_window::TfMain window;
-    window.Showing();
+    window.ShowPlaced();
     while (window.FirstActivatePending()) QApplication::processEvents();
     for (auto _ : state) {
         if (window.ControlsForTests().cFile->ItemIndex() == 0) {
@@ -103,7 +103,7 @@ void FillList(benchmark::State& state) {
     platform::TFileListBox list(nullptr);
     for (auto _ : state) {
         list.SetMaskQuietly(folder + "/eq*.bmp");
-        list.Update();
+        list.Reread();
         benchmark::DoNotOptimize(list.Count());
     }
     state.SetLabel(std::to_string(list.Count()) + " names");

@@ -24,7 +24,8 @@ bool CopyAll(int from, int to) {
 
 }  // namespace
 
-bool CopyFileTo(const QByteArray& source, const QByteArray& target, bool failIfExists) {
+bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
+    const bool failIfExists = ifExists == IfTargetExists::Fail;
     // A source that is not a regular file (a FIFO would never answer) fails at once.
     struct stat src {}, dst {};
     const int in = platform::OpenRegularFile(source.constData(), &src);
@@ -46,6 +47,12 @@ bool CopyFileTo(const QByteArray& source, const QByteArray& target, bool failIfE
     }
     ::close(in);
     return ok;
+}
+
+bool MoveFileTo(const QByteArray& source, const QByteArray& target) {
+    if (!CopyFileTo(source, target, IfTargetExists::Replace)) return false;
+    DeleteFile(source);
+    return true;
 }
 
 bool DeleteFile(const QByteArray& path) { return ::unlink(path.constData()) == 0; }

@@ -6,11 +6,19 @@
 
 namespace game {
 
+enum class IfTargetExists { Replace, Fail };
+
 // False, with nothing changed, when the source is not a regular file or
 // cannot be read, the target is the source itself (hard links included) or
-// not a regular file, failIfExists meets an existing target, or any write
-// fails. The copy keeps the source's permission bits and times.
-bool CopyFileTo(const QByteArray& source, const QByteArray& target, bool failIfExists);
+// not a regular file, Fail meets an existing target, or any write fails. The
+// copy keeps the source's permission bits (never set-uid, set-gid or sticky)
+// and times.
+bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists);
+
+// Copies, replacing an existing target, and removes the source only once the
+// copy is complete; a source that cannot be removed stays beside its copy.
+// True when the copy was made.
+bool MoveFileTo(const QByteArray& source, const QByteArray& target);
 
 // Removes the file at once (no recycle bin).
 bool DeleteFile(const QByteArray& path);

@@ -13,7 +13,7 @@
 namespace main_window {
 
 void TfMain::RereadAndSelect(int index) {
-    cFile->Update();
+    cFile->Reread();
     cFile->SetItemIndex(index < cFile->Count() ? index : cFile->Count() - 1);
     cFileChange();
 }
@@ -54,7 +54,7 @@ void TfMain::bCopyClick() {
     if (i < 0) return;
     const QByteArray target = ChooseTarget(QStringLiteral("Copy to"), i);
     if (target.isEmpty()) return;
-    game::CopyFileTo(PicturePath(i), target, false);
+    game::CopyFileTo(PicturePath(i), target, game::IfTargetExists::Replace);
 }
 
 void TfMain::bMoveClick() {
@@ -62,8 +62,7 @@ void TfMain::bMoveClick() {
     if (i < 0) return;
     const QByteArray target = ChooseTarget(QStringLiteral("Move to"), i);
     if (target.isEmpty()) return;
-    const QByteArray source = PicturePath(i);
-    if (game::CopyFileTo(source, target, false)) game::DeleteFile(source);
+    game::MoveFileTo(PicturePath(i), target);
     RereadAndSelect(i);
 }
 

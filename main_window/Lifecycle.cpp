@@ -53,12 +53,12 @@ QString TfMain::LocateGameFolder() {
         folder = game::AddBackslash(folder);
         if (game::BadGameFolder(folder)) {
             const QString error = QStringLiteral(" ERROR: EverQuest directory is not valid!");
-            Status->SetSimpleText(error, true);
+            Status->SetSimpleText(error, platform::TStatusBar::Kind::Alert);
             game::ErrorBox(error);
         }
     } else {
         const QString error = QStringLiteral(" ERROR: EverQuest directory not found!");
-        Status->SetSimpleText(error, true);
+        Status->SetSimpleText(error, platform::TStatusBar::Kind::Alert);
         game::ErrorBox(error);
     }
     return folder;

@@ -56,7 +56,7 @@ void TfMain::Compose() {
                 break;
             }
             case TControlKind::Panel: w = new platform::TPanel(parent); break;
-            case TControlKind::BevelPanel: w = new platform::TPanel(parent, true); break;
+            case TControlKind::BevelPanel: w = new platform::TPanel(parent, platform::TPanel::Bevel::Lowered); break;
             case TControlKind::Button: {
                 auto* b = new platform::TButton(text, parent);
                 b->setIcon(resources::Glyph(spec.glyph, palette()));
@@ -202,7 +202,7 @@ void TfMain::Wire() {
     OnResize = [this] { Guard([this] { FormResize(); }); };
     OnActivate = [this] { Guard([this] { FormActivate(); }); };
     OnClose = [this] { Guard([this] { FormClose(); }); };
-    OnFirstShow = [this] { Guard([this] { cFile->Update(); }); };
+    OnFirstShow = [this] { Guard([this] { cFile->Reread(); }); };
 
     const auto click = [this](QPushButton* b, QAction* item, void (TfMain::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });

@@ -5,10 +5,10 @@
 namespace settings {
 
 using platform::ReadNumber;
-using platform::TRegistry;
+using platform::RegistryStore;
 
 void RecordProgram() {
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::Machine);
     if (!store.OpenKey(kProgramKey, true)) return;
     store.WriteString(kDefaultValue, kProgramName);
@@ -18,7 +18,7 @@ void RecordProgram() {
 }
 
 void RegisterProgramLocation(const QString& programFile) {
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::Machine);
     if (!store.OpenKey(kOwnAppPathsKey, true)) return;
     store.WriteString(kDefaultValue, programFile);
@@ -27,7 +27,7 @@ void RegisterProgramLocation(const QString& programFile) {
 }
 
 bool ReadPlacement(const PlacementSteps& apply) {
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::User);
     if (!store.OpenKey(kPlacementKey, true)) return false;
     const int left = ReadNumber(store.ReadString(kLeftValue));
@@ -50,7 +50,7 @@ bool ReadPlacement(const PlacementSteps& apply) {
 }
 
 void SavePlacement(const ClosingPlacement& p) {
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::User);
     if (!store.OpenKey(kPlacementKey, true)) return;
     if (p.maximised) {
@@ -66,7 +66,7 @@ void SavePlacement(const ClosingPlacement& p) {
 }
 
 std::optional<bool> ReadScaleOn() {
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::User);
     if (!store.OpenKey(kOptionsKey, true)) return std::nullopt;
     const bool scaleOn = store.ReadString(kCropValue) != u"1";
@@ -75,7 +75,7 @@ std::optional<bool> ReadScaleOn() {
 }
 
 void WriteScaleOn(bool scaleOn) {
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::User);
     if (!store.OpenKey(kOptionsKey, true)) return;
     store.WriteString(kCropValue, scaleOn ? QStringLiteral("0") : QStringLiteral("1"));
@@ -91,7 +91,7 @@ QString FamilyKeyReader::TestGamePath() { return FOpened ? FStore.ReadString(kTe
 QString FamilyKeyReader::GamePath() { return FOpened ? FStore.ReadString(kGamePathValue) : QString(); }
 
 std::optional<QString> ReadGameRegistration() {
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::Machine);
     if (!store.OpenKey(kGameAppPathsKey, false)) return std::nullopt;
     QString path = store.ReadString(kAppPathValue);
@@ -100,7 +100,7 @@ std::optional<QString> ReadGameRegistration() {
 }
 
 void StorePickedGameFolder(const QString& folder) {
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::Machine);
     if (!store.OpenKey(kFamilyKey, true)) return;
     store.WriteString(kGamePathValue, folder);

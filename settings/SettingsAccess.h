@@ -46,7 +46,7 @@ public:
     QString GamePath();
 
 private:
-    platform::TRegistry FStore;
+    platform::RegistryStore FStore;
     bool FOpened = false;
 };
 

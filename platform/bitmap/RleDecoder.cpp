@@ -14,31 +14,31 @@ namespace {
 // shorter than the window, so a code is always whole in it.
 class RleReader {
 public:
-    explicit RleReader(const RleSource& source) : FSource(source), FBuffer(kWindow) {}
+    explicit RleReader(const RleSource& source) : source_(source), buffer_(kWindow) {}
 
     // True when count bytes stand at the cursor; false when the data ends first.
     bool Have(std::size_t count) {
-        if (FEnd - FPos >= count) return true;
-        std::memmove(FBuffer.data(), FBuffer.data() + FPos, FEnd - FPos);
-        FEnd -= FPos;
-        FPos = 0;
-        while (FEnd < count && !FDone) {
-            const std::size_t got = FSource(FBuffer.data() + FEnd, FBuffer.size() - FEnd);
-            FDone = got == 0;
-            FEnd += got;
+        if (end_ - pos_ >= count) return true;
+        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+        end_ -= pos_;
+        pos_ = 0;
+        while (end_ < count && !done_) {
+            const std::size_t got = source_(buffer_.data() + end_, buffer_.size() - end_);
+            done_ = got == 0;
+            end_ += got;
         }
-        return FEnd >= count;
+        return end_ >= count;
     }
-    const std::uint8_t* At() const { return FBuffer.data() + FPos; }
-    void Skip(std::size_t count) { FPos += count; }
+    const std::uint8_t* At() const { return buffer_.data() + pos_; }
+    void Skip(std::size_t count) { pos_ += count; }
 
 private:
     static constexpr std::size_t kWindow = std::size_t(64) << 10;
-    const RleSource& FSource;
-    std::vector<std::uint8_t> FBuffer;
-    std::size_t FPos = 0;
-    std::size_t FEnd = 0;
-    bool FDone = false;
+    const RleSource& source_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool done_ = false;
 };
 
 }  // namespace

@@ -104,21 +104,21 @@ std::uint8_t ScaleChannel(std::uint32_t value, int bits) {
     return static_cast<std::uint8_t>((std::uint64_t(value) * 255 * 2 + most) / (2 * most));
 }
 
-RowConverter::RowConverter(const BitmapLayout& layout) : FLayout(layout) {
+RowConverter::RowConverter(const BitmapLayout& layout) : layout_(layout) {
     constexpr std::size_t kBeyondCaches = std::size_t(4) << 20;
-    FStream = std::size_t(layout.width) * std::size_t(layout.height) * 4 >= kBeyondCaches;
+    stream_ = std::size_t(layout.width) * std::size_t(layout.height) * 4 >= kBeyondCaches;
     const auto& m = layout.masks;
     if (layout.bitCount == 32) {
-        FPlain32 = m[0].mask == 0xFF0000 && m[1].mask == 0xFF00 && m[2].mask == 0xFF;
-        if (!FPlain32) {
+        plain32_ = m[0].mask == 0xFF0000 && m[1].mask == 0xFF00 && m[2].mask == 0xFF;
+        if (!plain32_) {
             for (int c = 0; c < 3; ++c) {
                 if (m[c].bits > 16) continue;
-                FScale[c].resize(std::size_t{1} << m[c].bits);
-                for (std::uint32_t v = 0; v < FScale[c].size(); ++v) FScale[c][v] = ScaleChannel(v, m[c].bits);
+                scale_[c].resize(std::size_t{1} << m[c].bits);
+                for (std::uint32_t v = 0; v < scale_[c].size(); ++v) scale_[c][v] = ScaleChannel(v, m[c].bits);
             }
         }
     } else if (layout.bitCount == 16) {
-        FLookup16.resize(65536);
+        lookup16_.resize(65536);
         std::vector<std::uint8_t> scale[3];
         for (int c = 0; c < 3; ++c) {
             scale[c].resize(std::size_t{1} << m[c].bits);
@@ -126,19 +126,19 @@ RowConverter::RowConverter(const BitmapLayout& layout) : FLayout(layout) {
         }
         for (std::uint32_t v = 0; v < 65536; ++v) {
             const auto ch = [&](int c) { return std::uint32_t(scale[c][(v & m[c].mask) >> m[c].shift]); };
-            FLookup16[v] = kOpaque | ch(0) << 16 | ch(1) << 8 | ch(2);
+            lookup16_[v] = kOpaque | ch(0) << 16 | ch(1) << 8 | ch(2);
         }
     }
 }
 
 void RowConverter::Masked(const std::uint8_t* src, std::uint32_t* dst, int count) const {
-    const auto& m = FLayout.masks;
+    const auto& m = layout_.masks;
     for (int x = 0; x < count; ++x) {
         const std::uint32_t v = LoadLe32(src + 4 * x);
         std::uint32_t out = kOpaque;
         for (int c = 0; c < 3; ++c) {
             const std::uint32_t raw = (v & m[c].mask) >> m[c].shift;
-            const std::uint32_t s = m[c].bits <= 16 ? FScale[c][raw] : ScaleChannel(raw, m[c].bits);
+            const std::uint32_t s = m[c].bits <= 16 ? scale_[c][raw] : ScaleChannel(raw, m[c].bits);
             out |= s << (16 - 8 * c);
         }
         dst[x] = out;
@@ -146,9 +146,9 @@ void RowConverter::Masked(const std::uint8_t* src, std::uint32_t* dst, int count
 }
 
 void RowConverter::operator()(const std::uint8_t* src, std::uint32_t* dst, int count) const {
-    const int w = count < 0 ? FLayout.width : count;
-    const auto& pal = FLayout.palette;
-    switch (FLayout.bitCount) {
+    const int w = count < 0 ? layout_.width : count;
+    const auto& pal = layout_.palette;
+    switch (layout_.bitCount) {
         case 1:
             for (int x = 0; x < w; ++x) dst[x] = pal[(src[x >> 3] >> (7 - (x & 7))) & 1];
             break;
@@ -162,15 +162,15 @@ void RowConverter::operator()(const std::uint8_t* src, std::uint32_t* dst, int c
             for (int x = 0; x < w; ++x) dst[x] = pal[src[x]];
             break;
         case 16:
-            for (int x = 0; x < w; ++x) dst[x] = FLookup16[std::uint32_t(src[2 * x]) | std::uint32_t(src[2 * x + 1]) << 8];
+            for (int x = 0; x < w; ++x) dst[x] = lookup16_[std::uint32_t(src[2 * x]) | std::uint32_t(src[2 * x + 1]) << 8];
             break;
         case 24:
-            Bgr24(src, dst, w, FStream);
+            Bgr24(src, dst, w, stream_);
             break;
         case 32:
-            if (FPlain32) {
+            if (plain32_) {
 #ifdef LUMIVALE_X86
-                if (FStream) {
+                if (stream_) {
                     Opaque32Stream(src, dst, w);
                     break;
                 }
@@ -187,7 +187,7 @@ RowConverter::~RowConverter() { Flush(); }
 
 void RowConverter::Flush() const {
 #ifdef LUMIVALE_X86
-    if (FStream) _mm_sfence();  // streaming stores are visible to later reads only after a fence
+    if (stream_) _mm_sfence();  // streaming stores are visible to later reads only after a fence
 #endif
 }
 

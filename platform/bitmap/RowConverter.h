@@ -22,11 +22,11 @@ public:
 private:
     void Masked(const std::uint8_t* src, std::uint32_t* dst, int count) const;
 
-    const BitmapLayout& FLayout;
-    bool FPlain32 = false;
-    bool FStream = false;
-    std::vector<std::uint32_t> FLookup16;             // 16 bits: every value, precomputed
-    std::vector<std::uint8_t> FScale[3];              // masks of up to 16 bits
+    const BitmapLayout& layout_;
+    bool plain32_ = false;
+    bool stream_ = false;
+    std::vector<std::uint32_t> lookup16_;             // 16 bits: every value, precomputed
+    std::vector<std::uint8_t> scale_[3];              // masks of up to 16 bits
 };
 
 // Scales an n-bit channel value to 8 bits as round(v * 255 / (2^n - 1)).

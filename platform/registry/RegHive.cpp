@@ -22,48 +22,48 @@ QString RegDataToText(const QByteArray& data) {
 }
 
 const RegValue* RegKey::Find(const QString& name) const {
-    const auto it = FIndex.constFind(Fold(name));
-    return it == FIndex.cend() ? nullptr : &*FValues[*it];
+    const auto it = index_.constFind(Fold(name));
+    return it == index_.cend() ? nullptr : &*values_[*it];
 }
 
 void RegKey::Set(RegValue value) {
     const QString folded = Fold(value.name);
-    if (const auto it = FIndex.constFind(folded); it != FIndex.cend()) {
-        std::optional<RegValue>& slot = FValues[*it];
+    if (const auto it = index_.constFind(folded); it != index_.cend()) {
+        std::optional<RegValue>& slot = values_[*it];
         value.name = slot->name;  // the first spelling stays
         slot = std::move(value);
         return;
     }
-    FIndex.insert(folded, FValues.size());
-    FValues.push_back(std::move(value));
+    index_.insert(folded, values_.size());
+    values_.push_back(std::move(value));
 }
 
 void RegKey::Remove(const QString& name) {
-    const auto it = FIndex.find(Fold(name));
-    if (it == FIndex.end()) return;
-    FValues[*it].reset();
-    FIndex.erase(it);
+    const auto it = index_.find(Fold(name));
+    if (it == index_.end()) return;
+    values_[*it].reset();
+    index_.erase(it);
 }
 
 const RegKey* RegHive::Find(const QString& path) const {
-    const auto it = FKeys.find(Fold(NormalisePath(path)));
-    return it == FKeys.end() ? nullptr : &it->second;
+    const auto it = keys_.find(Fold(NormalisePath(path)));
+    return it == keys_.end() ? nullptr : &it->second;
 }
 
 bool RegHive::HasSubkeys(const QString& folded) const {
     const QString prefix = folded + u'\\';
-    const auto it = FKeys.lower_bound(prefix);
-    return it != FKeys.end() && it->first.startsWith(prefix);
+    const auto it = keys_.lower_bound(prefix);
+    return it != keys_.end() && it->first.startsWith(prefix);
 }
 
 bool RegHive::Exists(const QString& path) const {
     const QString folded = Fold(NormalisePath(path));
-    return FKeys.count(folded) != 0 || HasSubkeys(folded);
+    return keys_.count(folded) != 0 || HasSubkeys(folded);
 }
 
 RegKey& RegHive::Create(const QString& path) {
     const QString normal = NormalisePath(path);
-    auto [it, added] = FKeys.try_emplace(Fold(normal));
+    auto [it, added] = keys_.try_emplace(Fold(normal));
     if (added) it->second.path = normal;
     return it->second;
 }
@@ -109,7 +109,7 @@ std::optional<RegHive> RegHive::Parse(const QByteArray& bytes) {
 QByteArray RegHive::Serialise(const QString& rootComment) const {
     QByteArray out = "WINE REGISTRY Version 2\n;; All keys relative to " + rootComment.toUtf8() + "\n\n";
     const QByteArray now = QByteArray::number(static_cast<long long>(std::time(nullptr)));
-    for (const auto& [folded, key] : FKeys) {
+    for (const auto& [folded, key] : keys_) {
         // As in Wine's own files: a key with no values is implied by its subkeys.
         if (key.path.isEmpty() || (key.Empty() && HasSubkeys(folded))) continue;
         out += '[' + Escape(key.path, u']').toUtf8() + "] " + now + '\n';

@@ -42,18 +42,18 @@ public:
     const RegValue* Find(const QString& name) const;
     void Set(RegValue value);
     void Remove(const QString& name);
-    bool Empty() const { return FIndex.isEmpty(); }
+    bool Empty() const { return index_.isEmpty(); }
     // In the order they were first set; removed values are passed over.
     template <typename Visit>
     void ForEachValue(Visit visit) const {
-        for (const std::optional<RegValue>& v : FValues)
+        for (const std::optional<RegValue>& v : values_)
             if (v) visit(*v);
     }
 
 private:
     // A removed value leaves its slot empty, so removing is as cheap as setting.
-    std::vector<std::optional<RegValue>> FValues;
-    QHash<QString, std::size_t> FIndex;  // by folded name
+    std::vector<std::optional<RegValue>> values_;
+    QHash<QString, std::size_t> index_;  // by folded name
 };
 
 class RegHive {
@@ -79,7 +79,7 @@ public:
 private:
     // Only named keys: a deep path never stores each of its levels, so loading,
     // looking up and saving stay linear in the hive's size.
-    std::map<QString, RegKey> FKeys;  // by folded path
+    std::map<QString, RegKey> keys_;  // by folded path
     bool HasSubkeys(const QString& folded) const;
 };
 

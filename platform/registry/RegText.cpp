@@ -203,12 +203,12 @@ ValueLine ReadValueLine(const QString& line, RegValue& out) {
 }
 
 qsizetype HiveLines::LineEnd(qsizetype from) const {
-    const qsizetype end = FBytes.indexOf('\n', from);
-    return end < 0 ? FBytes.size() : end;
+    const qsizetype end = bytes_.indexOf('\n', from);
+    return end < 0 ? bytes_.size() : end;
 }
 
 QString HiveLines::Decode(qsizetype from, qsizetype to) {
-    const QByteArrayView bytes = QByteArrayView(FBytes).sliced(from, to - from);
+    const QByteArrayView bytes = QByteArrayView(bytes_).sliced(from, to - from);
     QString text = QString::fromUtf8(bytes);
     if (text.endsWith(u'\r')) text.chop(1);
     return text;
@@ -216,22 +216,22 @@ QString HiveLines::Decode(qsizetype from, qsizetype to) {
 
 QByteArrayView HiveLines::PeekRaw() const {
     if (AtEnd()) return {};
-    return QByteArrayView(FBytes).sliced(FNext, LineEnd(FNext) - FNext);
+    return QByteArrayView(bytes_).sliced(next_, LineEnd(next_) - next_);
 }
 
 bool HiveLines::Next() {
-    if (FNext >= FBytes.size()) return false;
-    FStart = FNext;
-    FEnd = LineEnd(FStart);
-    FText = Decode(FStart, FEnd);
-    FNext = FEnd + 1;
+    if (next_ >= bytes_.size()) return false;
+    start_ = next_;
+    end_ = LineEnd(start_);
+    text_ = Decode(start_, end_);
+    next_ = end_ + 1;
     // Asked once: the joined line only grows, and asking again would cost its length each time.
-    const bool hex = FText.endsWith(u'\\') && FText.contains(u"hex");
-    while (hex && FText.endsWith(u'\\') && FNext < FBytes.size()) {
-        FEnd = LineEnd(FNext);
-        FText.chop(1);
-        FText += Decode(FNext, FEnd).trimmed();
-        FNext = FEnd + 1;
+    const bool hex = text_.endsWith(u'\\') && text_.contains(u"hex");
+    while (hex && text_.endsWith(u'\\') && next_ < bytes_.size()) {
+        end_ = LineEnd(next_);
+        text_.chop(1);
+        text_ += Decode(next_, end_).trimmed();
+        next_ = end_ + 1;
     }
     return true;
 }

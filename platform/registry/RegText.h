@@ -43,25 +43,25 @@ ValueLine ReadValueLine(const QString& line, RegValue& out);
 // come as one, with the continuations trimmed.
 class HiveLines {
 public:
-    explicit HiveLines(const QByteArray& bytes, qsizetype from = 0) : FBytes(bytes), FNext(from) {}
+    explicit HiveLines(const QByteArray& bytes, qsizetype from = 0) : bytes_(bytes), next_(from) {}
     bool Next();
     // The next line's bytes before it is read, and passing over it undecoded:
     // a reader after one value of a key of thousands decodes only that one.
     QByteArrayView PeekRaw() const;
-    void Skip() { FNext = LineEnd(FNext) + 1; }
-    bool AtEnd() const { return FNext >= FBytes.size(); }
-    const QString& Text() const { return FText; }
+    void Skip() { next_ = LineEnd(next_) + 1; }
+    bool AtEnd() const { return next_ >= bytes_.size(); }
+    const QString& Text() const { return text_; }
     // The bytes the line (and its continuations) came from.
-    QByteArrayView Raw() const { return QByteArrayView(FBytes).sliced(FStart, FEnd - FStart); }
+    QByteArrayView Raw() const { return QByteArrayView(bytes_).sliced(start_, end_ - start_); }
 
 private:
     qsizetype LineEnd(qsizetype from) const;
     QString Decode(qsizetype from, qsizetype to);
 
-    const QByteArray& FBytes;
-    qsizetype FNext = 0;
-    qsizetype FStart = 0, FEnd = 0;
-    QString FText;
+    const QByteArray& bytes_;
+    qsizetype next_ = 0;
+    qsizetype start_ = 0, end_ = 0;
+    QString text_;
 };
 
 }  // namespace platform::regtext

@@ -154,68 +154,68 @@ QString HivePath(RegRoot root) {
     return folder + (root == RegRoot::Machine ? QStringLiteral("/system.reg") : QStringLiteral("/user.reg"));
 }
 
-TRegistry::TRegistry() = default;
-TRegistry::~TRegistry() { CloseKey(); }
+RegistryStore::RegistryStore() = default;
+RegistryStore::~RegistryStore() { CloseKey(); }
 
-void TRegistry::SetRootKey(RegRoot root) {
+void RegistryStore::SetRootKey(RegRoot root) {
     CloseKey();
-    FRoot = root;
+    root_ = root;
 }
 
-bool TRegistry::OpenKey(const QString& path, bool canCreate) {
+bool RegistryStore::OpenKey(const QString& path, bool canCreate) {
     CloseKey();
-    if (!FullAccess(FRoot)) return false;
-    FHive = LoadHive(FRoot);
-    if (!FHive) return false;
-    if (!FHive->Exists(path)) {
+    if (!FullAccess(root_)) return false;
+    hive_ = LoadHive(root_);
+    if (!hive_) return false;
+    if (!hive_->Exists(path)) {
         if (!canCreate) {
-            FHive.reset();
+            hive_.reset();
             return false;
         }
-        FHive->Create(path);
+        hive_->Create(path);
         if (!Save()) {
-            FHive.reset();
+            hive_.reset();
             return false;
         }
     }
-    FCurrentKey = path;
-    FOpen = true;
+    currentKey_ = path;
+    open_ = true;
     return true;
 }
 
-void TRegistry::CloseKey() {
-    FOpen = false;
-    FHive.reset();
-    FCurrentKey.clear();
+void RegistryStore::CloseKey() {
+    open_ = false;
+    hive_.reset();
+    currentKey_.clear();
 }
 
-QString TRegistry::ReadString(const QString& name) {
-    if (!FOpen) return QString();
-    const RegKey* key = FHive->Find(FCurrentKey);
+QString RegistryStore::ReadString(const QString& name) {
+    if (!open_) return QString();
+    const RegKey* key = hive_->Find(currentKey_);
     const RegValue* v = key ? key->Find(name) : nullptr;
     if (v == nullptr || v->data.isEmpty()) return QString();
     if (v->type != kRegSz && v->type != kRegExpandSz)
-        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw RegistryError(QStringLiteral("Invalid data type for '%1'").arg(name));
     return RegDataToText(v->data);
 }
 
-void TRegistry::WriteString(const QString& name, const QString& value) {
+void RegistryStore::WriteString(const QString& name, const QString& value) {
     WriteRaw(name, kRegSz, TextToRegData(value));
 }
 
-void TRegistry::WriteRaw(const QString& name, std::uint32_t type, const QByteArray& data) {
-    if (!FOpen) throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
-    RegKey& key = FHive->Create(FCurrentKey);
+void RegistryStore::WriteRaw(const QString& name, std::uint32_t type, const QByteArray& data) {
+    if (!open_) throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    RegKey& key = hive_->Create(currentKey_);
     // The same value again changes nothing on disk: every start records the
     // program and every close its placement, mostly as they already stand.
     if (const RegValue* old = key.Find(name); old != nullptr && old->type == type && old->data == data) return;
     key.Set(RegValue{name, type, data, {}});
-    if (!Save()) throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+    if (!Save()) throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 
-bool TRegistry::Save() {
-    const QByteArray text = FHive->Serialise(RootComment(FRoot));
-    const QString hive = HivePath(FRoot);
+bool RegistryStore::Save() {
+    const QByteArray text = hive_->Serialise(RootComment(root_));
+    const QString hive = HivePath(root_);
     const QString target = SaveTarget(hive);
     if (!ReplaceFileContents(QFile::encodeName(target).toStdString(),
                              std::string_view(text.constData(), std::size_t(text.size())))) {
@@ -223,7 +223,7 @@ bool TRegistry::Save() {
         Loaded().erase(hive);
         return false;
     }
-    Remember(hive, FHive);
+    Remember(hive, hive_);
     // Only one copy of the program runs, so an hour-old temporary is a killed save's leftover.
     RemoveStaleTemporaries(QFile::encodeName(QFileInfo(target).absolutePath()).toStdString(), kStaleTemporaryAge);
     return true;

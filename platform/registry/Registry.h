@@ -16,7 +16,7 @@ namespace platform {
 
 enum class RegRoot { Machine, User };
 
-class ERegistryException : public Exception {
+class RegistryError : public Exception {
 public:
     using Exception::Exception;
 };
@@ -25,12 +25,12 @@ public:
 QString RegistryFolder();
 QString HivePath(RegRoot root);
 
-class TRegistry {
+class RegistryStore {
 public:
-    TRegistry();
-    ~TRegistry();
-    TRegistry(const TRegistry&) = delete;
-    TRegistry& operator=(const TRegistry&) = delete;
+    RegistryStore();
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
 
     // Selecting a root closes an open key.
     void SetRootKey(RegRoot root);
@@ -48,10 +48,10 @@ public:
 private:
     bool Save();
 
-    RegRoot FRoot = RegRoot::User;
-    std::shared_ptr<RegHive> FHive;  // shared with the next block while the file stays as it is
-    QString FCurrentKey;
-    bool FOpen = false;
+    RegRoot root_ = RegRoot::User;
+    std::shared_ptr<RegHive> hive_;  // shared with the next block while the file stays as it is
+    QString currentKey_;
+    bool open_ = false;
 };
 
 // Makes the next block read each hive file anew, as a new process would.

@@ -76,20 +76,20 @@ NamedMutex::NamedMutex(const std::string& name, const std::vector<MarkFolder>& f
         if (folder.create && !folder.path.empty() && folder.path[0] == '/') ::mkdir(folder.path.c_str(), 0700);
         std::string why = Untrusted(folder.path);
         if (why.empty()) {
-            switch (TryLock(folder.path + "/" + name + ".lock", FFd, why)) {
-                case Attempt::Held: FState = State::Held; return;
-                case Attempt::HeldByAnother: FState = State::HeldByAnother; return;
+            switch (TryLock(folder.path + "/" + name + ".lock", fd_, why)) {
+                case Attempt::Held: state_ = State::Held; return;
+                case Attempt::HeldByAnother: state_ = State::HeldByAnother; return;
                 case Attempt::Failed: break;
             }
         }
-        if (!FDiagnosis.empty()) FDiagnosis += "; ";
-        FDiagnosis += folder.path.empty() ? folder.label : folder.path + " (" + why + ")";
+        if (!diagnosis_.empty()) diagnosis_ += "; ";
+        diagnosis_ += folder.path.empty() ? folder.label : folder.path + " (" + why + ")";
     }
-    FState = State::Unavailable;
+    state_ = State::Unavailable;
 }
 
 NamedMutex::~NamedMutex() {
-    if (FFd >= 0) ::close(FFd);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace platform

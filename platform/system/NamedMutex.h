@@ -38,14 +38,14 @@ public:
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 
-    State Status() const { return FState; }
+    State Status() const { return state_; }
     // For Unavailable: each folder tried and why it could not be used.
-    const std::string& Diagnosis() const { return FDiagnosis; }
+    const std::string& Diagnosis() const { return diagnosis_; }
 
 private:
-    int FFd = -1;
-    State FState = State::Unavailable;
-    std::string FDiagnosis;
+    int fd_ = -1;
+    State state_ = State::Unavailable;
+    std::string diagnosis_;
 };
 
 }  // namespace platform

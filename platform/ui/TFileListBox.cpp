@@ -60,10 +60,10 @@ void TFileListBox::SetBoundsHeight(int height) {
 void TFileListBox::SetMask(const QString& mask) {
     if (mask == FMask) return;
     FMask = mask;
-    Update();
+    Reread();
 }
 
-void TFileListBox::Update() {
+void TFileListBox::Reread() {
     const qsizetype slash = FMask.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QStringLiteral(".") : FMask.left(slash == 0 ? 1 : slash);
     const QString pattern = slash < 0 ? FMask : FMask.mid(slash + 1);

@@ -17,10 +17,10 @@ public:
 
     // A mask may name its folder ("/a/b/eq*.bmp"); without one it is the current folder.
     void SetMask(const QString& mask);
-    // The stored mask, read only at the next Update().
+    // The stored mask, read only at the next Reread().
     void SetMaskQuietly(const QString& mask) { FMask = mask; }
     QString Mask() const { return FMask; }
-    void Update();
+    void Reread();
 
     int ItemIndex() const { return FIndex; }
     void SetItemIndex(int index);

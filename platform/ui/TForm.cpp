@@ -39,7 +39,7 @@ void TForm::TakeFrame() {
     SetOuterSize(FOuterWanted.isValid() ? FOuterWanted : size());
 }
 
-void TForm::Showing() {
+void TForm::ShowPlaced() {
     if (FPosition == TPosition::ScreenCenter) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         move(CentredOn(screen->geometry(), OuterSize()));

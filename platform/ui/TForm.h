@@ -22,8 +22,9 @@ public:
     void SetShowMaximized(bool maximized) { FShowMaximized = maximized; }
     bool Maximized() const { return isMaximized(); }
 
-    // Shows the window for the first time with its placement rules.
-    void Showing();
+    // Shows the window for the first time where its placement puts it:
+    // centred when asked, maximised when stored so.
+    void ShowPlaced();
 
     // Outer sizes, the window manager's frame included. The frame is known
     // once the window is mapped (0 before, and where the manager draws none or

@@ -7,9 +7,9 @@
 
 namespace platform {
 
-TPanel::TPanel(QWidget* parent, bool loweredBevel) : QFrame(parent) {
+TPanel::TPanel(QWidget* parent, Bevel bevel) : QFrame(parent) {
     InstallAccessibility();
-    if (loweredBevel) {
+    if (bevel == Bevel::Lowered) {
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setLineWidth(1);
     } else {

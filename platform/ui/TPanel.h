@@ -10,7 +10,8 @@ namespace platform {
 class TPanel : public QFrame {
     Q_OBJECT
 public:
-    explicit TPanel(QWidget* parent, bool loweredBevel = false);
+    enum class Bevel { None, Lowered };
+    explicit TPanel(QWidget* parent, Bevel bevel = Bevel::None);
     void SetCaption(const QString& text);
     QString Caption() const { return FCaption; }
 

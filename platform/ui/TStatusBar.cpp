@@ -12,14 +12,14 @@ TStatusBar::TStatusBar(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
 }
 
-void TStatusBar::SetSimpleText(const QString& text, bool alert) {
+void TStatusBar::SetSimpleText(const QString& text, Kind kind) {
     const QString before = this->text();
     setText(text);
     // QLabel itself tells a screen reader that the name changed.
     if (!QAccessible::isActive() || before == text) return;
     QAccessibleTextUpdateEvent changed(this, 0, before, text);
     QAccessible::updateAccessibility(&changed);
-    if (alert) {
+    if (kind == Kind::Alert) {
         QAccessibleEvent said(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&said);
     }

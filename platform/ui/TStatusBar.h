@@ -10,7 +10,9 @@ class TStatusBar : public QLabel {
     Q_OBJECT
 public:
     explicit TStatusBar(QWidget* parent);
-    void SetSimpleText(const QString& text, bool alert = false);
+    // An alert is said to a screen reader as one, not as a plain message.
+    enum class Kind { Message, Alert };
+    void SetSimpleText(const QString& text, Kind kind = Kind::Message);
     QString SimpleText() const { return text(); }
 };
 

@@ -17,8 +17,10 @@
 
 namespace {
 
-bool CopyFileTo(const QString& source, const QString& target, bool failIfExists) {
-    return game::CopyFileTo(QFile::encodeName(source), QFile::encodeName(target), failIfExists);
+using game::IfTargetExists;
+
+bool CopyFileTo(const QString& source, const QString& target, IfTargetExists ifExists) {
+    return game::CopyFileTo(QFile::encodeName(source), QFile::encodeName(target), ifExists);
 }
 
 QByteArray Pattern(int size, char seed) {
@@ -57,7 +59,7 @@ protected:
 
 TEST_F(CopyFaults, CopiesEveryByteAndReplacesAnExistingTargetWhole) {
     Put(dst, Pattern(10 << 20, 1));  // a larger old target must not leave a tail
-    EXPECT_TRUE(CopyFileTo(src, dst, false));
+    EXPECT_TRUE(CopyFileTo(src, dst, IfTargetExists::Replace));
     EXPECT_EQ(Get(dst), source);
     EXPECT_EQ(Get(src), source);
     EXPECT_TRUE(Strays(folders.Root() + "/out").isEmpty());
@@ -65,15 +67,15 @@ TEST_F(CopyFaults, CopiesEveryByteAndReplacesAnExistingTargetWhole) {
 
 TEST_F(CopyFaults, FailIfExistsRefusesAnExistingTarget) {
     Put(dst, "old");
-    EXPECT_FALSE(CopyFileTo(src, dst, true));
+    EXPECT_FALSE(CopyFileTo(src, dst, IfTargetExists::Fail));
     EXPECT_EQ(Get(dst), "old");
 }
 
 TEST_F(CopyFaults, TargetThatIsTheSourceChangesNothing) {
-    EXPECT_FALSE(CopyFileTo(src, src, false));
-    EXPECT_FALSE(CopyFileTo(src, folders.Root() + "/./eq000001.bmp", false));
+    EXPECT_FALSE(CopyFileTo(src, src, IfTargetExists::Replace));
+    EXPECT_FALSE(CopyFileTo(src, folders.Root() + "/./eq000001.bmp", IfTargetExists::Replace));
     ASSERT_EQ(::link(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()), 0);
-    EXPECT_FALSE(CopyFileTo(src, dst, false));  // a hard link is the same file
+    EXPECT_FALSE(CopyFileTo(src, dst, IfTargetExists::Replace));  // a hard link is the same file
     EXPECT_EQ(Get(src), source);
     EXPECT_TRUE(Strays(folders.Root()).isEmpty());
 }
@@ -81,7 +83,7 @@ TEST_F(CopyFaults, TargetThatIsTheSourceChangesNothing) {
 TEST_F(CopyFaults, VanishedSourceChangesNothing) {
     Put(dst, "old");
     ASSERT_TRUE(QFile::remove(src));
-    EXPECT_FALSE(CopyFileTo(src, dst, false));
+    EXPECT_FALSE(CopyFileTo(src, dst, IfTargetExists::Replace));
     EXPECT_EQ(Get(dst), "old");
 }
 
@@ -91,8 +93,8 @@ TEST_F(CopyFaults, UnwritableTargetFolderIsRefusedEvenForRoot) {
     ::chmod(QFile::encodeName(folders.Root() + "/out").constData(), 0555);
     const QString s = src, d = dst, fresh = folders.Root() + "/out/new.bmp";
     const int code = testsupport::RunUnprivileged([&] {
-        if (CopyFileTo(s, d, false)) return 1;
-        if (CopyFileTo(s, fresh, false)) return 2;
+        if (CopyFileTo(s, d, IfTargetExists::Replace)) return 1;
+        if (CopyFileTo(s, fresh, IfTargetExists::Replace)) return 2;
         return 0;
     });
     ::chmod(QFile::encodeName(folders.Root() + "/out").constData(), 0777);
@@ -111,7 +113,7 @@ TEST_F(CopyFaults, FileSizeLimitMidCopyLeavesTargetAndSourceAsTheyWere) {
         std::signal(SIGXFSZ, SIG_IGN);  // as the program does: a refused write, not a killed process
         rlimit limit{1 << 20, 1 << 20};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(CopyFileTo(s, d, false) ? 1 : 0);
+        ::_exit(CopyFileTo(s, d, IfTargetExists::Replace) ? 1 : 0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -129,8 +131,7 @@ TEST_F(CopyFaults, MoveAcrossFileSystemsCopiesThenRemoves) {
     ASSERT_EQ(::stat(QFile::encodeName(shm).constData(), &b), 0) << "/dev/shm is needed for this test";
     ASSERT_NE(a.st_dev, b.st_dev) << "the scratch folder and /dev/shm must be different file systems";
     const QString target = shm + "/lumivale-move-" + QString::number(::getpid()) + ".bmp";
-    ASSERT_TRUE(CopyFileTo(src, target, false));
-    ASSERT_TRUE(game::DeleteFile(QFile::encodeName(src)));
+    ASSERT_TRUE(game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(target)));
     EXPECT_EQ(Get(target), source);
     EXPECT_FALSE(QFile::exists(src));
     QFile::remove(target);
@@ -143,7 +144,7 @@ namespace {
 TEST_F(CopyFaults, AFifoAsTheSourceFailsAtOnceAndWritesNothing) {
     const QString fifo = folders.Root() + "/eq000002.bmp";
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    EXPECT_FALSE(CopyFileTo(fifo, dst, false));  // a blocking open would never return
+    EXPECT_FALSE(CopyFileTo(fifo, dst, IfTargetExists::Replace));  // a blocking open would never return
     EXPECT_FALSE(QFileInfo::exists(dst));
     EXPECT_TRUE(Strays(folders.Root() + "/out").isEmpty());
 }
@@ -161,7 +162,7 @@ TEST_F(CopyFaults, TheCopyKeepsTheSourcesTimesAndPermissionBits) {
         if (existing) Put(dst, "old");
         // Reading a file may set its access time, so the source's are set anew each round.
         ASSERT_EQ(::utimensat(AT_FDCWD, from.constData(), taken, 0), 0);
-        ASSERT_TRUE(CopyFileTo(src, dst, false));
+        ASSERT_TRUE(CopyFileTo(src, dst, IfTargetExists::Replace));
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(dst).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -182,7 +183,7 @@ TEST_F(CopyFaults, ACopyKeepsThePermissionBitsAndNeverSetUidSetGidOrSticky) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::oct << c.source);
         ASSERT_EQ(::chmod(from.constData(), c.source), 0);
-        ASSERT_TRUE(CopyFileTo(src, dst, false));
+        ASSERT_TRUE(CopyFileTo(src, dst, IfTargetExists::Replace));
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(dst).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.copy);
@@ -199,7 +200,7 @@ TEST_F(CopyFaults, ACopyKilledBeforeItIsCompleteLeavesNoFileBehind) {
             platform::ReplaceSteps steps;
             steps.fsync = [](int) -> int { return ::raise(SIGKILL); };
             platform::SetReplaceSteps(steps);
-            CopyFileTo(src, dst, false);
+            CopyFileTo(src, dst, IfTargetExists::Replace);
             return 0;
         });
         EXPECT_EQ(code, 100 + SIGKILL);
@@ -228,7 +229,7 @@ TEST_F(CopyFaults, TheCopyReachesTheDiskBeforeItTakesTheTargetsName) {
             return gCopySteps.push_back("link"), ::linkat(d1, a, d2, b, f);
         };
         const platform::ReplaceSteps before = platform::SetReplaceSteps(steps);
-        const bool copied = CopyFileTo(src, dst, false);
+        const bool copied = CopyFileTo(src, dst, IfTargetExists::Replace);
         platform::SetReplaceSteps(before);
         ASSERT_TRUE(copied);
         ASSERT_GE(gCopySteps.size(), 2u);
@@ -241,7 +242,7 @@ TEST_F(CopyFaults, OnlyRegularFilesAreCopiedAndOnlyRegularFilesReplaced) {
     // Sources that are no regular file: a folder and a device.
     for (const QString& from : {folders.Root() + "/out", QString("/dev/zero")}) {
         SCOPED_TRACE(from.toStdString());
-        EXPECT_FALSE(CopyFileTo(from, dst, false));
+        EXPECT_FALSE(CopyFileTo(from, dst, IfTargetExists::Replace));
         EXPECT_FALSE(QFileInfo::exists(dst));
     }
     // Targets that are no regular file stay as they were.
@@ -260,7 +261,7 @@ TEST_F(CopyFaults, OnlyRegularFilesAreCopiedAndOnlyRegularFilesReplaced) {
         SCOPED_TRACE(to.toStdString());
         struct stat before {};
         ASSERT_EQ(::stat(QFile::encodeName(to).constData(), &before), 0);
-        EXPECT_FALSE(CopyFileTo(src, to, false));
+        EXPECT_FALSE(CopyFileTo(src, to, IfTargetExists::Replace));
         struct stat after {};
         ASSERT_EQ(::lstat(QFile::encodeName(to).constData(), &after), 0);
         EXPECT_EQ(after.st_mode & S_IFMT, to == device ? S_IFLNK : (before.st_mode & S_IFMT));

@@ -157,7 +157,7 @@ TEST(GameFolder, UnwritableMachineHiveIsNotReadAndKeepsNothing) {
 TEST(GameFolder, WrongTypedStoredFolderRaisesTheStoreError) {
     testsupport::ScopedUserFolders folders;
     {
-        platform::TRegistry store;
+        platform::RegistryStore store;
         store.SetRootKey(RegRoot::Machine);
         ASSERT_TRUE(store.OpenKey(Family(), true));
         store.WriteRaw("EverQuestPath", platform::kRegDword, QByteArray(4, '\x01'));
@@ -167,7 +167,7 @@ TEST(GameFolder, WrongTypedStoredFolderRaisesTheStoreError) {
     try {
         GetGameFolder(&picker);
         FAIL() << "no error";
-    } catch (const platform::ERegistryException& e) {
+    } catch (const platform::RegistryError& e) {
         EXPECT_STREQ(e.what(), "Invalid data type for 'EverQuestPath'");
     }
     EXPECT_EQ(picker.asked, 0);

@@ -128,7 +128,7 @@ TEST_F(DesktopHabits, AScreenReaderReadsWhatIsShown) {
 
     QAccessibleInterface* status = a(C().Status);
     EXPECT_EQ(status->role(), QAccessible::StatusBar);
-    C().Status->SetSimpleText(" ERROR: EverQuest directory not found!", true);
+    C().Status->SetSimpleText(" ERROR: EverQuest directory not found!", platform::TStatusBar::Kind::Alert);
     EXPECT_EQ(status->text(QAccessible::Name), " ERROR: EverQuest directory not found!");
     ASSERT_NE(status->textInterface(), nullptr);
     EXPECT_EQ(status->textInterface()->text(0, status->textInterface()->characterCount()),

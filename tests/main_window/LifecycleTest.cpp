@@ -133,7 +133,7 @@ TEST_F(Lifecycle, AWindowClosedAtTheScreensEdgeComesBackThereNotCentred) {
 TEST_F(Lifecycle, AStoredValueOfTheWrongTypeKeepsWhatWasAppliedBeforeIt) {
     Place({{"Left", "20"}, {"Top", "30"}, {"Width", "700"}});
     {
-        platform::TRegistry store;
+        platform::RegistryStore store;
         store.SetRootKey(RegRoot::User);
         ASSERT_TRUE(store.OpenKey(settings::kPlacementKey, true));
         store.WriteRaw("Height", platform::kRegDword, QByteArray(4, '\x01'));
@@ -184,7 +184,7 @@ TEST_F(Lifecycle, StatusReportsOfTheSearch) {
     PutValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath", FGame);
     game::LaunchMode = game::lmTest;
     auto w = std::make_unique<main_window::TfMain>();
-    w->Showing();
+    w->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     EXPECT_EQ(w->ControlsForTests().Status->text(), " WARNING: EverQuest Test directory not found!");
     EXPECT_TRUE(dialogs.messages.empty());
@@ -199,7 +199,7 @@ TEST_F(Lifecycle, InvalidCommandLineFolderOnAnEmptyStore) {
     game::LaunchMode = game::lmPath;
     game::LaunchPath = folders.Root() + "/nonexistent";
     auto w = std::make_unique<main_window::TfMain>();
-    w->Showing();
+    w->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     EXPECT_EQ(dialogs.folders.size(), 1u);
     EXPECT_EQ(w->ControlsForTests().Status->text(), " ERROR: EverQuest directory not found!");
@@ -223,7 +223,7 @@ TEST_F(Lifecycle, PickedFolderThatIsNotValidIsKeptAndReported) {
 
 TEST_F(Lifecycle, WrongTypedSettingEndsTheFirstActivation) {
     {
-        platform::TRegistry store;
+        platform::RegistryStore store;
         store.SetRootKey(RegRoot::Machine);
         ASSERT_TRUE(store.OpenKey(settings::kFamilyKey, true));
         store.WriteRaw("EverQuestPath", platform::kRegDword, QByteArray(4, '\x02'));

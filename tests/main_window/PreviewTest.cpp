@@ -29,7 +29,7 @@ TEST_F(Preview, ScaledPictureHasTheSizeAndLabelsOfTheArithmetic) {
     EXPECT_EQ(Label2(), "Preview: eq2.bmp (scaled to 300x199)");
     // A narrow picture that fits comes through the "+ 2" step at its own size.
     AddPictures({{"eq3.bmp", 30, 200}});
-    C().cFile->Update();
+    C().cFile->Reread();
     C().cFile->SetItemIndex(2);
     W().cFileChange();
     EXPECT_EQ(C().iPic->size(), QSize(30, 200));

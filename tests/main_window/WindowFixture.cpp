@@ -36,7 +36,7 @@ void WindowFixture::Start(bool withGameFolder) {
     game::LaunchMode = withGameFolder ? game::lmPath : game::lmDefault;
     game::LaunchPath = withGameFolder ? FGame : QString();
     FWindow = std::make_unique<main_window::TfMain>();
-    FWindow->Showing();
+    FWindow->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
 }
 
@@ -44,7 +44,7 @@ void WindowFixture::StartAt(const QString& launchPath) {
     game::LaunchMode = game::lmPath;
     game::LaunchPath = launchPath;
     FWindow = std::make_unique<main_window::TfMain>();
-    FWindow->Showing();
+    FWindow->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
 }
 

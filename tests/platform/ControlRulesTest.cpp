@@ -80,7 +80,7 @@ TEST(FileListBox, CodeSelectsQuietlyUsersAndFillsRaiseChange) {
     const QRect first = list.visualRect(list.model()->index(0, 0));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(seen.back(), 0);
-    list.Update();
+    list.Reread();
     EXPECT_EQ(seen.back(), -1);
     EXPECT_EQ(list.ItemIndex(), -1);
 }

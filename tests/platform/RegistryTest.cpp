@@ -46,7 +46,7 @@ TEST(Registry, EveryValueTypeRoundTripsThroughTheHiveFile) {
         {"", kRegSz, TextToRegData("default")},
     };
     {
-        TRegistry store;
+        RegistryStore store;
         store.SetRootKey(RegRoot::Machine);
         ASSERT_TRUE(store.OpenKey("Software\\Round\\Trip", true));
         for (const auto& v : values) store.WriteRaw(v.name, v.type, v.data);
@@ -64,7 +64,7 @@ TEST(Registry, EveryValueTypeRoundTripsThroughTheHiveFile) {
         EXPECT_EQ(got->type, v.type);
         EXPECT_EQ(got->data.toHex().toStdString(), v.data.toHex().toStdString());
     }
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::Machine);
     ASSERT_TRUE(store.OpenKey("software\\ROUND\\trip", false));
     EXPECT_EQ(store.ReadString("text"), tricky);
@@ -76,7 +76,7 @@ TEST(Registry, EveryValueTypeRoundTripsThroughTheHiveFile) {
 
 TEST(Registry, ValueOfAnotherTypeRaisesTheTypeError) {
     testsupport::ScopedUserFolders folders;
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::Machine);
     ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel", true));
     store.WriteRaw("EverQuestPath", kRegDword, Dword(7));
@@ -84,7 +84,7 @@ TEST(Registry, ValueOfAnotherTypeRaisesTheTypeError) {
     try {
         store.ReadString("EverQuestPath");
         FAIL() << "no error raised";
-    } catch (const ERegistryException& e) {
+    } catch (const RegistryError& e) {
         EXPECT_STREQ(e.what(), "Invalid data type for 'EverQuestPath'");
     }
     EXPECT_EQ(store.ReadString("EmptyBlob"), "");  // an empty value of any type reads as empty text
@@ -105,14 +105,14 @@ TEST(Registry, HandWrittenWineHiveReads) {
               "  43,00,00,00\n"
               "@=\"user default\"\n"
               "\"Quoted\"=\"say \\\"hi\\\" \\x00e9\\101\"\n");
-    TRegistry store;
+    RegistryStore store;
     ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", false));
     EXPECT_EQ(store.ReadString("Left"), "120");
     EXPECT_EQ(store.ReadString("Top"), "80");
     EXPECT_EQ(store.ReadString("Notes"), "ABC");
     EXPECT_EQ(store.ReadString(""), "user default");
     EXPECT_EQ(store.ReadString("Quoted"), QString::fromUtf8("say \"hi\" \u00e9A"));
-    EXPECT_THROW(store.ReadString("Width"), ERegistryException);
+    EXPECT_THROW(store.ReadString("Width"), RegistryError);
     // The parents of a key exist and open like any key.
     EXPECT_TRUE(store.OpenKey("Software\\Tessivar", false));
     EXPECT_FALSE(store.OpenKey("Software\\Elsewhere", false));
@@ -120,7 +120,7 @@ TEST(Registry, HandWrittenWineHiveReads) {
 
 TEST(Registry, CreatingAKeyCreatesItsParents) {
     testsupport::ScopedUserFolders folders;
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::Machine);
     ASSERT_FALSE(store.OpenKey("A\\B\\C", false));
     ASSERT_TRUE(store.OpenKey("A\\B\\C", true));
@@ -142,7 +142,7 @@ TEST(Registry, NumbersReadAsTheStoreReadsThem) {
 TEST(Registry, UnwritableHiveOrFolderSkipsTheBlock) {
     testsupport::ScopedUserFolders folders;
     {
-        TRegistry store;
+        RegistryStore store;
         store.SetRootKey(RegRoot::Machine);
         ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel", true));
         store.WriteString("EverQuestPath", "/games/eq");
@@ -158,7 +158,7 @@ TEST(Registry, UnwritableHiveOrFolderSkipsTheBlock) {
         ::chmod(hive.constData(), round == 0 ? 0444 : 0666);
         ::chmod(folder.constData(), round == 0 ? 0777 : 0555);
         const int code = testsupport::RunUnprivileged([] {
-            TRegistry store;
+            RegistryStore store;
             store.SetRootKey(RegRoot::Machine);
             if (store.OpenKey("Software\\Tessivar\\Skarvel", false)) return 1;
             if (store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", true)) return 2;
@@ -183,12 +183,12 @@ TEST(Registry, WriteRejectedAfterOpeningRaisesTheSetDataError) {
     const QString own = folders.Root() + "/own";
     const int code = testsupport::RunUnprivileged([own] {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(own));
-        TRegistry store;
+        RegistryStore store;
         if (!store.OpenKey("Software\\X", true)) return 1;
         ::chmod(QFile::encodeName(RegistryFolder()).constData(), 0555);  // the folder closes after the open
         try {
             store.WriteString("Left", "1");
-        } catch (const ERegistryException& e) {
+        } catch (const RegistryError& e) {
             return std::string(e.what()) == "Failed to set data for 'Left'" ? 0 : 2;
         }
         return 3;
@@ -199,7 +199,7 @@ TEST(Registry, WriteRejectedAfterOpeningRaisesTheSetDataError) {
 TEST(Registry, SaveKilledMidwayLeavesThePreviousHive) {
     testsupport::ScopedUserFolders folders;
     {
-        TRegistry store;
+        RegistryStore store;
         ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", true));
         store.WriteString("Left", "100");
     }
@@ -220,7 +220,7 @@ TEST(Registry, SaveKilledMidwayLeavesThePreviousHive) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(testsupport::ReadText(HivePath(RegRoot::User)), before);
-    TRegistry store;
+    RegistryStore store;
     ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", false));
     EXPECT_EQ(store.ReadString("Left"), "100");
 
@@ -260,7 +260,7 @@ TEST(Registry, DamagedHiveIsKeptAsideAndTheStoreStartsEmpty) {
     const QByteArray junk[] = {"not a registry at all\n", "WINE REGISTRY Version 2\n\"orphan\"=\"value\"\n"};
     for (const QByteArray& text : junk) {
         WriteHive(RegRoot::Machine, text);
-        TRegistry store;
+        RegistryStore store;
         store.SetRootKey(RegRoot::Machine);
         EXPECT_FALSE(store.OpenKey("Software\\Tessivar\\Skarvel", false));
         ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel", true));
@@ -274,7 +274,7 @@ TEST(Registry, DamagedHiveIsKeptAsideAndTheStoreStartsEmpty) {
     contents.sort();
     EXPECT_EQ(contents[0].toUtf8(), junk[1]);
     EXPECT_EQ(contents[1].toUtf8(), junk[0]);
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::Machine);
     ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel", false));
     EXPECT_EQ(store.ReadString("EverQuestPath"), "/eq");
@@ -293,13 +293,13 @@ TEST(Registry, AHiveThatCannotBeReadIsNeverOverwritten) {
     ::chmod(QFile::encodeName(HivePath(RegRoot::Machine)).constData(), 0222);  // writable, not readable
     const int code = testsupport::RunUnprivileged([] {
         for (int round = 0; round < 2; ++round) {  // refused for the whole run, not once
-            TRegistry store;
+            RegistryStore store;
             store.SetRootKey(RegRoot::Machine);
             if (store.OpenKey("Software\\Tessivar\\Skarvel", false)) return 1;
             if (store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", true)) return 2;
         }
         // The control: the other root, in the same folder, still works.
-        TRegistry store;
+        RegistryStore store;
         store.SetRootKey(RegRoot::User);
         return store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", true) ? 0 : 3;
     });
@@ -320,7 +320,7 @@ TEST(Registry, AHiveThatIsALinkStaysALink) {
     }
     ASSERT_TRUE(QFile::link(real, HivePath(RegRoot::Machine)));
     {
-        TRegistry store;
+        RegistryStore store;
         store.SetRootKey(RegRoot::Machine);
         ASSERT_TRUE(store.OpenKey("A", false));
         EXPECT_EQ(store.ReadString("Kept"), "yes");
@@ -342,7 +342,7 @@ TEST(Registry, DeepKeysCostTheirOwnSizeAndNoMore) {
     for (int i = 0; i < 20000; ++i) deep += "\\\\k";
     WriteHive(RegRoot::User, "WINE REGISTRY Version 2\n[" + deep.toUtf8() + "]\n\"V\"=\"1\"\n");
     {
-        TRegistry store;
+        RegistryStore store;
         ASSERT_TRUE(store.OpenKey("Software\\k\\k", false));  // a level above still exists
         ASSERT_TRUE(store.OpenKey("Software\\Tessivar", true));
         store.WriteString("W", "2");
@@ -352,10 +352,10 @@ TEST(Registry, DeepKeysCostTheirOwnSizeAndNoMore) {
     EXPECT_NE(saved.find("\"V\"=\"1\""), std::string::npos);
     // An empty key with no subkeys is kept as a section of its own.
     {
-        TRegistry store;
+        RegistryStore store;
         ASSERT_TRUE(store.OpenKey("Software\\Empty", true));
     }
-    TRegistry store;
+    RegistryStore store;
     EXPECT_TRUE(store.OpenKey("Software\\Empty", false));
     EXPECT_TRUE(store.OpenKey(QString(deep).replace("\\\\", "\\"), false));
 }
@@ -390,7 +390,7 @@ TEST(Registry, ASaveReachesTheDiskBeforeItTakesTheHivesName) {
         };
         const ReplaceSteps before = SetReplaceSteps(steps);
         {
-            TRegistry store;
+            RegistryStore store;
             ASSERT_TRUE(store.OpenKey("Software\\X", true));
             store.WriteString("V", existing ? "2" : "1");
         }
@@ -412,7 +412,7 @@ TEST(Registry, ADeletedValueIsGoneInOurHivesAndInOthers) {
         "\"Left\"=\"120\"\n\"Top\"=\"80\"\n\"left\"=-\n\"Width\"=\"700\"\n";
     WriteHive(RegRoot::User, text);
     {
-        TRegistry store;
+        RegistryStore store;
         ASSERT_TRUE(store.OpenKey("Software\\Tessivar\\Skarvel\\Vantrel", false));
         EXPECT_EQ(store.ReadString("Left"), "");
         EXPECT_EQ(store.ReadString("Top"), "80");
@@ -439,7 +439,7 @@ TEST(Registry, TextThatIsNotUtf8IsWrittenBackByteForByte) {
     const QByteArray odd = "\"Notes\"=\"caf\xe9 au lait\"";
     WriteHive(RegRoot::User, "WINE REGISTRY Version 2\n[Software\\\\X] 1\n" + odd + "\n\"Keep\"=\"1\"\n");
     {
-        TRegistry store;
+        RegistryStore store;
         ASSERT_TRUE(store.OpenKey("Software\\X", false));
         store.WriteString("Keep", "2");
         store.WriteString("New", "3");
@@ -450,7 +450,7 @@ TEST(Registry, TextThatIsNotUtf8IsWrittenBackByteForByte) {
     EXPECT_TRUE(saved.contains("\"Keep\"=\"2\"\n"));
     // Set anew, the value is written as the store writes any text.
     {
-        TRegistry store;
+        RegistryStore store;
         ASSERT_TRUE(store.OpenKey("Software\\X", false));
         store.WriteString("Notes", QString::fromUtf8("caf\u00e9"));
     }
@@ -467,7 +467,7 @@ TEST(Registry, AnOwnHiveLargerThanAnyOfOursIsRefusedForTheRunAndLeftAlone) {
     ASSERT_EQ(::truncate(path.constData(), (16 << 20) + 1), 0);
     struct stat before {};
     ASSERT_EQ(::stat(path.constData(), &before), 0);
-    TRegistry store;
+    RegistryStore store;
     store.SetRootKey(RegRoot::Machine);
     EXPECT_FALSE(store.OpenKey("Software\\X", false));
     EXPECT_FALSE(store.OpenKey("Software\\Y", true));

@@ -9,14 +9,14 @@
 namespace testsupport {
 
 inline void PutValue(platform::RegRoot root, const QString& key, const QString& name, const QString& value) {
-    platform::TRegistry store;
+    platform::RegistryStore store;
     store.SetRootKey(root);
     if (!store.OpenKey(key, true)) throw std::runtime_error("cannot open " + key.toStdString());
     store.WriteString(name, value);
 }
 
 inline void PutKey(platform::RegRoot root, const QString& key) {
-    platform::TRegistry store;
+    platform::RegistryStore store;
     store.SetRootKey(root);
     if (!store.OpenKey(key, true)) throw std::runtime_error("cannot open " + key.toStdString());
 }
