@@ -15,15 +15,15 @@ enum class TControlKind { StatusBar, Panel, BevelPanel, Button, CheckBox, Label,
 struct ControlSpec {
     const char* name;
     TControlKind kind;
-    const char* parent;  // nullptr: the window
-    platform::TAlign align;
-    QRect place;  // left, top, width, height within the parent
-    const char* text;
-    const char* hint;
-    bool enabled;
-    bool visible;
-    resources::TGlyph glyph;
-    bool glyphRight;
+    const char* parent = nullptr;  // nullptr: the window
+    platform::TAlign align = platform::TAlign::None;
+    QRect place{};  // left, top, width, height within the parent
+    const char* text = "";
+    const char* hint = "";
+    bool enabled = true;
+    bool visible = true;
+    resources::TGlyph glyph = resources::TGlyph::None;
+    bool glyphRight = false;
 };
 
 std::span<const ControlSpec> Composition();

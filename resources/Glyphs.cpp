@@ -19,6 +19,7 @@ QString ThemeName(TGlyph g) {
         case TGlyph::Move: return QStringLiteral("go-jump");
         case TGlyph::Delete: return QStringLiteral("edit-delete");
         case TGlyph::Exit: return QStringLiteral("application-exit");
+        case TGlyph::None: break;
     }
     return {};
 }
@@ -76,6 +77,7 @@ QPixmap Draw(TGlyph g, QColor ink) {
             p.setBrush(ink);
             Arrow(p, true, false);
             break;
+        case TGlyph::None: break;
     }
     return pm;
 }
@@ -84,6 +86,7 @@ QPixmap Draw(TGlyph g, QColor ink) {
 
 QIcon FallbackGlyph(TGlyph g, const QPalette& palette) {
     QIcon icon;
+    if (g == TGlyph::None) return icon;
     icon.addPixmap(Draw(g, palette.color(QPalette::Active, QPalette::ButtonText)), QIcon::Normal);
     // Halfway to the button: plainly dimmer than the enabled glyph, still seen.
     const QColor off = palette.color(QPalette::Disabled, QPalette::ButtonText);
@@ -96,7 +99,10 @@ QIcon FallbackGlyph(TGlyph g, const QPalette& palette) {
     return icon;
 }
 
-QIcon Glyph(TGlyph g, const QPalette& palette) { return QIcon::fromTheme(ThemeName(g), FallbackGlyph(g, palette)); }
+QIcon Glyph(TGlyph g, const QPalette& palette) {
+    if (g == TGlyph::None) return {};
+    return QIcon::fromTheme(ThemeName(g), FallbackGlyph(g, palette));
+}
 
 QIcon ProgramIcon() {
     QIcon icon;

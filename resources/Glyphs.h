@@ -7,10 +7,11 @@
 
 namespace resources {
 
-enum class TGlyph { First, Back, Next, Last, View, Edit, Copy, Move, Delete, Exit };
+// None: a control that carries no glyph.
+enum class TGlyph { None, First, Back, Next, Last, View, Edit, Copy, Move, Delete, Exit };
 
 // Drawn in the palette's button text colour where the theme has no icon, so
-// a glyph stays visible on a dark palette as on a light one.
+// a glyph stays visible on a dark palette as on a light one. None is no icon.
 QIcon Glyph(TGlyph glyph, const QPalette& palette);
 QIcon ProgramIcon();
 // Our own picture of a glyph, as used where the theme has none.
