@@ -13,30 +13,75 @@ namespace {
 
 class Composition : public testsupport::WindowFixture {};
 
-TEST_F(Composition, EveryControlStandsAsTheTableSays) {
+// Each control as the window's design gives it, typed out here rather than
+// read from the table that builds the window: a slip in that table must show.
+// For a control aligned to an edge only its width or height is fixed.
+struct Designed {
+    const char* name;
+    const char* parent;  // "fMain": the window
+    const char* edge;    // "" for a fixed place; else "left", "right", "top", "bottom" or "fill"
+    QRect place;         // the fixed place; for an edge, its width or height
+    const char* hint;
+    bool enabled;
+    bool visible;
+};
+
+const Designed kDesigned[] = {
+    {"Status", "fMain", "bottom", {0, 0, 0, 19}, "", true, true},
+    {"Panel4", "fMain", "right", {0, 0, 90, 0}, "", true, true},
+    {"bView", "Panel4", "", {2, 44, 75, 25}, "View Picture at Max Size", false, true},
+    {"bCopy", "Panel4", "", {2, 116, 75, 25}, "Copy Picture to Folder", false, true},
+    {"bMove", "Panel4", "", {2, 152, 75, 25}, "Move Picture to Folder", false, true},
+    {"bDelete", "Panel4", "", {2, 188, 75, 25}, "Delete Picture", false, true},
+    {"Panel3", "Panel4", "bottom", {0, 0, 0, 34}, "", true, true},
+    {"bExit", "Panel3", "", {2, 4, 75, 25}, "Exit programme", true, true},
+    {"xScale", "Panel4", "", {2, 24, 75, 17}, "Scale Picture to fit Window (if needed)", true, true},
+    {"bEdit", "Panel4", "", {2, 79, 75, 25}, "Launch default Bitmap Editor", false, true},
+    {"Panel2", "fMain", "left", {0, 0, 140, 0}, "", true, true},
+    {"Label1", "Panel2", "at", {8, 28, 0, 0}, "Select Picture File", true, true},
+    {"cFile", "Panel2", "", {8, 44, 121, 308}, "", true, true},
+    {"Panel5", "fMain", "fill", {}, "", true, true},
+    {"Panel1", "Panel5", "fill", {}, "", true, true},
+    {"iPic", "Panel1", "", {0, 1, 400, 300}, "", true, true},
+    {"pHScroll", "Panel1", "", {0, 286, 401, 15}, "", true, false},
+    {"pVScroll", "Panel1", "", {386, 0, 15, 285}, "", true, false},
+    {"Panel6", "Panel5", "top", {0, 0, 0, 45}, "", true, true},
+    {"Label2", "Panel6", "at", {0, 28, 0, 0}, "", true, true},
+    {"Panel7", "Panel5", "bottom", {0, 0, 0, 87}, "", true, true},
+    {"Panel8", "Panel7", "left", {0, 0, 160, 0}, "", true, true},
+    {"bFirst", "Panel8", "", {0, 1, 75, 25}, "Go to First Picture", false, true},
+    {"bBack", "Panel8", "", {84, 1, 75, 25}, "Go Back to Previous Picture", false, true},
+    {"Panel9", "Panel7", "right", {0, 0, 171, 0}, "", true, true},
+    {"bNext", "Panel9", "", {11, 1, 75, 25}, "Go to Next Picture", false, true},
+    {"bLast", "Panel9", "", {95, 1, 75, 25}, "Go to Last Picture", false, true},
+};
+
+TEST_F(Composition, EveryControlStandsAsTheDesignSays) {
     TfMain w;  // not shown: the design size, before any layout pass of a showing
     EXPECT_EQ(w.size(), QSize(640, 480));
     EXPECT_EQ(w.windowTitle(), "Lumivale");
-    for (const ControlSpec& spec : main_window::Composition()) {
-        SCOPED_TRACE(spec.name);
-        auto* c = w.findChild<QWidget*>(spec.name);
+    EXPECT_EQ(main_window::Composition().size(), std::size(kDesigned));
+    for (const Designed& d : kDesigned) {
+        SCOPED_TRACE(d.name);
+        auto* c = w.findChild<QWidget*>(d.name);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->parentWidget()->objectName(), spec.parent ? QString(spec.parent) : QString("fMain"));
-        if (spec.align == platform::TAlign::None && spec.kind != TControlKind::Label) {
-            EXPECT_EQ(c->geometry(), spec.place);
+        EXPECT_EQ(c->parentWidget()->objectName(), QString(d.parent));
+        const std::string edge = d.edge;
+        if (edge.empty()) {
+            EXPECT_EQ(c->geometry(), d.place);
         }
-        if (spec.kind == TControlKind::Label) {
-            EXPECT_EQ(c->pos(), spec.place.topLeft());
+        if (edge == "at") {
+            EXPECT_EQ(c->pos(), d.place.topLeft());
         }
-        if (spec.align == platform::TAlign::Left || spec.align == platform::TAlign::Right) {
-            EXPECT_EQ(c->width(), spec.place.width());
+        if (edge == "left" || edge == "right") {
+            EXPECT_EQ(c->width(), d.place.width());
         }
-        if (spec.align == platform::TAlign::Top || spec.align == platform::TAlign::Bottom) {
-            EXPECT_EQ(c->height(), spec.place.height());
+        if (edge == "top" || edge == "bottom") {
+            EXPECT_EQ(c->height(), d.place.height());
         }
-        EXPECT_EQ(c->toolTip(), QString(spec.hint));
-        EXPECT_EQ(c->isEnabled(), spec.enabled);
-        EXPECT_EQ(!c->isHidden(), spec.visible);
+        EXPECT_EQ(c->toolTip(), QString(d.hint));
+        EXPECT_EQ(c->isEnabled(), d.enabled);
+        EXPECT_EQ(!c->isHidden(), d.visible);
     }
     EXPECT_EQ(w.ControlsForTests().bView->text(), "&View");
     EXPECT_EQ(w.ControlsForTests().bExit->text(), "E&xit");

@@ -67,15 +67,15 @@ TEST_F(Preview, ResizingKeepsTheScrolledFraction) {
     Start();
     C().xScale->setChecked(false);
     C().pHScroll->SetPosition(308);
-    const BarUpdate grown = RescaleBar(1024 - 508, 616, 308);
+    // 308 x round(516 / 616 x 10000) = 308 x 8377, truncated after x 0.0001: 258.
     W().resize(W().width() + 100, W().height());
     EXPECT_EQ(C().pHScroll->Max(), 516);
-    EXPECT_EQ(C().pHScroll->Position(), grown.position);
-    const BarUpdate back = RescaleBar(616, 516, grown.position);
+    EXPECT_EQ(C().pHScroll->Position(), 258);
+    // 258 x round(616 / 516 x 10000) = 258 x 11938 -> 308.0004: 308 again.
     W().resize(W().width() - 100, W().height());
     EXPECT_EQ(C().pHScroll->Max(), 616);
-    EXPECT_EQ(C().pHScroll->Position(), back.position);
-    EXPECT_EQ(C().iPic->x(), -back.position);
+    EXPECT_EQ(C().pHScroll->Position(), 308);
+    EXPECT_EQ(C().iPic->x(), -308);
 }
 
 TEST_F(Preview, OverflowInOneDirectionKeepsTheOtherBarsRange) {

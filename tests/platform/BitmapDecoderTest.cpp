@@ -3,7 +3,10 @@
 #include <QImageReader>
 #include <climits>
 #include <cstring>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/bitmap/BitmapDecoder.h"
 #include "platform/bitmap/BitmapErrors.h"
@@ -64,6 +67,8 @@ struct MalformedCase {
     const char* name;
     std::function<Bytes()> make;
     const char* error;
+    // Only an RLE stream can prove itself wrong after the picture was made.
+    int allocations = 0;
 };
 
 const MalformedCase kMalformed[] = {
@@ -120,13 +125,15 @@ const MalformedCase kMalformed[] = {
          return MakeBmp(s);
      }, kNotValid},
     {"BeyondTheCap", [] { Bytes b = Base(); PutU32(b, 18, 100000); PutU32(b, 22, 100000); return b; }, kResources},
-    {"RleRunPastTheRow", [] { return Rle(1, 4, 2, {5, 1, 0, 1}); }, kNotValid},
-    {"RleAbsoluteRunPastTheRow", [] { return Rle(1, 4, 2, {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}); }, kNotValid},
-    {"RleDeltaPastThePicture", [] { return Rle(1, 4, 2, {0, 2, 0, 3, 0, 1}); }, kNotValid},
-    {"RleRowsPastThePicture", [] { return Rle(1, 4, 1, {0, 0, 1, 1, 0, 1}); }, kNotValid},
+    {"RleRunPastTheRow", [] { return Rle(1, 4, 2, {5, 1, 0, 1}); }, kNotValid, 1},
+    {"RleAbsoluteRunPastTheRow", [] { return Rle(1, 4, 2, {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}); }, kNotValid, 1},
+    {"RleDeltaPastThePicture", [] { return Rle(1, 4, 2, {0, 2, 0, 3, 0, 1}); }, kNotValid, 1},
+    {"RleRowsPastThePicture", [] { return Rle(1, 4, 1, {0, 0, 1, 1, 0, 1}); }, kNotValid, 1},
     {"RleTopDown", [] { return Rle(1, 4, 2, {0, 1}, true); }, kNotValid},
-    {"Rle4RunPastTheRow", [] { return Rle(2, 3, 1, {4, 0x12, 0, 1}); }, kNotValid},
-    {"RleAbsoluteCut", [] { return Rle(1, 8, 1, {0, 6, 1, 1}); }, kReadError},
+    {"Rle4RunPastTheRow", [] { return Rle(2, 3, 1, {4, 0x12, 0, 1}); }, kNotValid, 1},
+    {"RleAbsoluteCut", [] { return Rle(1, 8, 1, {0, 6, 1, 1}); }, kReadError, 1},
+    {"RleEndOfLineAfterTheTopRow", [] { return Rle(1, 4, 1, {4, 1, 0, 0, 0, 0, 0, 1}); }, kNotValid, 1},
+    {"RleWithoutItsEnd", [] { return Rle(1, 4, 2, {4, 1, 0, 0, 4, 2}); }, kReadError, 1},
     {"RleHugeFromFewBytes", [] { Bytes b = Rle(1, 4, 1, {0, 1}); PutU32(b, 18, 16000); PutU32(b, 22, 16000); return b; }, kResources},
 };
 
@@ -135,11 +142,7 @@ class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 TEST_P(Malformed, IsRefusedWithItsErrorBeforeAnyAllocation) {
     int allocations = 0;
     EXPECT_EQ(ErrorOf(GetParam().make(), &allocations), GetParam().error);
-    // Only an RLE stream can prove itself wrong after the picture was made.
-    const std::string name = GetParam().name;
-    const bool inStream = name.rfind("Rle", 0) == 0 && name != "RleTopDown" && name != "RleOnWrongBitCount" &&
-                          name != "RleHugeFromFewBytes";
-    EXPECT_EQ(allocations, inStream ? 1 : 0);
+    EXPECT_EQ(allocations, GetParam().allocations);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Malformed, ::testing::ValuesIn(kMalformed),
@@ -457,6 +460,64 @@ TEST(BitmapBoundaries, RowConvertersReadNothingPastTheirRow) {
                               s.pixel(x, y) & 0xFFFFFF);
         }
     }
+}
+
+TEST(BitmapBoundaries, ARowEndingAtAnUnreadablePageIsConvertedInEveryBuild) {
+    // The row's last byte is the last one before a page that cannot be read:
+    // a converter that reads a byte too far stops the test, sanitizer or not.
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    auto* area = static_cast<std::uint8_t*>(
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(area, MAP_FAILED);
+    ASSERT_EQ(::mprotect(area + page, page, PROT_NONE), 0);
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        for (int width : {1, 3, 7, 15, 16, 17, 31, 33, 63, 100, 1000}) {
+            SCOPED_TRACE(testing::Message() << bits << "-bit, width " << width);
+            BmpSpec spec;
+            spec.width = width;
+            spec.height = 1;
+            spec.bitCount = bits;
+            if (bits <= 8) spec.palette.assign(std::size_t(1) << bits, 0x336699);
+            if (bits <= 8) spec.pixel = [bits](int x, int) { return std::uint32_t(x) % (1u << bits); };
+            const Bytes file = MakeBmp(spec);
+            const BitmapLayout layout = ReadLayout(file);
+            const std::size_t bytes = (std::size_t(width) * std::size_t(bits) + 7) / 8;
+            std::uint8_t* row = area + page - bytes;
+            std::memcpy(row, file.data() + layout.pixelOffset, bytes);
+            std::vector<std::uint32_t> out(static_cast<std::size_t>(width));
+            RowConverter convert(layout);
+            convert(row, out.data());
+            convert.Flush();
+            EXPECT_EQ(out[0] >> 24, 0xFFu);
+        }
+    }
+    ::munmap(area, 2 * page);
+}
+
+TEST(BitmapBoundaries, AnRleStreamLongerThanTheReadWindowEndsAtTheFilesLastByte) {
+    // 600 rows of 64 runs: 78 KB of codes, more than the 64 KiB window; the
+    // end-of-picture code is the file's last two bytes.
+    constexpr int kWidth = 256, kRows = 600;
+    Bytes codes;
+    for (int row = 0; row < kRows; ++row) {
+        for (int run = 0; run < kWidth / 4; ++run) codes.insert(codes.end(), {4, std::uint8_t(1 + (row + run) % 3)});
+        if (row + 1 < kRows) codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    const Bytes file = Rle(1, kWidth, kRows, codes);
+    ASSERT_GT(codes.size(), std::size_t(64) << 10);
+    QTemporaryDir folder;
+    const std::string path = (folder.path() + "/long.bmp").toStdString();
+    testsupport::WriteBytes(path, file);
+    std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kRows);
+    const Size size = DecodeBitmapFile(path, [&](int, int) {
+        return PixelBuffer{reinterpret_cast<std::uint8_t*>(pixels.data()), std::size_t(kWidth) * 4};
+    });
+    ASSERT_EQ(size.width, kWidth);
+    const std::uint32_t palette[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    // The top row is the last stored: row kRows - 1, its last run the file's last before the end code.
+    EXPECT_EQ(pixels[kWidth - 1] & 0xFFFFFF, palette[1 + (kRows - 1 + kWidth / 4 - 1) % 3]);
+    EXPECT_EQ(pixels[std::size_t(kRows - 1) * kWidth] & 0xFFFFFF, palette[1]);  // the bottom row's first run
 }
 
 }  // namespace

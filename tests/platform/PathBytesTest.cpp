@@ -31,8 +31,11 @@ TEST(PathBytes, EveryByteStringComesBackAsItWas) {
         SCOPED_TRACE(c.name);
         const QString path = PathFromBytes(c.bytes);
         EXPECT_EQ(PathToBytes(path), c.bytes);
-        if (c.text) EXPECT_EQ(path, QString::fromUtf8(c.bytes));
-        else EXPECT_NE(path.toUtf8(), c.bytes);  // Qt's own conversion would have changed it
+        if (c.text) {
+            EXPECT_EQ(path, QString::fromUtf8(c.bytes));
+        } else {
+            EXPECT_NE(path.toUtf8(), c.bytes);  // Qt's own conversion would have changed it
+        }
     }
 }
 
