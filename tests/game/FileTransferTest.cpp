@@ -14,6 +14,7 @@
 #include "game/FileTransfer.h"
 #include "platform/system/AtomicFile.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ScopedSeams.h"
 
 namespace {
 
@@ -228,9 +229,11 @@ TEST_F(CopyFaults, TheCopyReachesTheDiskBeforeItTakesTheTargetsName) {
         steps.linkat = [](int d1, const char* a, int d2, const char* b, int f) {
             return gCopySteps.push_back("link"), ::linkat(d1, a, d2, b, f);
         };
-        const platform::ReplaceSteps before = platform::SetReplaceSteps(steps);
-        const bool copied = CopyFileTo(src, dst, IfTargetExists::Replace);
-        platform::SetReplaceSteps(before);
+        bool copied = false;
+        {
+            const testsupport::ScopedReplaceSteps watched(steps);
+            copied = CopyFileTo(src, dst, IfTargetExists::Replace);
+        }
         ASSERT_TRUE(copied);
         ASSERT_GE(gCopySteps.size(), 2u);
         EXPECT_EQ(gCopySteps.front(), "fsync");

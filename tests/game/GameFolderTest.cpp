@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "settings/SettingsLayout.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScopedSeams.h"
 #include "tests/support/StoreHelpers.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -102,8 +103,7 @@ TEST_P(GameFolderSearch, FollowsTheSearchOrder) {
             root + "/not-a-game",              root + "/picked"};
     QDir().mkpath(p.invalid);
     c.store(p);
-    LaunchMode = c.mode;
-    LaunchPath = c.launchPath(p);
+    const testsupport::ScopedLaunch launch(c.mode, c.launchPath(p));
     const bool storeExisted = QFileInfo::exists(platform::HivePath(RegRoot::Machine));
 
     ScriptedPicker picker(c.pickerAnswer(p));
@@ -119,8 +119,6 @@ TEST_P(GameFolderSearch, FollowsTheSearchOrder) {
     if (!storeExisted && c.pickerAnswer(p).isEmpty()) {
         EXPECT_FALSE(QFileInfo::exists(platform::HivePath(RegRoot::Machine))) << "the search wrote settings";
     }
-    LaunchMode = lmDefault;
-    LaunchPath.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameFolderSearch, ::testing::ValuesIn(kCases),
@@ -128,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GameFolderSearch, ::testing::ValuesIn(kCases),
 
 TEST(GameFolder, WithoutAPickerTheUserIsNeverAsked) {
     testsupport::ScopedUserFolders folders;
-    LaunchMode = lmDefault;
+    const testsupport::ScopedLaunch plain(lmDefault);
     EXPECT_EQ(GetGameFolder(nullptr).folder, "");
 }
 
@@ -143,7 +141,7 @@ TEST(GameFolder, UnwritableMachineHiveIsNotReadAndKeepsNothing) {
     ::chmod(QFile::encodeName(platform::HivePath(RegRoot::Machine)).constData(), 0444);
     const QString picked = folders.Root() + "/picked";
     const int code = testsupport::RunUnprivileged([&] {
-        LaunchMode = lmDefault;
+        const testsupport::ScopedLaunch plain(lmDefault);
         ScriptedPicker picker(picked);
         const GameFolderResult r = GetGameFolder(&picker);
         if (picker.asked != 1) return 1;  // nothing was read, so the user is asked
@@ -162,7 +160,7 @@ TEST(GameFolder, WrongTypedStoredFolderRaisesTheStoreError) {
         ASSERT_TRUE(store.OpenKey(Family(), true));
         store.WriteRaw("EverQuestPath", platform::kRegDword, QByteArray(4, '\x01'));
     }
-    LaunchMode = lmDefault;
+    const testsupport::ScopedLaunch plain(lmDefault);
     ScriptedPicker picker("/x");
     try {
         GetGameFolder(&picker);

@@ -14,6 +14,7 @@
 #include "platform/system/PathBytes.h"
 #include "settings/SettingsAccess.h"
 #include "settings/SettingsLayout.h"
+#include "tests/support/ScopedSeams.h"
 #include "tests/support/StoreHelpers.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -222,7 +223,7 @@ TEST(Registration, AFirstStartWithOnlyAPrefixNeedsNoPicker) {
         QString Folder() const override { return {}; }
         int asked = 0;
     } picker;
-    LaunchMode = lmDefault;
+    const testsupport::ScopedLaunch plain(lmDefault);
     const GameFolderResult r = GetGameFolder(&picker);
     EXPECT_EQ(r.folder, QDir::cleanPath(game));
     EXPECT_EQ(r.warning, gwNone);
@@ -277,7 +278,7 @@ TEST(Registration, PathsThatAreNotTextAreFollowedByTheirBytes) {
     // Kept in our own hive, the folder reads back as the same bytes and is usable.
     settings::StorePickedGameFolder(platform::PathFromBytes(named + "/drive_c/EverQuest"));
     qunsetenv("WINEPREFIX");
-    LaunchMode = lmDefault;
+    const testsupport::ScopedLaunch plain(lmDefault);
     const GameFolderResult r = GetGameFolder(nullptr);
     EXPECT_EQ(platform::PathToBytes(r.folder), named + "/drive_c/EverQuest");
     EXPECT_FALSE(BadGameFolder(r.folder));

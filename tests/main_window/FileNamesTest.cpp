@@ -15,6 +15,7 @@
 #include "settings/SettingsLayout.h"
 #include "tests/support/StoreHelpers.h"
 #include "tests/support/MakeBmp.h"
+#include "tests/support/ScopedSeams.h"
 
 using platform::TMsgButton;
 
@@ -147,20 +148,19 @@ QByteArray gEdited;
 QString gEditFolder;
 
 TEST_F(FileNames, EditFromARelativeGameFolderHandsTheEditorAnAbsolutePath) {
-    const QString before = QDir::currentPath();
-    QDir::setCurrent(folders.Root());
-    FGame = "EverQuest";  // as in: cd ~; vantrel -p EverQuest
-    AddPicture("eq1.bmp", 10);
-    game::SetShellRunner([](const QString&, const QByteArray& file, const QString& folder) {
-        gEdited = file;
-        gEditFolder = folder;
-        return true;
-    });
-    Start();
-    C().bEdit->click();
-    game::SetShellRunner(nullptr);
-    Stop();
-    QDir::setCurrent(before);
+    {
+        const testsupport::ScopedCurrentFolder home(folders.Root());
+        FGame = "EverQuest";  // as in: cd ~; vantrel -p EverQuest
+        AddPicture("eq1.bmp", 10);
+        const testsupport::ScopedShellRunner recorder([](const QString&, const QByteArray& file, const QString& folder) {
+            gEdited = file;
+            gEditFolder = folder;
+            return true;
+        });
+        Start();
+        C().bEdit->click();
+        Stop();
+    }
     EXPECT_EQ(gEdited, QFile::encodeName(folders.Root()) + "/EverQuest/Screenshots/eq1.bmp");
     EXPECT_TRUE(QFile::exists(QFile::decodeName(gEdited)));
     EXPECT_EQ(gEditFolder, "EverQuest/Screenshots/");  // the picture folder as it stands

@@ -11,6 +11,7 @@
 #include "settings/SettingsLayout.h"
 #include "tests/support/ShownText.h"
 #include "tests/support/StoreHelpers.h"
+#include "tests/support/ScopedSeams.h"
 
 using platform::RegRoot;
 using testsupport::GetValue;
@@ -182,7 +183,7 @@ TEST_F(Lifecycle, LaterActivationsDoNoOneTimeWork) {
 TEST_F(Lifecycle, StatusReportsOfTheSearch) {
     // Test mode without a usable test path, with a valid stored folder: a warning only.
     PutValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath", FGame);
-    game::LaunchMode = game::lmTest;
+    const testsupport::ScopedLaunch testMode(game::lmTest);
     auto w = std::make_unique<main_window::TfMain>();
     w->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -190,14 +191,12 @@ TEST_F(Lifecycle, StatusReportsOfTheSearch) {
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(w->PicDir(), FGame + "/Screenshots/");
     w.reset();
-    game::LaunchMode = game::lmDefault;
 }
 
 TEST_F(Lifecycle, InvalidCommandLineFolderOnAnEmptyStore) {
     // The window's creation records the program, so the family key exists and its
     // empty game folder replaces the command-line one: the error is "not found".
-    game::LaunchMode = game::lmPath;
-    game::LaunchPath = folders.Root() + "/nonexistent";
+    const testsupport::ScopedLaunch pathMode(game::lmPath, folders.Root() + "/nonexistent");
     auto w = std::make_unique<main_window::TfMain>();
     w->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -206,7 +205,6 @@ TEST_F(Lifecycle, InvalidCommandLineFolderOnAnEmptyStore) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory not found!");
     w.reset();
-    game::LaunchMode = game::lmDefault;
 }
 
 TEST_F(Lifecycle, PickedFolderThatIsNotValidIsKeptAndReported) {

@@ -140,18 +140,21 @@ TEST_F(PictureList, VanishedFileNamesItsPath) {
 
 namespace {
 
-TEST_F(PictureList, HundredThousandFilesListAndNavigate) {
+// A folder larger than a screenful many times over; the time a folder of
+// 100,000 takes is bench_view's to measure.
+TEST_F(PictureList, ThousandsOfFilesListAndNavigate) {
+    constexpr int kFiles = 3000;
     AddPictures({{"eq000000.bmp", 40, 30}});
-    for (int i = 1; i < 100000; ++i) {
+    for (int i = 1; i < kFiles; ++i) {
         QFile f(PicDir() + QStringLiteral("eq%1.bmp").arg(i, 6, 10, QChar(u'0')));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));  // empty files load as empty pictures
     }
     Start();
-    EXPECT_EQ(C().cFile->Count(), 100000);
+    EXPECT_EQ(C().cFile->Count(), kFiles);
     EXPECT_EQ(C().iPic->Picture().size(), QSize(40, 30));
     C().bLast->click();
-    EXPECT_EQ(C().cFile->ItemIndex(), 99999);
-    EXPECT_EQ(C().cFile->Item(99999), "eq099999.bmp");
+    EXPECT_EQ(C().cFile->ItemIndex(), kFiles - 1);
+    EXPECT_EQ(C().cFile->Item(kFiles - 1), "eq002999.bmp");
     C().bFirst->click();
     EXPECT_EQ(C().iPic->Picture().size(), QSize(40, 30));
     EXPECT_TRUE(dialogs.messages.empty());

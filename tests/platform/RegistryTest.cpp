@@ -14,6 +14,7 @@
 #include "platform/system/RegularFile.h"
 #include "platform/system/UserHome.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ScopedSeams.h"
 
 using namespace platform;
 
@@ -388,13 +389,12 @@ TEST(Registry, ASaveReachesTheDiskBeforeItTakesTheHivesName) {
         steps.linkat = [](int d1, const char* a, int d2, const char* b, int f) {
             return gSteps.push_back("link"), ::linkat(d1, a, d2, b, f);
         };
-        const ReplaceSteps before = SetReplaceSteps(steps);
         {
+            const testsupport::ScopedReplaceSteps watched(steps);
             RegistryStore store;
             ASSERT_TRUE(store.OpenKey("Software\\X", true));
             store.WriteString("V", existing ? "2" : "1");
         }
-        SetReplaceSteps(before);
         ASSERT_FALSE(gSteps.empty());
         EXPECT_EQ(gSteps.front(), "fsync") << "named before it was on disk";
         EXPECT_NE(std::find_if(gSteps.begin(), gSteps.end(), [](auto& s) { return s != "fsync"; }), gSteps.end());
