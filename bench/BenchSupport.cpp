@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 
 namespace bench {
 
@@ -15,7 +15,7 @@ std::string PictureFile(int width, int height, int bitCount) {
                                         std::to_string(bitCount) + ".bmp"))
                                  .string();
     if (std::filesystem::exists(path)) return path;
-    testsupport::BmpSpec spec;
+    bmpwriter::BmpSpec spec;
     spec.width = width;
     spec.height = height;
     spec.bitCount = bitCount;
@@ -25,7 +25,7 @@ std::string PictureFile(int width, int height, int bitCount) {
         const std::uint32_t v = std::uint32_t(x * 3 + y * 7) ^ std::uint32_t(x * y);
         return bitCount <= 8 ? v & ((1u << bitCount) - 1) : v & 0xFFFFFF;
     };
-    testsupport::WriteBytes(path, testsupport::MakeBmp(spec));
+    bmpwriter::WriteBytes(path, bmpwriter::MakeBmp(spec));
     return path;
 }
 

@@ -17,7 +17,7 @@
 #include "BenchSupport.h"
 #include "game/LaunchOptions.h"
 #include "main_window/TfMain.h"
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::unique_ptr<Game> MakeGame(int w, int h) {
     auto g = std::make_unique<Game>();
     const QString r = g->root.path();
     std::filesystem::create_directories((r + "/Screenshots").toStdString());
-    for (const char* name : {"/EverQuest.exe", "/eqclient.ini"}) testsupport::WriteBytes((r + name).toStdString(), {});
+    for (const char* name : {"/EverQuest.exe", "/eqclient.ini"}) bmpwriter::WriteBytes((r + name).toStdString(), {});
     const std::string src = bench::PictureFile(w, h, 24);
     for (const char* name : {"/Screenshots/eq1.bmp", "/Screenshots/eq2.bmp"})
         std::filesystem::copy_file(src, (r + name).toStdString());

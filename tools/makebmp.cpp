@@ -4,20 +4,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 
 int main(int argc, char** argv) {
     if (argc != 5 && argc != 6) {
         std::fprintf(stderr, "usage: makebmp OUT WIDTH HEIGHT LEFT [RIGHT]\n");
         return 2;
     }
-    testsupport::BmpSpec spec;
+    bmpwriter::BmpSpec spec;
     spec.width = std::atoi(argv[2]);
     spec.height = std::atoi(argv[3]);
     const std::uint32_t left = std::uint32_t(std::stoul(argv[4], nullptr, 16));
     const std::uint32_t right = argc == 6 ? std::uint32_t(std::stoul(argv[5], nullptr, 16)) : left;
     const int half = spec.width / 2;
     spec.pixel = [=](int x, int) { return x < half ? left : right; };
-    testsupport::WriteBytes(argv[1], testsupport::MakeBmp(spec));
+    bmpwriter::WriteBytes(argv[1], bmpwriter::MakeBmp(spec));
     return 0;
 }

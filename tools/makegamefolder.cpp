@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
 
@@ -31,20 +31,20 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path game(argv[1]);
     std::filesystem::create_directories(game / "Screenshots");
-    testsupport::WriteBytes((game / "EverQuest.exe").string(), {});
-    testsupport::WriteBytes((game / "eqclient.ini").string(), {'[', 'D', 'e', 'f', 'a', 'u', 'l', 't', 's', ']', '\n'});
+    bmpwriter::WriteBytes((game / "EverQuest.exe").string(), {});
+    bmpwriter::WriteBytes((game / "eqclient.ini").string(), {'[', 'D', 'e', 'f', 'a', 'u', 'l', 't', 's', ']', '\n'});
     const struct { const char* name; int w, h; } shots[] = {
         {"eq000001.bmp", 1024, 768}, {"eq000002.bmp", 640, 480},   {"eq000003.bmp", 1920, 1080},
         {"eq000004.bmp", 300, 200},  {"eq000005.bmp", 2560, 1440},
     };
     int seed = 0;
     for (const auto& s : shots) {
-        testsupport::BmpSpec spec;
+        bmpwriter::BmpSpec spec;
         spec.width = s.w;
         spec.height = s.h;
         const int w = s.w, h = s.h, k = seed++;
         spec.pixel = [w, h, k](int x, int y) { return Scene(x, y, w, h, k); };
-        testsupport::WriteBytes((game / "Screenshots" / s.name).string(), testsupport::MakeBmp(spec));
+        bmpwriter::WriteBytes((game / "Screenshots" / s.name).string(), bmpwriter::MakeBmp(spec));
     }
     std::printf("%s\n", game.string().c_str());
     return 0;

@@ -14,7 +14,7 @@
 #include "platform/system/PathBytes.h"
 #include "settings/SettingsLayout.h"
 #include "tests/support/StoreHelpers.h"
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/ScopedSeams.h"
 
 using platform::TMsgButton;
@@ -37,9 +37,9 @@ class FileNames : public testsupport::WindowFixture {
 protected:
     // A picture whose name is bytes that need not be text.
     void AddPicture(const QByteArray& name, int width) {
-        testsupport::BmpSpec spec;
+        bmpwriter::BmpSpec spec;
         spec.width = width;
-        testsupport::WriteBytes((QFile::encodeName(PicDir()) + name).toStdString(), testsupport::MakeBmp(spec));
+        bmpwriter::WriteBytes((QFile::encodeName(PicDir()) + name).toStdString(), bmpwriter::MakeBmp(spec));
     }
 };
 
@@ -88,8 +88,8 @@ TEST_F(FileNames, AGameFolderWhosePathIsNotTextIsFoundAndShownOnOneLine) {
     const QByteArray game = QFile::encodeName(folders.Root()) + "/gam\xe9\nfolder";
     ASSERT_EQ(::mkdir(game.constData(), 0755), 0);
     ASSERT_EQ(::mkdir((game + "/Screenshots").constData(), 0755), 0);
-    for (const char* name : {"/EverQuest.exe", "/eqclient.ini"}) testsupport::WriteBytes((game + name).toStdString(), {});
-    testsupport::WriteBytes((game + "/Screenshots/eq1.bmp").toStdString(), testsupport::MakeBmp({}));
+    for (const char* name : {"/EverQuest.exe", "/eqclient.ini"}) bmpwriter::WriteBytes((game + name).toStdString(), {});
+    bmpwriter::WriteBytes((game + "/Screenshots/eq1.bmp").toStdString(), bmpwriter::MakeBmp({}));
     StartAt(platform::PathFromBytes(game));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(C().cFile->Count(), 1);

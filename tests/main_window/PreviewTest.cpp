@@ -6,7 +6,7 @@
 #include "WindowFixture.h"
 #include "main_window/PreviewGeometry.h"
 #include "settings/SettingsLayout.h"
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/StoreHelpers.h"
 
 using namespace main_window;
@@ -116,11 +116,11 @@ TEST_F(Preview, ViewMaximisesForAPictureLargerThanTheScreen) {
 }
 
 TEST_F(Preview, ScaledPictureIsAreaAveragedAndCachedForItsSize) {
-    testsupport::BmpSpec checker;
+    bmpwriter::BmpSpec checker;
     checker.width = 816;
     checker.height = 612;
     checker.pixel = [](int x, int y) { return ((x + y) & 1) ? 0xFFFFFFu : 0u; };
-    testsupport::WriteBytes(QFile::encodeName(PicDir() + "eq1.bmp").toStdString(), testsupport::MakeBmp(checker));
+    bmpwriter::WriteBytes(QFile::encodeName(PicDir() + "eq1.bmp").toStdString(), bmpwriter::MakeBmp(checker));
     Start();
     ASSERT_EQ(C().iPic->size(), QSize(408, 306));
     const QImage shown = C().iPic->grab().toImage();

@@ -5,7 +5,7 @@
 
 #include "game/LaunchOptions.h"
 #include "platform/ui/Application.h"
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/StoreHelpers.h"
 
 namespace testsupport {
@@ -19,10 +19,10 @@ WindowFixture::~WindowFixture() { Stop(); }
 
 void WindowFixture::AddPictures(const std::vector<Shot>& shots) {
     for (const Shot& s : shots) {
-        BmpSpec spec;
+        bmpwriter::BmpSpec spec;
         spec.width = s.width;
         spec.height = s.height;
-        WriteBytes(QFile::encodeName(PicDir() + s.name).toStdString(), MakeBmp(spec));
+        bmpwriter::WriteBytes(QFile::encodeName(PicDir() + s.name).toStdString(), bmpwriter::MakeBmp(spec));
     }
 }
 

@@ -12,14 +12,14 @@
 #include "platform/bitmap/BitmapErrors.h"
 #include "platform/bitmap/RowConverter.h"
 #include "platform/ui/PictureLoader.h"
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace bitmap;
-using testsupport::BmpSpec;
-using testsupport::MakeBmp;
-using testsupport::PutU16;
-using testsupport::PutU32;
+using bmpwriter::BmpSpec;
+using bmpwriter::MakeBmp;
+using bmpwriter::PutU16;
+using bmpwriter::PutU32;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -361,7 +361,7 @@ TEST(PictureLoader, BigPicturesDecodedInBandsMatchTheWholeBufferDecode) {
         s.bitCount = bits;
         const Bytes file = MakeBmp(s);
         const QString path = folders.Root() + "/big.bmp";
-        testsupport::WriteBytes(QFile::encodeName(path).toStdString(), file);
+        bmpwriter::WriteBytes(QFile::encodeName(path).toStdString(), file);
         const QImage banded = platform::LoadPicture(path);
         const Bitmap whole = DecodeBitmap(file);
         ASSERT_EQ(banded.size(), QSize(whole.width, whole.height));
@@ -382,7 +382,7 @@ namespace {
 std::string FileErrorOf(const Bytes& file, std::vector<std::uint32_t>* pixels = nullptr) {
     testsupport::ScopedUserFolders folders;
     const std::string path = folders.Root().toStdString() + "/pic.bmp";
-    testsupport::WriteBytes(path, file);
+    bmpwriter::WriteBytes(path, file);
     std::vector<std::uint32_t> own;
     std::vector<std::uint32_t>& out = pixels ? *pixels : own;
     try {
@@ -508,7 +508,7 @@ TEST(BitmapBoundaries, AnRleStreamLongerThanTheReadWindowEndsAtTheFilesLastByte)
     ASSERT_GT(codes.size(), std::size_t(64) << 10);
     QTemporaryDir folder;
     const std::string path = (folder.path() + "/long.bmp").toStdString();
-    testsupport::WriteBytes(path, file);
+    bmpwriter::WriteBytes(path, file);
     std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kRows);
     const Size size = DecodeBitmapFile(path, [&](int, int) {
         return PixelBuffer{reinterpret_cast<std::uint8_t*>(pixels.data()), std::size_t(kWidth) * 4};

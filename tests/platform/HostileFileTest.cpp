@@ -15,11 +15,11 @@
 #include "platform/bitmap/BitmapErrors.h"
 #include "platform/ui/PictureLoader.h"
 #include "tests/support/AllocationProbe.h"
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace bitmap;
-using testsupport::BmpSpec;
+using bmpwriter::BmpSpec;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -35,7 +35,7 @@ Bytes RleHead(std::uint32_t compression, int w, int h) {
     s.bitCount = compression == 1 ? 8 : 4;
     s.compression = compression;
     s.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
-    Bytes out = testsupport::MakeBmp(s);
+    Bytes out = bmpwriter::MakeBmp(s);
     out.resize(out[10] | out[11] << 8);
     return out;
 }
@@ -102,7 +102,7 @@ TEST(HostileFiles, RleDataIsReadThroughASmallWindow) {
     Bytes file = RleHead(1, 4, 4);
     for (int i = 0; i < (4 << 20); ++i) file.insert(file.end(), {0, 2, 0, 0});
     file.insert(file.end(), {1, 1, 0, 1});
-    testsupport::WriteBytes(path, file);
+    bmpwriter::WriteBytes(path, file);
     MappedPixels pixels;
     testsupport::AllocationProbe probe;
     ASSERT_EQ(DecodeFileError(path, &pixels), "");
@@ -121,8 +121,8 @@ TEST(HostileFiles, RowsWiderThanTheReadBufferDecodeInPieces) {
         s.width = 1000003;  // rows of 3 and 4 MB
         s.height = 3;
         s.bitCount = bits;
-        const Bytes file = testsupport::MakeBmp(s);
-        testsupport::WriteBytes(path, file);
+        const Bytes file = bmpwriter::MakeBmp(s);
+        bmpwriter::WriteBytes(path, file);
         MappedPixels pixels;
         {
             testsupport::AllocationProbe probe;
@@ -142,9 +142,9 @@ TEST(HostileFiles, AHugeRowOfAFewRowsCostsThePictureAndLittleMore) {
     s.width = 4;
     s.height = 4;
     s.bitCount = 32;
-    Bytes head = testsupport::MakeBmp(s);
+    Bytes head = bmpwriter::MakeBmp(s);
     head.resize(54);
-    testsupport::PutU32(head, 18, 67108863);
+    bmpwriter::PutU32(head, 18, 67108863);
     WriteSparse(path, head, std::uint64_t(67108863) * 16 - 1, {0});
     MappedPixels pixels;
     testsupport::AllocationProbe probe;
@@ -159,7 +159,7 @@ TEST(HostileFiles, MemoryRefusedInTheBandsIsOutOfSystemResources) {
     BmpSpec s;
     s.width = 2048;  // 17 MB of pixels: several bands, each on a thread of its own
     s.height = 2100;
-    testsupport::WriteBytes(path, testsupport::MakeBmp(s));
+    bmpwriter::WriteBytes(path, bmpwriter::MakeBmp(s));
     // Every band's read buffer is refused; the threads must all come home.
     testsupport::AllocationProbe probe(std::size_t(64) << 10);
     EXPECT_EQ(DecodeFileError(path), kResources);
@@ -179,14 +179,14 @@ TEST(HostileFiles, PixelMemoryOfAnotherSizeGoesBackAtOnce) {
     BmpSpec s;
     s.width = 7680;
     s.height = 4320;
-    Bytes head = testsupport::MakeBmp(BmpSpec{});
+    Bytes head = bmpwriter::MakeBmp(BmpSpec{});
     head.resize(54);
-    testsupport::PutU32(head, 18, 7680);
-    testsupport::PutU32(head, 22, 4320);
+    bmpwriter::PutU32(head, 18, 7680);
+    bmpwriter::PutU32(head, 22, 4320);
     WriteSparse(big.toStdString(), head, std::uint64_t(7680) * 3 * 4320 - 1, {0});
     s.width = 320;
     s.height = 200;
-    testsupport::WriteBytes(small.toStdString(), testsupport::MakeBmp(s));
+    bmpwriter::WriteBytes(small.toStdString(), bmpwriter::MakeBmp(s));
 
     QImage shown = platform::LoadPicture(small);
     const std::size_t before = ResidentBytes();

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/system/PathBytes.h"
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace platform;
@@ -50,7 +50,7 @@ TEST(PathBytes, TheFileSystemIsAskedWithThePathsOwnBytes) {
     const QByteArray root = QFile::encodeName(folders.Root());
     const QByteArray folder = root + "/d\xe9";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
-    testsupport::WriteBytes((folder + "/f\xff").toStdString(), {});
+    bmpwriter::WriteBytes((folder + "/f\xff").toStdString(), {});
     ASSERT_EQ(::symlink("d\xe9", (root + "/l\xe9").constData()), 0);
     const QString path = PathFromBytes(folder);
     EXPECT_TRUE(IsFolder(path));

@@ -6,11 +6,11 @@
 
 #include "platform/bitmap/BitmapDecoder.h"
 #include "platform/bitmap/BitmapErrors.h"
-#include "tests/support/MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 
 using namespace bitmap;
-using testsupport::BmpSpec;
-using testsupport::MakeBmp;
+using bmpwriter::BmpSpec;
+using bmpwriter::MakeBmp;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -66,8 +66,8 @@ Bytes AlphaBitFields() {
     for (std::uint32_t m : masks)
         for (int b = 0; b < 4; ++b) withMasks.push_back(std::uint8_t(m >> (8 * b)));
     withMasks.insert(withMasks.end(), out.begin() + 54, out.end());
-    testsupport::PutU32(withMasks, 10, 54 + 16);
-    testsupport::PutU32(withMasks, 30, 6);
+    bmpwriter::PutU32(withMasks, 10, 54 + 16);
+    bmpwriter::PutU32(withMasks, 30, 6);
     return withMasks;
 }
 
@@ -107,7 +107,7 @@ TEST(TruncatedFiles, EveryCutShortOfTheWholeFileIsAStreamReadError) {
         for (std::size_t length = 1; length < whole.size() - kind.optionalTail; ++length) {
             const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
             const std::string path = (folder.path() + "/cut.bmp").toStdString();
-            testsupport::WriteBytes(path, cut);
+            bmpwriter::WriteBytes(path, cut);
             const std::string inMemory = ErrorOf([&] { DecodeBitmap(cut, Pixels()); });
             const std::string fromFile = ErrorOf([&] { DecodeBitmapFile(path, Pixels()); });
             if (inMemory != kReadError || fromFile != kReadError) {
@@ -126,7 +126,7 @@ TEST(TruncatedFiles, AnOs2HeightIsNeverTakenForATopDownOne) {
     BmpSpec s = Paletted(8, 12);
     s.height = 4;
     Bytes file = MakeBmp(s);
-    testsupport::PutU16(file, 20, 65532);
+    bmpwriter::PutU16(file, 20, 65532);
     EXPECT_EQ(ErrorOf([&] { DecodeBitmap(file, Pixels()); }), kReadError);
 }
 

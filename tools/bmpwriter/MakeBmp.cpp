@@ -1,9 +1,9 @@
-#include "MakeBmp.h"
+#include "tools/bmpwriter/MakeBmp.h"
 
 #include <cstdio>
 #include <stdexcept>
 
-namespace testsupport {
+namespace bmpwriter {
 
 void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
     out[at] = std::uint8_t(v), out[at + 1] = std::uint8_t(v >> 8);
@@ -82,4 +82,4 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     if (std::fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + path);
 }
 
-}  // namespace testsupport
+}  // namespace bmpwriter

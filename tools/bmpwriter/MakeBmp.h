@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace bmpwriter {
 
 struct BmpSpec {
     int width = 4;
@@ -31,4 +31,4 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v);
 void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v);
 
-}  // namespace testsupport
+}  // namespace bmpwriter
