@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -189,6 +190,17 @@ TEST_F(CopyFaults, ACopyKeepsThePermissionBitsAndNeverSetUidSetGidOrSticky) {
         ASSERT_EQ(::stat(QFile::encodeName(dst).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.copy);
     }
+}
+
+TEST_F(CopyFaults, ACopyClearsAnOldLeftoverOfOursAndNothingOfTheUsers) {
+    const QString out = folders.Root() + "/out";
+    const timeval twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    for (const char* name : {".lumivale-K1ll3d", ".lumivale-notes"}) {
+        Put(out + "/" + name, "x");
+        ASSERT_EQ(::utimes(QFile::encodeName(out + "/" + name).constData(), twoHoursAgo), 0);
+    }
+    ASSERT_TRUE(CopyFileTo(src, dst, IfTargetExists::Replace));
+    EXPECT_EQ(Strays(out), QStringList{".lumivale-notes"});
 }
 
 TEST_F(CopyFaults, ACopyKilledBeforeItIsCompleteLeavesNoFileBehind) {

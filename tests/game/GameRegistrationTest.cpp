@@ -160,6 +160,38 @@ const RegistrationCase kCases[] = {
          return MakeGame(h + "/Games/eq-prefix/drive_c/EverQuest");
      },
      [](const QString& h) { return h + "/Games/eq-prefix/drive_c"; }},
+    {"OldFormSteamLibraryListing",
+     [](const QString& h) {
+         Write(h + "/.steam/steam/steamapps/libraryfolders.vdf",
+               "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1700000000\"\n\t\"1\"\t\t\"" +
+                   QFile::encodeName(h) + "/old-disk\"\n}\n");
+         Write(h + "/old-disk/steamapps/appmanifest_205710.acf", "\"AppState\" { \"installdir\" \"EverQuest\" }");
+         return MakeGame(h + "/old-disk/steamapps/common/EverQuest");
+     },
+     [](const QString&) { return QString(); }},
+    {"WinePrefixVariableBeforeDotWine",
+     [](const QString& h) {
+         MakePrefix(h + "/.wine", Key64(), "C:\\EverQuest");
+         MakeGame(h + "/.wine/drive_c/EverQuest");
+         MakePrefix(h + "/chosen", Key64(), "C:\\EverQuest");
+         qputenv("WINEPREFIX", QFile::encodeName(h + "/chosen"));
+         return MakeGame(h + "/chosen/drive_c/EverQuest");
+     },
+     [](const QString& h) { return h + "/chosen/drive_c"; }},
+    {"LutrisGamesInTheDataFolder",
+     [](const QString& h) {
+         Write(h + "/.local/share/lutris/games/eq.yml", "game:\n  prefix: " + QFile::encodeName(h) + "/lutris-eq\n");
+         MakePrefix(h + "/lutris-eq", Key32(), "C:\\EverQuest");
+         return MakeGame(h + "/lutris-eq/drive_c/EverQuest");
+     },
+     [](const QString& h) { return h + "/lutris-eq/drive_c"; }},
+    {"NativeBottle",
+     [](const QString& h) {
+         const QString bottle = h + "/.local/share/bottles/bottles/EverQuest";
+         MakePrefix(bottle, Key64(), "C:\\Games\\EQ");
+         return MakeGame(bottle + "/drive_c/Games/EQ");
+     },
+     [](const QString& h) { return h + "/.local/share/bottles/bottles/EverQuest/drive_c"; }},
     {"FlatpakBottle",
      [](const QString& h) {
          const QString bottle = h + "/.var/app/com.usebottles.bottles/data/bottles/bottles/Games";

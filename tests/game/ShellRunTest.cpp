@@ -79,6 +79,8 @@ constexpr App kOwn{"net.tessivar.Lumivale.desktop", "Graphics;Viewer;RasterGraph
 constexpr App kPaint{"paint.desktop", "Graphics;RasterGraphics;"};
 constexpr App kDraw{"draw.desktop", "Graphics;2DGraphics;"};
 constexpr App kEditingViewer{"editingviewer.desktop", "Graphics;RasterGraphics;Viewer;"};
+constexpr App kUnterminated{"unterminated.desktop", "Graphics;RasterGraphics"};  // no final ";"
+constexpr App kOwnAsEditor{"net.tessivar.Lumivale.desktop", "Graphics;RasterGraphics;"};
 
 TEST(ShellRun, EditChoosesAnEditorNeverAViewerNorThisProgram) {
     const struct {
@@ -91,6 +93,11 @@ TEST(ShellRun, EditChoosesAnEditorNeverAViewerNorThisProgram) {
         {"this program is the default", {kOwn, kDraw}, "net.tessivar.Lumivale.desktop", "draw.desktop"},
         {"an editor is the default", {kPaint, kDraw}, "draw.desktop", "draw.desktop"},
         {"only viewers", {kViewer, kOwn, kEditingViewer}, "viewer.desktop", ""},
+        {"categories without the final semicolon", {kViewer, kUnterminated}, "viewer.desktop", "unterminated.desktop"},
+        {"this program's entry, even without Viewer, as the default", {kOwnAsEditor, kPaint},
+         "net.tessivar.Lumivale.desktop", "paint.desktop"},
+        {"a viewer default and two editors: the first recommended", {kViewer, kDraw, kPaint}, "viewer.desktop",
+         "draw.desktop"},
         {"nothing at all", {}, "", ""},
     };
     for (const auto& c : cases) {

@@ -34,6 +34,10 @@ TEST(FrameGeometry, LimitsHoldTheOuterSizeWhateverTheFrame) {
     }
     // No maximum on a side of 0; no client below nothing.
     EXPECT_EQ(ClientLimitsFor({0, 0}, {0, 0}, {1, 20, 1, 5}).maximum, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    // Only the side that has no limit is free.
+    const ClientLimits noHeight = ClientLimitsFor({640, 480}, {1600, 0}, {1, 20, 1, 5});
+    EXPECT_EQ(noHeight.maximum, QSize(1598, QWIDGETSIZE_MAX));
+    EXPECT_EQ(noHeight.minimum, QSize(638, 455));
     EXPECT_EQ(ClientFor({1, 1}, {1, 20, 1, 5}), QSize(0, 0));
 }
 
@@ -48,6 +52,8 @@ TEST(FrameGeometry, ViewDecidesOnOuterSizesAgainstTheScreen) {
         {1000, 800, 1280, 1024, false, 1234, 978},  // fits with its frame
         {1000, 846, 1280, 1024, false, 1234, 1024}, // exactly the screen's height
         {1000, 847, 1280, 1024, true, 0, 0},
+        {1046, 800, 1280, 1024, false, 1280, 978},  // exactly the screen's width
+        {1047, 800, 1280, 1024, true, 0, 0},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.pw << "x" << r.ph);
