@@ -334,6 +334,14 @@ if main_window; then
   keys alt+v
   check "maximised" 'wait_for is_maximised'
   stop
+  check "closed maximised, it is stored so" 'value_is user.reg Maximised 1'
+  start -p "$work/view"
+  if main_window; then
+    check "and it opens maximised again" 'wait_for is_maximised'
+    stop
+  else
+    bad "no main window on the second start"
+  fi
 else
   bad "no main window"
 fi
