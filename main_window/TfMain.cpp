@@ -7,6 +7,7 @@
 #include "Composition.h"
 #include "PreviewGeometry.h"
 #include "platform/ui/TButton.h"
+#include "platform/ui/TCheckBox.h"
 #include "platform/ui/Application.h"
 #include "resources/Glyphs.h"
 
@@ -69,7 +70,7 @@ void TfMain::Compose() {
                 break;
             }
             case TControlKind::CheckBox: {
-                auto* c = new QCheckBox(text, parent);
+                auto* c = new platform::TCheckBox(text, parent);
                 c->setChecked(true);
                 w = c;
                 break;
@@ -91,13 +92,17 @@ void TfMain::Compose() {
                 w = image;
                 break;
             }
+            // The bars are tab stops while they show, so the keyboard alone can pan a
+            // cropped picture: arrows, Page Up and Down, Home and End.
             case TControlKind::HScroll:
                 w = new platform::TScrollBar(Qt::Horizontal, parent);
                 w->setAccessibleName(QStringLiteral("Horizontal position of the picture"));
+                w->setFocusPolicy(Qt::TabFocus);
                 break;
             case TControlKind::VScroll:
                 w = new platform::TScrollBar(Qt::Vertical, parent);
                 w->setAccessibleName(QStringLiteral("Vertical position of the picture"));
+                w->setFocusPolicy(Qt::TabFocus);
                 break;
         }
         w->setObjectName(QString::fromLatin1(spec.name));
@@ -194,6 +199,7 @@ void TfMain::Compose() {
     const QList<QWidget*> order{xScale, bView, bEdit, bCopy, bMove, bDelete, bExit, cFile,
                                 pHScroll, pVScroll, bFirst, bBack, bNext, bLast};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    SetFocusHome(cFile);
 
     platform::AlignChildren(this);
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -67,9 +68,43 @@ public:
 TQtDialogs gQtDialogs;
 TDialogs* gDialogs = &gQtDialogs;
 
+// After every box and dialog the focus is where it was before: a modal box
+// that closes hands it to whatever the window manager or Qt picks (Exit, as
+// often as not), and the next Space would act on that.
+class TFocusKeeper {
+public:
+    TFocusKeeper() : FBefore(QApplication::focusWidget()) {}
+    ~TFocusKeeper() {
+        if (FBefore && FBefore->isVisible() && FBefore->isEnabled()) FBefore->setFocus(Qt::OtherFocusReason);
+    }
+    TFocusKeeper(const TFocusKeeper&) = delete;
+    TFocusKeeper& operator=(const TFocusKeeper&) = delete;
+
+private:
+    QPointer<QWidget> FBefore;
+};
+
+class TFocusKeepingDialogs final : public TDialogs {
+public:
+    TMsgButton Message(const MessageRequest& request) override {
+        const TFocusKeeper keep;
+        return gDialogs->Message(request);
+    }
+    std::optional<QString> Save(const SaveRequest& request) override {
+        const TFocusKeeper keep;
+        return gDialogs->Save(request);
+    }
+    std::optional<QString> PickFolder(const FolderRequest& request) override {
+        const TFocusKeeper keep;
+        return gDialogs->PickFolder(request);
+    }
+};
+
+TFocusKeepingDialogs gFocusKeeping;
+
 }  // namespace
 
-TDialogs& Dialogs() { return *gDialogs; }
+TDialogs& Dialogs() { return gFocusKeeping; }
 void SetDialogs(TDialogs* dialogs) { gDialogs = dialogs ? dialogs : &gQtDialogs; }
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request) {

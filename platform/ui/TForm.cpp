@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -97,6 +98,17 @@ void TForm::showEvent(QShowEvent* e) {
         FShown = true;
         if (OnFirstShow) OnFirstShow();
     }
+}
+
+bool TForm::focusNextPrevChild(bool next) {
+    // Qt asks for the next control while disabling the one with the focus.
+    QWidget* current = QApplication::focusWidget();
+    if (FFocusHome != nullptr && current != nullptr && current != FFocusHome && !current->isEnabled() &&
+        FFocusHome->isEnabled() && FFocusHome->isVisible() && isAncestorOf(current)) {
+        FFocusHome->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TForm::closeEvent(QCloseEvent* e) {

@@ -20,6 +20,9 @@ public:
     void SetPosition(TPosition position) { FPosition = position; }
     TPosition Position() const { return FPosition; }
     void SetShowMaximized(bool maximized) { FShowMaximized = maximized; }
+    // Where the focus goes when the control that holds it is disabled: the
+    // control the user works in, never merely the next one in the tab order.
+    void SetFocusHome(QWidget* home) { FFocusHome = home; }
     bool Maximized() const { return isMaximized(); }
 
     // Shows the window for the first time where its placement puts it:
@@ -50,6 +53,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void FirstActivation();
@@ -57,6 +61,7 @@ private:
 
     TPosition FPosition = TPosition::DefaultPosOnly;
     bool FShowMaximized = false;
+    QWidget* FFocusHome = nullptr;
     bool FShown = false;
     bool FActivated = false;
     QMargins FFrame;

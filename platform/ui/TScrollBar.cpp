@@ -1,5 +1,7 @@
 #include "TScrollBar.h"
 
+#include <QKeyEvent>
+
 namespace platform {
 
 TScrollBar::TScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
@@ -16,6 +18,25 @@ TScrollBar::TScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBa
         if (OnScroll) OnScroll(TScrollCode::Position, at);
         setValue(std::clamp(at, 0, maximum()));
     });
+}
+
+void TScrollBar::keyPressEvent(QKeyEvent* e) {
+    const bool horizontal = orientation() == Qt::Horizontal;
+    SliderAction action = SliderNoAction;
+    switch (e->key()) {
+        case Qt::Key_Left: if (horizontal) action = SliderSingleStepSub; break;
+        case Qt::Key_Right: if (horizontal) action = SliderSingleStepAdd; break;
+        case Qt::Key_Up: if (!horizontal) action = SliderSingleStepSub; break;
+        case Qt::Key_Down: if (!horizontal) action = SliderSingleStepAdd; break;
+        case Qt::Key_PageUp: action = SliderPageStepSub; break;
+        case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+        case Qt::Key_Home: action = SliderToMinimum; break;
+        case Qt::Key_End: action = SliderToMaximum; break;
+        default: break;
+    }
+    if (action == SliderNoAction) return QScrollBar::keyPressEvent(e);
+    triggerAction(action);
+    e->accept();
 }
 
 void TScrollBar::Action(int action) {

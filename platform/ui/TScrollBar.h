@@ -28,6 +28,12 @@ public:
     std::function<void()> OnChange;
     std::function<void(TScrollCode, int&)> OnScroll;
 
+protected:
+    // The keys of a focused bar, each as the action a mouse would make of it:
+    // the arrows along the bar a line, Page Up and Down a page, Home and End
+    // the ends. Each goes through OnScroll like the mouse's.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void Action(int action);
 };

@@ -156,10 +156,11 @@ TEST_F(Composition, AcceleratorsTabOrderAndNames) {
     C().bNext->setFocus();
     QTest::keyClick(&W(), Qt::Key_P, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), C().cFile);
-    // A mnemonic presses its button visibly and clicks it when the press animation ends.
+    // A mnemonic clicks its control at once, and the focus stays where it was.
     C().bExit->setFocus();
     QTest::keyClick(&W(), Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !C().xScale->isChecked(); }));
+    EXPECT_EQ(QApplication::focusWidget(), C().bExit);
     QTest::keyClick(&W(), Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return C().xScale->isChecked(); }));
     QTest::keyClick(&W(), Qt::Key_N, Qt::AltModifier);
@@ -173,7 +174,7 @@ TEST_F(Composition, AcceleratorsTabOrderAndNames) {
     EXPECT_FALSE(C().bBack->isDown());
 
     const QList<QWidget*> order{C().xScale, C().bView, C().bEdit, C().bCopy, C().bMove, C().bDelete, C().bExit,
-                                C().cFile, C().bFirst, C().bBack, C().bNext, C().bLast};
+                                C().cFile, C().pHScroll, C().pVScroll, C().bFirst, C().bBack, C().bNext, C().bLast};
     for (qsizetype i = 1; i < order.size(); ++i) {
         QWidget* next = order[i - 1]->nextInFocusChain();
         while (next != order[i] && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();

@@ -1,0 +1,122 @@
+// Where the keyboard's focus is after each command and box: where the user
+// left it, in the picture list, never on Exit or the next button along.
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+
+using platform::TMsgButton;
+
+namespace {
+
+class Focus : public testsupport::WindowFixture {
+protected:
+    void StartInTheList(int pictures, int width = 64, int height = 48) {
+        std::vector<testsupport::Shot> shots;
+        for (int i = 0; i < pictures; ++i) shots.push_back({QString("eq%1.bmp").arg(i, 2, 10, QChar('0')), width, height});
+        AddPictures(shots);
+        Start();
+        C().cFile->setFocus();
+        ASSERT_TRUE(C().cFile->hasFocus());
+    }
+    QWidget* Focused() const { return QApplication::focusWidget(); }
+    std::string FocusName() const { return Focused() ? Focused()->objectName().toStdString() : "nothing"; }
+};
+
+// A box that, as a real one does, takes the focus while it is open.
+class FocusTakingDialogs : public testsupport::ScriptedDialogs {
+public:
+    QWidget* taker = nullptr;
+    platform::TMsgButton Message(const platform::MessageRequest& r) override {
+        if (taker) taker->setFocus();
+        return ScriptedDialogs::Message(r);
+    }
+    std::optional<QString> Save(const platform::SaveRequest& r) override {
+        if (taker) taker->setFocus();
+        return ScriptedDialogs::Save(r);
+    }
+};
+
+TEST_F(Focus, AcceleratorsClickAndLeaveTheFocusWhereItWas) {
+    StartInTheList(5);
+    for (const Qt::Key key : {Qt::Key_N, Qt::Key_L, Qt::Key_B, Qt::Key_F, Qt::Key_N}) {
+        SCOPED_TRACE(QTest::toString(key));
+        QTest::keyClick(&W(), key, Qt::AltModifier);
+        EXPECT_EQ(Focused(), C().cFile) << FocusName();
+    }
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    // Alt+L leaves Last disabled; Space in the list does not press anything.
+    QTest::keyClick(&W(), Qt::Key_L, Qt::AltModifier);
+    QTest::keyClick(Focused(), Qt::Key_Space);
+    EXPECT_TRUE(C().xScale->isChecked());
+    EXPECT_EQ(Focused(), C().cFile) << FocusName();
+}
+
+TEST_F(Focus, AButtonDisabledWhileItHoldsTheFocusHandsItToTheList) {
+    StartInTheList(3);
+    C().bNext->setFocus();
+    QTest::keyClick(C().bNext, Qt::Key_Space);  // to the second
+    EXPECT_EQ(Focused(), C().bNext);
+    QTest::keyClick(C().bNext, Qt::Key_Space);  // to the last: Next goes off
+    EXPECT_FALSE(C().bNext->isEnabled());
+    EXPECT_EQ(Focused(), C().cFile) << FocusName();
+}
+
+TEST_F(Focus, AfterEveryBoxTheFocusIsWhereItWas) {
+    FocusTakingDialogs boxes;
+    StartInTheList(4);
+    boxes.taker = C().bExit;
+    // Down, Alt+D, No, Down: the next picture.
+    QTest::keyClick(C().cFile, Qt::Key_Down);
+    ASSERT_EQ(C().cFile->ItemIndex(), 1);
+    boxes.messageAnswers = {TMsgButton::No};
+    QTest::keyClick(&W(), Qt::Key_D, Qt::AltModifier);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(Focused(), C().cFile) << FocusName();
+    QTest::keyClick(Focused(), Qt::Key_Down);
+    EXPECT_EQ(C().cFile->ItemIndex(), 2);
+    // Yes deletes, and the focus stays in the list all the same.
+    boxes.messageAnswers = {TMsgButton::Yes};
+    QTest::keyClick(&W(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(C().cFile->Count(), 3);
+    EXPECT_EQ(Focused(), C().cFile) << FocusName();
+    // A cancelled save dialog, from the Move command.
+    QTest::keyClick(&W(), Qt::Key_M, Qt::AltModifier);
+    ASSERT_EQ(boxes.saves.size(), 1u);
+    EXPECT_EQ(Focused(), C().cFile) << FocusName();
+}
+
+TEST_F(Focus, TheBarsAreTabStopsThatPanByKeys) {
+    StartInTheList(1, 1024, 768);
+    C().xScale->setChecked(false);  // cropped: both bars show
+    ASSERT_TRUE(C().pHScroll->isVisible() && C().pVScroll->isVisible());
+    // From the list, Tab reaches the horizontal bar, then the vertical one.
+    QTest::keyClick(C().cFile, Qt::Key_Tab);
+    EXPECT_EQ(Focused(), C().pHScroll) << FocusName();
+    const struct { Qt::Key key; int position; } horizontal[] = {
+        {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_PageDown, 66}, {Qt::Key_Left, 65},
+        {Qt::Key_PageUp, 1}, {Qt::Key_End, C().pHScroll->Max()}, {Qt::Key_Home, 0},
+    };
+    for (const auto& k : horizontal) {
+        QTest::keyClick(C().pHScroll, k.key);
+        EXPECT_EQ(C().pHScroll->Position(), k.position) << QTest::toString(k.key);
+        EXPECT_EQ(C().iPic->x(), -k.position);  // the picture follows
+    }
+    QTest::keyClick(C().pHScroll, Qt::Key_Tab);
+    EXPECT_EQ(Focused(), C().pVScroll) << FocusName();
+    QTest::keyClick(C().pVScroll, Qt::Key_PageDown);
+    EXPECT_EQ(C().pVScroll->Position(), 48);
+    EXPECT_EQ(C().iPic->y(), -48);
+    QTest::keyClick(C().pVScroll, Qt::Key_Down);
+    EXPECT_EQ(C().pVScroll->Position(), 49);
+    // Scaled again, the bars hide and Tab passes them by.
+    C().xScale->setChecked(true);
+    C().cFile->setFocus();
+    QTest::keyClick(C().cFile, Qt::Key_Tab);
+    EXPECT_NE(Focused(), C().pHScroll);
+    EXPECT_NE(Focused(), C().pVScroll);
+}
+
+}  // namespace
