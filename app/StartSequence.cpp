@@ -10,6 +10,7 @@
 #include "game/LaunchOptions.h"
 #include "main_window/TfMain.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FocusStyle.h"
 
 namespace app {
 namespace {
@@ -55,6 +56,7 @@ int RunProgram(int argc, char** argv) {
     QApplication application(toolkitArgc, toolkitArgv);
     qInstallMessageHandler(previous);
     platform::SetApplicationTitle(QStringLiteral("Lumivale"));
+    QApplication::setStyle(new platform::TFocusStyle);  // the application owns it
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setOrganizationName(QStringLiteral("Tessivar"));
     QApplication::setDesktopFileName(QStringLiteral("net.tessivar.Lumivale"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "platform/ui/FocusStyle.h"
 
 using platform::TMsgButton;
 
@@ -117,6 +118,40 @@ TEST_F(Focus, TheBarsAreTabStopsThatPanByKeys) {
     QTest::keyClick(C().cFile, Qt::Key_Tab);
     EXPECT_NE(Focused(), C().pHScroll);
     EXPECT_NE(Focused(), C().pVScroll);
+}
+
+int HighlightPixels(QWidget* w) {
+    const QImage shot = w->grab().toImage();
+    const QRgb ring = w->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) == ring;
+    return n;
+}
+
+TEST_F(Focus, TheFocusedControlWearsARingPlainToSee) {
+    StartInTheList(1, 1024, 768);
+    C().xScale->setChecked(false);
+    platform::TFocusStyle style;
+    QPalette dark = W().palette();
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    for (const QPalette& palette : {W().palette(), dark}) {
+        for (QWidget* control : std::initializer_list<QWidget*>{C().bExit, C().xScale, C().pHScroll}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            control->setStyle(&style);
+            control->setPalette(palette);
+            C().cFile->setFocus();
+            const int without = HighlightPixels(control);
+            control->setFocus();
+            ASSERT_TRUE(control->hasFocus());
+            const int with = HighlightPixels(control);
+            // Two pixels all round a 75x25 button is some 380 of them; a check box's ring circles its text.
+            EXPECT_GE(with - without, 2 * (control->width() / 3)) << without << " -> " << with;
+            control->setStyle(nullptr);
+        }
+    }
 }
 
 }  // namespace
