@@ -1,5 +1,6 @@
 #include "Frmszlmt.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include "platform/ui/FrameGeometry.h"
@@ -14,6 +15,11 @@ TFormSizeLimit::TFormSizeLimit(QObject* owner) {
     FWindow = form;
     // The limits are outer sizes: a frame that comes to be known changes what they ask of the client.
     connect(form, &platform::TForm::FrameChanged, this, [this] { Answer(); });
+    connect(form, &platform::TForm::AboutToMaximise, this, [this] {
+        FMaximumLifted = true;
+        Answer();
+    });
+    form->installEventFilter(this);
     FPreviousMinimum = form->minimumSize();
     FPreviousMaximum = form->maximumSize();
 }
@@ -43,6 +49,17 @@ void TFormSizeLimit::SetMaxWidth(std::uint16_t v) { FMaxWidth = v, FEffMaxWidth 
 void TFormSizeLimit::SetMinHeight(std::uint16_t v) { FMinHeight = v, FEffMinHeight = v, Answer(); }
 void TFormSizeLimit::SetMinWidth(std::uint16_t v) { FMinWidth = v, FEffMinWidth = v, Answer(); }
 
+bool TFormSizeLimit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FWindow && event->type() == QEvent::WindowStateChange) {
+        const bool lifted = FWindow->isMaximized() || FWindow->isFullScreen();
+        if (lifted != FMaximumLifted) {
+            FMaximumLifted = lifted;
+            Answer();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void TFormSizeLimit::Answer() {
     if (FWindow == nullptr) return;
     if (!FActive) {
@@ -54,7 +71,7 @@ void TFormSizeLimit::Answer() {
     const platform::ClientLimits client = platform::ClientLimitsFor(
         QSize(int(FEffMinWidth), int(FEffMinHeight)), QSize(int(FEffMaxWidth), int(FEffMaxHeight)), FWindow->Frame());
     FWindow->setMinimumSize(client.minimum);
-    FWindow->setMaximumSize(client.maximum);
+    FWindow->setMaximumSize(FMaximumLifted ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : client.maximum);
 }
 
 }  // namespace components

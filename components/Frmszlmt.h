@@ -46,12 +46,18 @@ public:
     QSize EffectiveMinimum() const { return QSize(int(FEffMinWidth), int(FEffMinHeight)); }
     QSize EffectiveMaximum() const { return QSize(int(FEffMaxWidth), int(FEffMaxHeight)); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Answer();
 
     platform::TForm* FWindow = nullptr;
     QSize FPreviousMinimum, FPreviousMaximum;  // the toolkit's own answers
     bool FActive = true;
+    // Maximised (or about to be), the window fills the screen: the maximum
+    // holds the normal size, border drags and View's growth, not that.
+    bool FMaximumLifted = false;
     std::uint16_t FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
     std::uint32_t FEffMaxHeight = 0, FEffMaxWidth = 0, FEffMinHeight = 0, FEffMinWidth = 0;
 };

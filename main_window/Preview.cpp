@@ -93,7 +93,7 @@ void TfMain::bViewClick() {
                                    Panel1->height(), screen.width(), screen.height());
     bool view;
     if (plan.maximise) {
-        showMaximized();
+        Maximise();
         view = false;
     } else {
         if (Maximized()) showNormal();

@@ -24,4 +24,16 @@ QSize ClampClient(const QSize& requestedOuter, const ClientLimits& limits, const
             std::max(limits.minimum.height(), std::min(limits.maximum.height(), client.height()))};
 }
 
+bool MostlyOffScreen(const QRect& outer, const QList<QRect>& screens) {
+    const std::int64_t whole = std::int64_t(outer.width()) * outer.height();
+    if (whole <= 0) return false;
+    std::int64_t shown = 0;
+    // Screens do not overlap, so their shares add up.
+    for (const QRect& screen : screens) {
+        const QRect on = outer.intersected(screen);
+        if (!on.isEmpty()) shown += std::int64_t(on.width()) * on.height();
+    }
+    return 2 * shown < whole;
+}
+
 }  // namespace platform

@@ -2,7 +2,9 @@
 // Window sizes as the user meets them are outer sizes: the frame that the
 // window manager draws around the window is part of them. The toolkit sizes
 // the inside (the client area); this is the one place that converts.
+#include <QList>
 #include <QMargins>
+#include <QRect>
 #include <QSize>
 
 namespace platform {
@@ -20,5 +22,9 @@ ClientLimits ClientLimitsFor(const QSize& minOuter, const QSize& maxOuter, const
 
 // The client size the toolkit gives for a requested outer size under those limits.
 QSize ClampClient(const QSize& requestedOuter, const ClientLimits& limits, const QMargins& frame);
+
+// Whether less than half of the outer frame lies on the screens' available
+// areas: a placement stored on a monitor that is gone, or at another scale.
+bool MostlyOffScreen(const QRect& outer, const QList<QRect>& screens);
 
 }  // namespace platform

@@ -41,12 +41,18 @@ void TForm::TakeFrame() {
 }
 
 void TForm::ShowPlaced() {
+    QList<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+    // A stored place mostly off every screen would open the window out of
+    // reach: it opens centred, at its stored size, as at a first start.
+    if (FPosition != TPosition::ScreenCenter && MostlyOffScreen(QRect(pos(), OuterSize()), screens))
+        FPosition = TPosition::ScreenCenter;
     if (FPosition == TPosition::ScreenCenter) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         move(CentredOn(screen->geometry(), OuterSize()));
     }
     if (FShowMaximized) {
-        showMaximized();
+        Maximise();
     } else {
         show();
     }
@@ -58,6 +64,13 @@ void TForm::ShowPlaced() {
     // program's side the window is its focused form once it is shown, so the
     // first activation comes then, unless the window system's came first.
     QMetaObject::invokeMethod(this, [this] { FirstActivation(); }, Qt::QueuedConnection);
+}
+
+void TForm::Maximise() {
+    // The manager sizes a maximised window by the limits it knows at that
+    // moment, so they go first.
+    emit AboutToMaximise();
+    showMaximized();
 }
 
 void TForm::FirstActivation() {

@@ -26,8 +26,12 @@ public:
     bool Maximized() const { return isMaximized(); }
 
     // Shows the window for the first time where its placement puts it:
-    // centred when asked, maximised when stored so.
+    // centred when asked (or when the stored place is mostly off the
+    // screens), maximised when stored so.
     void ShowPlaced();
+    // Maximises the window, which then fills the screen's available area
+    // whatever limits hold its normal size (AboutToMaximise lets them go).
+    void Maximise();
 
     // Outer sizes, the window manager's frame included. The frame is known
     // once the window is mapped (0 before, and where the manager draws none or
@@ -46,6 +50,7 @@ public:
 
 signals:
     void FrameChanged();
+    void AboutToMaximise();
 
 protected:
     bool event(QEvent* event) override;

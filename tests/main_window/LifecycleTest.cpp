@@ -79,7 +79,10 @@ struct PlacementCase {
 const PlacementCase kPlacements[] = {
     {"LeftButTopZero", {{"Left", "100"}, {"Top", "0"}}, true, {0, 0, 640, 480}, false},
     {"LeftNotANumber", {{"Left", "abc"}, {"Top", "100"}}, true, {0, 0, 640, 480}, false},
-    {"SizeHeldByTheLimits", {{"Left", "10"}, {"Top", "10"}, {"Width", "300"}, {"Height", "2000"}}, false, {10, 10, 640, 1200}, false},
+    // 1200 tall on this 800x600 screen: less than half of it could show, so it opens centred.
+    {"SizeHeldByTheLimits", {{"Left", "10"}, {"Top", "10"}, {"Width", "300"}, {"Height", "2000"}}, true, {0, 0, 640, 1200}, false},
+    {"StoredPlaceMostlyOffTheScreen", {{"Left", "600"}, {"Top", "30"}, {"Width", "700"}, {"Height", "500"}}, true, {0, 0, 700, 500}, false},
+    {"StoredPlaceHalfOnTheScreen", {{"Left", "450"}, {"Top", "30"}, {"Width", "700"}, {"Height", "500"}}, false, {450, 30, 700, 500}, false},
     {"StoredPlace", {{"Left", "20"}, {"Top", "30"}, {"Width", "700"}, {"Height", "500"}}, false, {20, 30, 700, 500}, false},
     {"CentredWithStoredSize", {{"Width", "700"}, {"Height", "500"}}, true, {0, 0, 700, 500}, false},
     {"Maximised", {{"Left", "20"}, {"Top", "30"}, {"Width", "700"}, {"Height", "500"}, {"Maximised", "1"}}, false, {20, 30, 700, 500}, true},

@@ -67,3 +67,24 @@ TEST(FrameGeometry, ViewDecidesOnOuterSizesAgainstTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameGeometry, APlacementMostlyOffTheScreensIsTakenForGone) {
+    const QList<QRect> one{{0, 0, 1920, 1040}};
+    const QList<QRect> two{{0, 0, 1920, 1040}, {1920, 0, 1280, 1024}};
+    const struct { const char* name; QRect outer; QList<QRect> screens; bool off; } rows[] = {
+        {"whole on the screen", {100, 120, 700, 520}, one, false},
+        {"on a second monitor", {2200, 100, 700, 520}, two, false},
+        {"that monitor unplugged", {2200, 100, 700, 520}, one, true},
+        {"two thirds past the right edge", {1687, 100, 700, 520}, one, true},
+        {"just half on", {1570, 100, 700, 520}, one, false},
+        {"a pixel less than half", {1571, 100, 700, 520}, one, true},
+        {"across two monitors, half on each", {1570, 100, 700, 520}, two, false},
+        {"below every screen", {100, 1500, 700, 520}, two, true},
+        {"no screens at all", {0, 0, 700, 520}, {}, true},
+    };
+    for (const auto& r : rows) EXPECT_EQ(MostlyOffScreen(r.outer, r.screens), r.off) << r.name;
+}
+
+}  // namespace
