@@ -1,6 +1,8 @@
 #include "Dialogs.h"
 
 #include "FolderPickerDialog.h"
+#include "FrameGeometry.h"
+#include "TForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,8 +40,17 @@ public:
         auto box = BuildMessageBox(request);
         if (request.centreOnScreen) {
             box->adjustSize();
+            // Centred by its outer size, as the main window is. The box's own
+            // frame is not known before it shows; the manager draws it as it
+            // draws the window's, whose frame is known, but a box of fixed
+            // size has no grip at its foot: there its border is a side's.
+            QMargins frame;
+            if (const auto* form = qobject_cast<const TForm*>(QApplication::activeWindow())) {
+                frame = form->Frame();
+                frame.setBottom(frame.left());
+            }
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            box->move(screen.center() - QPoint(box->width() / 2, box->height() / 2));
+            box->move(CentredOn(screen, OuterFor(box->size(), frame)));
         }
         QWidget* before = QApplication::activeWindow();
         box->exec();

@@ -9,6 +9,7 @@
 #include "Accessibility.h"
 #include "Align.h"
 #include "FrameGeometry.h"
+#include "X11Window.h"
 
 namespace platform {
 
@@ -38,6 +39,11 @@ void TForm::TakeFrame() {
     emit FrameChanged();
     // Until now every size was measured with no frame: correct it once.
     SetOuterSize(FOuterWanted.isValid() ? FOuterWanted : size());
+}
+
+bool TForm::Maximized() const {
+    if (!isMaximized()) return false;
+    return WindowSystemMaximised(this).value_or(true);
 }
 
 void TForm::ShowPlaced() {

@@ -23,7 +23,9 @@ public:
     // Where the focus goes when the control that holds it is disabled: the
     // control the user works in, never merely the next one in the tab order.
     void SetFocusHome(QWidget* home) { FFocusHome = home; }
-    bool Maximized() const { return isMaximized(); }
+    // Maximised as the window system holds it, not merely as asked: with no
+    // window manager a request to maximise changes nothing.
+    bool Maximized() const;
 
     // Shows the window for the first time where its placement puts it:
     // centred when asked (or when the stored place is mostly off the

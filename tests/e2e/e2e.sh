@@ -176,9 +176,14 @@ if main_window; then
   scenario="delete with Enter"
   keys alt+d
   if wait_for has_window '^Confirm$'; then
+    outer "$(window_named '^Confirm$')"
+    check "the box is centred by its outer size (got $OX,$OY ${OW}x${OH})" '[ $(( (OX + OW / 2 - 640) ** 2 <= 1 && (OY + OH / 2 - 512) ** 2 <= 1 )) -eq 1 ]'
     xdotool key Return
     check "the file is gone" 'wait_for test ! -e "$work/game/Screenshots/eq000001.bmp"'
     check "the next picture is shown" 'wait_for view_colour_is 205 160 00FF00'
+    # The focus is back in the list, not on Exit: Down goes on to the next picture.
+    xdotool key Down
+    check "Down after the box shows the next picture" 'wait_for view_colour_is 205 160 0000FF'
   else
     bad "no confirmation box"
   fi
