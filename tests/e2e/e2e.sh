@@ -49,6 +49,23 @@ wait_for() {
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 wait_for wm_ready || { echo "window manager did not start"; exit 1; }
 
+# A display of its own for one scenario: another screen size, with or without
+# a window manager. Sets DISPLAY until leave_screen gives the suite's back.
+suite_display="$DISPLAY"
+other_screen() {  # SIZE [openbox]
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -ac 3>"$work/display" >/dev/null 2>&1 &
+  pids+=("$!")
+  wait_for test -s "$work/display" || return 1
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  if [ "${2:-}" = openbox ]; then
+    openbox >/dev/null 2>&1 &
+    pids+=("$!")
+    wait_for wm_ready || return 1
+  fi
+}
+leave_screen() { export DISPLAY="$suite_display"; }
+
 # Each user has a home of their own, so the machine's Wine prefixes and Steam
 # libraries decide nothing.
 fresh_user() {
@@ -350,6 +367,68 @@ if main_window; then
 else
   bad "no main window"
 fi
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="maximised on a 1920x1080 screen"
+fresh_user wide
+make_game "$work/wide" eq1.bmp:2400:1300:336699
+if other_screen 1920x1080 openbox; then
+  start -p "$work/wide"
+  if main_window; then
+    keys alt+v
+    check "maximised" 'wait_for is_maximised'
+    check "and as wide as the screen (got ${OW:-?})" 'wait_for outer_is 1920 1080'
+    stop
+  else
+    bad "no main window"
+  fi
+else
+  bad "no second screen"
+fi
+leave_screen
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="a stored place on a monitor that is gone"
+fresh_user gone
+make_game "$work/gone" eq1.bmp:320:200:336699
+mkdir -p "$XDG_CONFIG_HOME/Tessivar/Vantrel"
+printf 'WINE REGISTRY Version 2\n\n[Software\\\\Tessivar\\\\Skarvel\\\\Vantrel] 1\n"Left"="2200"\n"Top"="100"\n"Width"="700"\n"Height"="520"\n"Maximised"="0"\n' \
+  > "$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
+start -p "$work/gone"
+if main_window; then
+  outer "$wid"
+  check "opens centred at its stored size (got $OX,$OY ${OW}x${OH})" \
+    '[ "$OW" -eq 700 ] && [ "$OH" -eq 520 ] && [ "$OX" -eq 290 ] && [ "$OY" -eq 252 ]'
+  stop
+else
+  bad "no main window"
+fi
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="no window manager"
+fresh_user nowm
+make_game "$work/nowm" eq1.bmp:2400:1300:336699
+if other_screen 1280x1024; then
+  start -p "$work/nowm"
+  if wait_for has_window '^Lumivale 1\.3$'; then
+    wid="$(window_named '^Lumivale 1\.3$')"
+    geometry "$wid"
+    # Nothing can maximise it: the close that follows View (the keys are
+    # handled in turn) stores the window as it was, not as maximised.
+    xdotool key --window "$wid" alt+v alt+x
+    check "closes" 'wait_for gone "$app"'
+    check "not stored as maximised" 'value_is user.reg Maximised 0'
+    check "and at the size it had (${W}x${H})" 'value_is user.reg Width "$W" && value_is user.reg Height "$H"'
+  else
+    bad "no main window"
+  fi
+else
+  bad "no second screen"
+fi
+leave_screen
 end_scenario
 
 # ---------------------------------------------------------------------------
