@@ -75,7 +75,10 @@ void TfMain::FormActivate() {
         settings::RegisterProgramLocation(QCoreApplication::applicationFilePath());
         if (const auto scaleOn = settings::ReadScaleOn()) xScale->setChecked(*scaleOn);
         cFile->SetMask(FPicDir + QString::fromLatin1(kDefaultMask));
-        Label2->setToolTip(platform::PlainToolTip(platform::PathForDisplay(FPicDir)));
+        const QString shown = platform::PathForDisplay(FPicDir);
+        Label2->setToolTip(platform::PlainToolTip(shown));
+        // A screen reader reads the description as it stands: the text, not the tooltip's markup.
+        Label2->setAccessibleDescription(shown);
         if (cFile->Count() > 0) {
             cFile->SetItemIndex(0);
             cFileChange();

@@ -35,7 +35,11 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s;
         s.selectable = s.focusable = true;
-        s.selected = isValid() && FRow == FList->ItemIndex();
+        // As the selection model has it: a change is announced while it is
+        // made, before the list's own index follows, and an entry must not be
+        // heard as deselected in the very event that selects it.
+        s.selected = isValid() && FList->selectionModel() != nullptr &&
+                     FList->selectionModel()->isSelected(FList->model()->index(FRow, 0));
         s.focused = s.selected && FList->hasFocus();
         return s;
     }

@@ -541,6 +541,16 @@ check "each message is heard ($(tail -n 1 "$work/events.out"))" '[ "$code" -eq 0
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="the selection as a screen reader hears it"
+fresh_user selection
+make_game "$work/selection" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
+timeout 120 dbus-run-session -- /usr/bin/python3 "$here/atspi_selection.py" "$VANTREL" "$work/selection" > "$work/selection.out" 2>&1
+code=$?
+grep "^FAIL" "$work/selection.out"
+check "each change is heard as it is ($(tail -n 1 "$work/selection.out"))" '[ "$code" -eq 0 ]'
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="names as the file system has them"
 fresh_user names
 make_game "$work/names" eq000001.bmp:320:200:FF0000

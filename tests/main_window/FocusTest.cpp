@@ -155,3 +155,4 @@ TEST_F(Focus, TheFocusedControlWearsARingPlainToSee) {
 }
 
 }  // namespace
+
