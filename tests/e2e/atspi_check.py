@@ -7,6 +7,8 @@ import time
 
 import pyatspi
 
+from atspi_common import walk
+
 expected_status = sys.argv[1]
 passed = failed = 0
 
@@ -29,13 +31,6 @@ def until(find, seconds=20):
             return found
         time.sleep(0.05)
     return find()
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
 
 
 def frame():

@@ -10,19 +10,14 @@ import subprocess
 import sys
 
 import pyatspi
+
+from atspi_common import report, walk
 from gi.repository import GLib
 
 WARNING = " WARNING: EverQuest Test directory not found!"
 ERROR = " ERROR: EverQuest directory not found!"
 heard = []  # (event type, what it carries) for the status bar, and the alerts shown
 status = None
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
 
 
 def press(window, caption):
@@ -59,18 +54,10 @@ final_name = status.name if status is not None else None
 program.kill()
 
 renamed = heard.count(("object:property-change:accessible-name", None))
-passed = failed = 0
-for what, held in [
+report([
     ("the warning as inserted text", ("object:text-changed:insert", WARNING) in heard),
     ("the error as inserted text", ("object:text-changed:insert", ERROR) in heard),
     (f"one name change for each message (got {renamed})", renamed == 2),
     (f"the status bar's name is the error (got {final_name!r})", final_name == ERROR),
     ("the error box as an alert", ("alert", "Error") in heard),
-]:
-    if held:
-        passed += 1
-    else:
-        failed += 1
-        print(f"FAIL [status events]: {what} (heard {heard})")
-print(f"{passed} passed, {failed} failed")
-sys.exit(0 if failed == 0 else 1)
+], f"status events, heard {heard}")

@@ -7,14 +7,9 @@ import time
 
 import pyatspi
 
+from atspi_common import walk
+
 caption = sys.argv[1]
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
 
 
 deadline = time.monotonic() + 20

@@ -10,12 +10,7 @@ import time
 
 import pyatspi
 
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
+from atspi_common import walk
 
 
 def wait_for(find):

@@ -10,17 +10,12 @@ import subprocess
 import sys
 
 import pyatspi
+
+from atspi_common import report, walk
 from gi.repository import GLib
 
 heard = []  # (entry name, selected) as each event says
 state = {"list": None, "pressed": False, "description": None}
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
 
 
 def find_window():
@@ -65,18 +60,10 @@ GLib.timeout_add_seconds(30, pyatspi.Registry.stop)  # a deadline for a program 
 pyatspi.Registry.start()
 program.kill()
 
-passed = failed = 0
 description = state["description"]
-for what, held in [
+report([
     (f"the Preview label's description is plain text (got {description!r})",
      description is not None and description != "" and "<" not in description),
     (f"the new entry is heard selected (heard {heard})", ("eq2.bmp", True) in heard and ("eq2.bmp", False) not in heard),
     (f"the old entry is heard deselected (heard {heard})", ("eq1.bmp", False) in heard and ("eq1.bmp", True) not in heard),
-]:
-    if held:
-        passed += 1
-    else:
-        failed += 1
-        print(f"FAIL [selection events]: {what}")
-print(f"{passed} passed, {failed} failed")
-sys.exit(0 if failed == 0 else 1)
+], "selection events")

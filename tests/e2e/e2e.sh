@@ -11,6 +11,8 @@ fi
 VANTREL="$1"
 MAKEBMP="$2"
 unset QT_QPA_PLATFORM
+# The listeners share a module; no bytecode of it is left in the checkout.
+export PYTHONDONTWRITEBYTECODE=1
 work="$(mktemp -d)"
 pids=()
 cleanup() {

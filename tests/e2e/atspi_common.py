@@ -1,0 +1,23 @@
+"""What the AT-SPI listeners and readers of the end-to-end suite share."""
+import sys
+
+
+def walk(node):
+    """The node and everything below it."""
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def report(results, tag):
+    """Prints each failed (what, held) pair and "N passed, N failed", and exits with the outcome."""
+    passed = failed = 0
+    for what, held in results:
+        if held:
+            passed += 1
+        else:
+            failed += 1
+            print(f"FAIL [{tag}]: {what}")
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(0 if failed == 0 else 1)
