@@ -141,7 +141,6 @@ QStringList SteamLibraries(const QString& home) {
 GameRegistration FindGameRegistration() {
     GameRegistration r;
     r.ownHive = settings::ReadGameRegistration();
-    if (r.ownHive && !r.ownHive->isEmpty()) r.found << *r.ownHive;
 
     // No home: nothing of the user's to look in, and never the root folder instead.
     const QString home = platform::PathFromBytes(platform::UserHome());
@@ -157,6 +156,17 @@ GameRegistration FindGameRegistration() {
         AddBottles(home, prefixes);
     }
     r.prefixes = prefixes.List();
+
+    // Our own hive's word comes first. A Windows path there (C:\...) names a
+    // folder inside a prefix, never one below the current folder.
+    if (r.ownHive && !r.ownHive->isEmpty()) {
+        if (!LooksLikeDrivePath(*r.ownHive)) {
+            r.found << *r.ownHive;
+        } else {
+            for (const QString& prefix : r.prefixes)
+                if (const auto folder = MapWindowsPath(prefix, *r.ownHive)) r.found << *folder;
+        }
+    }
 
     for (const QString& prefix : r.prefixes)
         for (const QString& registered : settings::ReadPrefixGameRegistration(prefix))

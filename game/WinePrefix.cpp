@@ -21,10 +21,24 @@ std::optional<QString> MatchEntry(const QString& folder, const QString& name) {
 
 }  // namespace
 
-std::optional<QString> MapWindowsPath(const QString& prefix, const QString& windowsPath) {
+namespace {
+
+QString Unquoted(const QString& windowsPath) {
     QString path = windowsPath.trimmed();
     if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"')) path = path.mid(1, path.size() - 2);
-    if (path.size() < 2 || path[1] != u':' || !path[0].isLetter() || path[0].unicode() > 127) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
+bool LooksLikeDrivePath(const QString& windowsPath) {
+    const QString path = Unquoted(windowsPath);
+    return path.size() >= 2 && path[1] == u':' && path[0].isLetter() && path[0].unicode() <= 127;
+}
+
+std::optional<QString> MapWindowsPath(const QString& prefix, const QString& windowsPath) {
+    const QString path = Unquoted(windowsPath);
+    if (!LooksLikeDrivePath(path)) return std::nullopt;
     const QString device = prefix + QStringLiteral("/dosdevices/") + path[0].toLower() + u':';
     QString folder;
     if (platform::IsSymbolicLink(device)) {

@@ -13,5 +13,8 @@ namespace game {
 // no drive the prefix knows, or is not a plain drive path.
 std::optional<QString> MapWindowsPath(const QString& prefix, const QString& windowsPath);
 
+// A drive letter and a colon first, as Windows paths begin.
+bool LooksLikeDrivePath(const QString& path);
+
 
 }  // namespace game

@@ -1,6 +1,10 @@
 #include "FolderPickerDialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -13,9 +17,23 @@
 #include "../system/UserHome.h"
 
 namespace platform {
+namespace {
+
+// One column, the folder's name: the size, kind and date columns, hidden in
+// the tree, would still stand as three empty cells a folder for a screen reader.
+class FolderNames : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return std::min(1, QFileSystemModel::columnCount(parent));
+    }
+};
+
+}  // namespace
 
 TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, const QString& startFolder)
-    : QDialog(owner), FTitle(new QLabel(this)), FTree(new QTreeView(this)), FModel(new QFileSystemModel(this)),
+    : QDialog(owner), FTitle(new QLabel(this)), FPath(new QLineEdit(this)), FTree(new QTreeView(this)),
+      FHidden(new QCheckBox(QStringLiteral("Show &hidden folders"), this)), FModel(new FolderNames(this)),
       FButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(QStringLiteral("Browse for Folder"));
     setWindowModality(Qt::WindowModal);
@@ -29,8 +47,15 @@ TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, c
     FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     FModel->setRootPath(QStringLiteral("/"));
     FTree->setModel(FModel);
-    for (int column = 1; column < FModel->columnCount(); ++column) FTree->hideColumn(column);
     FTree->setHeaderHidden(true);
+    FPath->setAccessibleName(QStringLiteral("Folder path"));
+    FPath->setPlaceholderText(QStringLiteral("Type a path and press Enter"));
+    FPath->installEventFilter(this);
+    connect(FHidden, &QCheckBox::toggled, this, [this](bool shown) {
+        const QString keep = Folder();
+        FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | (shown ? QDir::Hidden : QDir::Filters()));
+        if (!keep.isEmpty()) SelectFolder(keep);
+    });
     FTree->setSelectionMode(QAbstractItemView::SingleSelection);
     FTree->setAccessibleName(QStringLiteral("Folders"));
     FTree->setMinimumSize(320, 300);
@@ -53,8 +78,13 @@ TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, c
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FTitle);
+    layout->addWidget(FPath);
     layout->addWidget(FTree, 1);
+    layout->addWidget(FHidden);
     layout->addWidget(FButtons);
+    setTabOrder(FPath, FTree);
+    setTabOrder(FTree, FHidden);
+    setTabOrder(FHidden, FButtons);
 
     FButtons->button(QDialogButtonBox::Ok)->setEnabled(false);
     // With no home at all the tree opens at its top, with nothing chosen.
@@ -73,6 +103,30 @@ void TFolderPickerDialog::showEvent(QShowEvent* e) {
 QString TFolderPickerDialog::Folder() const {
     const QModelIndex current = FTree->currentIndex();
     return current.isValid() ? FModel->filePath(current) : QString();
+}
+
+bool TFolderPickerDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the path field goes to the path; it must not also be OK.
+    if (watched == FPath && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            GoToTypedPath();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFolderPickerDialog::GoToTypedPath() {
+    QString typed = FPath->text().trimmed();
+    if (typed == u"~" || typed.startsWith(QStringLiteral("~/")))
+        typed = QFile::decodeName(QByteArray::fromStdString(UserHome())) + typed.mid(1);
+    const QString folder = QDir::cleanPath(typed);
+    if (typed.isEmpty() || !QDir(folder).exists()) return;
+    // A hidden folder typed by name is one the user wants to see.
+    if (QFileInfo(folder).isHidden() || folder.contains(QStringLiteral("/."))) FHidden->setChecked(true);
+    SelectFolder(folder);
+    FTree->setFocus();
 }
 
 void TFolderPickerDialog::SelectFolder(const QString& folder) {

@@ -3,11 +3,16 @@
 // the file system's folders, with OK and Cancel. It opens at the folder the
 // caller suggests (the user's home folder when none), and is used from the
 // keyboard as from the mouse: arrows move, Enter is OK, Escape is Cancel.
+// Where Linux games live is mostly hidden (~/.wine, ~/.local/share/Steam):
+// a path typed in the field above the tree and Enter go there, and hidden
+// folders show on request.
 #include <QDialog>
 
+class QCheckBox;
 class QDialogButtonBox;
 class QFileSystemModel;
 class QLabel;
+class QLineEdit;
 class QTreeView;
 
 namespace platform {
@@ -19,16 +24,23 @@ public:
 
     QLabel* TitleLine() const { return FTitle; }
     QTreeView* Tree() const { return FTree; }
+    QLineEdit* PathField() const { return FPath; }
+    QCheckBox* HiddenFolders() const { return FHidden; }
     // The folder selected in the tree; empty when none is.
     QString Folder() const;
     void SelectFolder(const QString& folder);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void GoToTypedPath();
+
     QLabel* FTitle;
+    QLineEdit* FPath;
     QTreeView* FTree;
+    QCheckBox* FHidden;
     QFileSystemModel* FModel;
     QDialogButtonBox* FButtons;
     // The folder to show, until the user chooses another: the model reads

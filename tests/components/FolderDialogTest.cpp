@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -92,6 +94,44 @@ TEST(FolderDialog, TheRealPickerReturnsTheChosenFolderOrNothing) {
               }),
               folders.Home() + "/Games/EverQuest");
     EXPECT_EQ(answer([](platform::TFolderPickerDialog& p) { QTest::keyClick(p.Tree(), Qt::Key_Escape); }), std::nullopt);
+}
+
+TEST(FolderDialog, TheRealPickerGoesToATypedPathAndShowsHiddenFoldersOnRequest) {
+    testsupport::ScopedUserFolders folders;
+    const QString prefix = folders.Home() + "/.wine/drive_c/EverQuest";
+    QDir().mkpath(prefix);
+    QDir().mkpath(folders.Home() + "/Visible");
+    QWidget owner;
+    const auto picker = platform::BuildFolderDialog({&owner, "Pick it", true, folders.Home()});
+    picker->show();
+    auto* model = static_cast<QFileSystemModel*>(picker->Tree()->model());
+    // One cell a folder for a screen reader: the name alone.
+    EXPECT_EQ(model->columnCount(model->index(folders.Home())), 1);
+    EXPECT_FALSE(model->filter() & QDir::Hidden);
+    EXPECT_FALSE(picker->HiddenFolders()->isChecked());
+    // The title still stands above everything else, the field above the tree.
+    EXPECT_LT(picker->TitleLine()->geometry().bottom(), picker->PathField()->geometry().top());
+    EXPECT_LT(picker->PathField()->geometry().bottom(), picker->Tree()->geometry().top());
+
+    // A typed path and Enter go there; a hidden one shows hidden folders, and OK is not pressed.
+    picker->PathField()->setFocus();
+    QTest::keyClicks(picker->PathField(), "~/.wine/drive_c/EverQuest");
+    QTest::keyClick(picker->PathField(), Qt::Key_Return);
+    EXPECT_TRUE(picker->isVisible()) << "Enter in the field was taken for OK";
+    EXPECT_TRUE(picker->HiddenFolders()->isChecked());
+    EXPECT_TRUE(model->filter() & QDir::Hidden);
+    EXPECT_EQ(picker->Folder(), prefix);
+    EXPECT_EQ(picker->focusWidget(), picker->Tree());  // the focus goes on into the tree
+    // A path that is not there changes nothing.
+    picker->PathField()->setText(folders.Home() + "/nowhere");
+    QTest::keyClick(picker->PathField(), Qt::Key_Return);
+    EXPECT_EQ(picker->Folder(), prefix);
+    // Hidden folders go again; the chosen folder stays chosen.
+    picker->HiddenFolders()->setChecked(false);
+    EXPECT_FALSE(model->filter() & QDir::Hidden);
+    picker->SelectFolder(folders.Home() + "/Visible");
+    EXPECT_EQ(picker->Folder(), folders.Home() + "/Visible");
+    picker->hide();
 }
 
 }  // namespace

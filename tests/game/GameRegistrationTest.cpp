@@ -246,6 +246,22 @@ TEST(Registration, OurOwnHiveComesFirstAndKeepsItsResultWhenNothingIsUsable) {
     EXPECT_EQ(RegisteredGameFolder(FindGameRegistration()), own);
 }
 
+TEST(Registration, AWindowsPathInOurOwnHiveIsFoundInsideThePrefixes) {
+    testsupport::ScopedUserFolders folders;
+    const QString home = folders.Home();
+    MakePrefix(home + "/.wine", QString(), QString());
+    QDir().mkpath(home + "/.wine/drive_c/Games");
+    testsupport::PutValue(platform::RegRoot::Machine, settings::kGameAppPathsKey, "Path", "C:\\Games\\EQ");
+    const QString cwd = folders.Root() + "/elsewhere";
+    QDir().mkpath(cwd + "/C:\\Games");  // what reading it against the current folder would find
+    const testsupport::ScopedCurrentFolder here(cwd);
+    // Not there yet: the picker opens inside the prefix, where the path leads.
+    EXPECT_EQ(PickerStartFolder(FindGameRegistration()), home + "/.wine/drive_c/Games");
+    // Installed: the registered folder is the prefix's.
+    const QString game = MakeGame(home + "/.wine/drive_c/Games/EQ");
+    EXPECT_EQ(RegisteredGameFolder(FindGameRegistration()), QDir::cleanPath(game));
+}
+
 TEST(Registration, AFirstStartWithOnlyAPrefixNeedsNoPicker) {
     testsupport::ScopedUserFolders folders;
     MakePrefix(folders.Home() + "/.wine", Key64(), "C:\\EverQuest");
