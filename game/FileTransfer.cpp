@@ -8,6 +8,7 @@
 
 #include "platform/system/AtomicFile.h"
 #include "platform/system/RegularFile.h"
+#include "platform/system/Trash.h"
 
 namespace game {
 namespace {
@@ -56,5 +57,14 @@ bool MoveFileTo(const QByteArray& source, const QByteArray& target) {
 }
 
 bool DeleteFile(const QByteArray& path) { return ::unlink(path.constData()) == 0; }
+
+bool TrashFile(const QByteArray& path) {
+    switch (platform::MoveToTrash(path.toStdString())) {
+        case platform::TrashResult::Trashed: return true;
+        case platform::TrashResult::NoTrash: return DeleteFile(path);
+        case platform::TrashResult::Failed: return false;
+    }
+    return false;
+}
 
 }  // namespace game

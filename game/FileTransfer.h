@@ -23,4 +23,8 @@ bool MoveFileTo(const QByteArray& source, const QByteArray& target);
 // Removes the file at once (no recycle bin).
 bool DeleteFile(const QByteArray& path);
 
+// Delete's removal: into the Trash, where the file can be had back; where
+// its file system has no Trash, removed at once as DeleteFile does.
+bool TrashFile(const QByteArray& path);
+
 }  // namespace game

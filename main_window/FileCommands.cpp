@@ -31,7 +31,8 @@ void TfMain::bDeleteClick() {
     ask.escapeButton = platform::TMsgButton::No;
     ask.centreOnScreen = true;
     if (platform::Dialogs().Message(ask) != platform::TMsgButton::Yes) return;
-    game::DeleteFile(PicturePath(i));
+    // Into the Trash: a confirmed delete stays undoable.
+    game::TrashFile(PicturePath(i));
     RereadAndSelect(i);
 }
 

@@ -139,6 +139,7 @@ value_of() {  # HIVE VALUE → the stored text
 scenario="first start"
 fresh_user first
 make_game "$work/game" eq000001.bmp:1024:768:FF0000 eq000002.bmp:800:600:00FF00 eq000003.bmp:640:480:0000FF
+cp "$work/game/Screenshots/eq000001.bmp" "$work/eq000001.kept"
 start -p "$work/game"
 if main_window; then
   outer "$wid"
@@ -199,6 +200,8 @@ if main_window; then
     check "the box is centred by its outer size (got $OX,$OY ${OW}x${OH})" '[ $(( (OX + OW / 2 - 640) ** 2 <= 1 && (OY + OH / 2 - 512) ** 2 <= 1 )) -eq 1 ]'
     xdotool key Return
     check "the file is gone" 'wait_for test ! -e "$work/game/Screenshots/eq000001.bmp"'
+    check "into the Trash" 'cmp -s "$HOME/.local/share/Trash/files/eq000001.bmp" "$work/eq000001.kept"'
+    check "with where it came from" 'grep -qx "Path=$work/game/Screenshots/eq000001.bmp" "$HOME/.local/share/Trash/info/eq000001.bmp.trashinfo"'
     check "the next picture is shown" 'wait_for view_colour_is 205 160 00FF00'
     # The focus is back in the list, not on Exit: Down goes on to the next picture.
     xdotool key Down

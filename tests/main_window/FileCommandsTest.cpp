@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
@@ -61,6 +63,14 @@ TEST_F(FileCommands, DeletingTheOnlyEntryLeavesNothingSelected) {
     ASSERT_TRUE(C().bView->isEnabled());
     dialogs.messageAnswers = {TMsgButton::Yes};
     C().Delete1->trigger();
+    // Gone from the folder into the Trash, with where it came from.
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+    EXPECT_FALSE(QFile::exists(PicDir() + "eq1.bmp"));
+    const QStringList kept = QDir(trash + "/files").entryList(QDir::Files).filter(QRegularExpression("^eq1(\\.\\d+)?\\.bmp$"));
+    ASSERT_FALSE(kept.isEmpty()) << "not in the Trash";
+    QFile info(trash + "/info/" + kept.last() + ".trashinfo");
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(info.readAll().contains("Path=" + QUrl::toPercentEncoding(PicDir() + "eq1.bmp", "/")));
     EXPECT_EQ(C().cFile->ItemIndex(), -1);
     EXPECT_EQ(C().Panel1->Caption(), "No Image Selected");
     EXPECT_EQ(PictureCommands(), std::vector<bool>(18, false));
