@@ -242,6 +242,7 @@ void TfMain::Wire() {
     iPic->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { Guard([&] { iPicMouseUp(b, x, y); }); };
     iPic->OnMouseWheel = [this](QPoint d, Qt::KeyboardModifiers m) { Guard([&] { iPicMouseWheel(d, m); }); };
     cFile->OnDeleteKey = [this] { Guard([&] { bDeleteClick(); }); };
+    WireViewerKeys();
 }
 
 void TfMain::bExitClick() { close(); }

@@ -91,6 +91,9 @@ private:
     int PictureHeight() const;
     bool Fits() const;
     void RereadAndSelect(int index);
+    // Beyond the window's design: a viewer's keys.
+    void WireViewerKeys();
+    void CopyPicture();
     void StepTo(Step step);
     // Shows dSave for a copy or move of entry index: the chosen target as
     // bytes, or empty when the user cancelled.

@@ -122,6 +122,10 @@ void TFileListBox::keyPressEvent(QKeyEvent* e) {
         OnDeleteKey();
         return;
     }
+    if (e->matches(QKeySequence::Copy) && OnCopyKey) {
+        OnCopyKey();
+        return;
+    }
     QListView::keyPressEvent(e);
 }
 

@@ -42,6 +42,8 @@ public:
 
     std::function<void()> OnChange;
     std::function<void()> OnDeleteKey;
+    // Ctrl+C: the window's copy of the picture, not the item view's of the name.
+    std::function<void()> OnCopyKey;
 
 protected:
     // The user can move the selection but never empty it: a click under the

@@ -20,6 +20,19 @@ TScrollBar::TScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBa
     });
 }
 
+bool TScrollBar::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+            case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+            case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+                e->accept();
+                return true;
+            default: break;
+        }
+    }
+    return QScrollBar::event(e);
+}
+
 void TScrollBar::keyPressEvent(QKeyEvent* e) {
     const bool horizontal = orientation() == Qt::Horizontal;
     SliderAction action = SliderNoAction;

@@ -33,6 +33,9 @@ protected:
     // the arrows along the bar a line, Page Up and Down a page, Home and End
     // the ends. Each goes through OnScroll like the mouse's.
     void keyPressEvent(QKeyEvent* event) override;
+    // A focused bar keeps its keys from the window's shortcuts (Left and
+    // Right step through the pictures everywhere else).
+    bool event(QEvent* event) override;
 
 private:
     void Action(int action);

@@ -131,6 +131,10 @@ outer_is() { outer "$wid"; [ "$OW" -eq "$1" ] && [ "$OH" -eq "$2" ]; }
 no_window() { ! has_window "$1"; }
 is_maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
 value_is() { [ "$(value_of "$1" "$2")" = "$3" ]; }
+clipboard_image_is() {  # WxH of the PNG the clipboard gives
+  xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null &&
+    [ "$(identify -format %wx%h "$work/clip.png" 2>/dev/null)" = "$1" ]
+}
 value_of() {  # HIVE VALUE → the stored text
   grep -o "^\"$2\"=\"[^\"]*\"" "$XDG_CONFIG_HOME/Tessivar/Vantrel/$1" 2>/dev/null | head -n 1 | sed 's/.*="\(.*\)"/\1/'
 }
@@ -206,6 +210,10 @@ if main_window; then
     # The focus is back in the list, not on Exit: Down goes on to the next picture.
     xdotool key Down
     check "Down after the box shows the next picture" 'wait_for view_colour_is 205 160 0000FF'
+    scenario="copy to the clipboard"
+    xdotool key ctrl+c
+    check "Ctrl+C puts the picture on the clipboard as an image" 'wait_for clipboard_image_is 640x480'
+    check "and as the file" 'xclip -selection clipboard -t text/uri-list -o | tr -d "\\r" | grep -qx "file://$work/game/Screenshots/eq000003.bmp"'
   else
     bad "no confirmation box"
   fi

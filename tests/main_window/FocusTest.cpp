@@ -1,6 +1,8 @@
 // Where the keyboard's focus is after each command and box: where the user
 // left it, in the picture list, never on Exit or the next button along.
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -154,5 +156,45 @@ TEST_F(Focus, TheFocusedControlWearsARingPlainToSee) {
     }
 }
 
-}  // namespace
+TEST_F(Focus, LeftAndRightStepWhereverTheFocusIsButInAFocusedBar) {
+    StartInTheList(3, 1024, 768);
+    QTest::keyClick(C().cFile, Qt::Key_Right);
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    C().bExit->setFocus();
+    QTest::keyClick(C().bExit, Qt::Key_Right);
+    EXPECT_EQ(C().cFile->ItemIndex(), 2);
+    QTest::keyClick(C().bExit, Qt::Key_Right);  // the last: nothing
+    EXPECT_EQ(C().cFile->ItemIndex(), 2);
+    C().xScale->setFocus();
+    QTest::keyClick(C().xScale, Qt::Key_Left);
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    // A focused bar keeps its arrows: the picture pans, the selection stays.
+    C().xScale->setChecked(false);
+    C().pHScroll->setFocus();
+    QTest::keyClick(C().pHScroll, Qt::Key_Right);
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(C().pHScroll->Position(), 1);
+}
 
+TEST_F(Focus, CtrlCCopiesTheShownPictureAsAnImageAndAsTheFile) {
+    StartInTheList(2, 40, 30);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(C().cFile, Qt::Key_Down);
+    QTest::keyClick(C().cFile, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* got = QApplication::clipboard()->mimeData();
+    ASSERT_NE(got, nullptr);
+    ASSERT_TRUE(got->hasImage());
+    EXPECT_EQ(qvariant_cast<QImage>(got->imageData()).size(), QSize(40, 30));
+    ASSERT_EQ(got->urls().size(), 1);
+    EXPECT_EQ(got->urls()[0].toLocalFile(), PicDir() + "eq01.bmp");
+    EXPECT_EQ(C().Status->SimpleText(), " Copied eq01.bmp to the clipboard.");
+    EXPECT_NE(got->text(), "eq01.bmp");  // not the list's copy of the name
+    // From elsewhere in the window, the same.
+    QApplication::clipboard()->clear();
+    C().bExit->setFocus();
+    QTest::keyClick(C().bExit, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Keys a viewer's user expects beyond the window's own accelerators: Left and
+// Right step back and next wherever the focus is (a focused scroll bar keeps
+// its arrows), and Ctrl+C copies the shown picture, as an image and as the
+// file, for a chat, a browser or a file manager.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
+
+#include "TfMain.h"
+#include "platform/system/PathBytes.h"
+#include "platform/ui/Application.h"
+
+namespace main_window {
+
+void TfMain::WireViewerKeys() {
+    const auto shortcut = [this](const QKeySequence& keys, void (TfMain::*handler)()) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, handler] { platform::Guard([this, handler] { (this->*handler)(); }); });
+    };
+    shortcut(QKeySequence(Qt::Key_Left), &TfMain::bBackClick);
+    shortcut(QKeySequence(Qt::Key_Right), &TfMain::bNextClick);
+    shortcut(QKeySequence::Copy, &TfMain::CopyPicture);
+    cFile->OnCopyKey = [this] { platform::Guard([this] { CopyPicture(); }); };
+}
+
+void TfMain::CopyPicture() {
+    const int i = cFile->ItemIndex();
+    if (i < 0 || iPic->Picture().isNull()) return;
+    auto* copied = new QMimeData;
+    copied->setImageData(iPic->Picture());
+    // The file by its own bytes: a name that is not text still names it.
+    QByteArray path = PicturePath(i);
+    if (!path.startsWith('/')) path = platform::PathToBytes(QDir::currentPath()) + '/' + path;
+    copied->setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
+    QApplication::clipboard()->setMimeData(copied);  // the clipboard owns it
+    Status->SetSimpleText(QStringLiteral(" Copied ") + cFile->Item(i) + QStringLiteral(" to the clipboard."));
+}
+
+}  // namespace main_window
