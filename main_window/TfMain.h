@@ -94,6 +94,7 @@ private:
     // Beyond the window's design: a viewer's keys.
     void WireViewerKeys();
     void CopyPicture();
+    QByteArray AbsolutePicturePath(int index) const;
     void StepTo(Step step);
     // Shows dSave for a copy or move of entry index: the chosen target as
     // bytes, or empty when the user cancelled.

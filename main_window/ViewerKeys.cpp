@@ -25,6 +25,16 @@ void TfMain::WireViewerKeys() {
     shortcut(QKeySequence(Qt::Key_Right), &TfMain::bNextClick);
     shortcut(QKeySequence::Copy, &TfMain::CopyPicture);
     cFile->OnCopyKey = [this] { platform::Guard([this] { CopyPicture(); }); };
+    // Dragged out of the window, an entry offers its file.
+    cFile->DragUrl = [this](int row) { return platform::FileUrl(AbsolutePicturePath(row)); };
+}
+
+QByteArray TfMain::AbsolutePicturePath(int index) const {
+    // The program may run in another folder than the picture's: a relative
+    // game folder (-p EverQuest) is made absolute for whoever gets the path.
+    QByteArray path = PicturePath(index);
+    if (!path.startsWith('/')) path = platform::PathToBytes(QDir::currentPath()) + '/' + path;
+    return path;
 }
 
 void TfMain::CopyPicture() {
@@ -32,10 +42,7 @@ void TfMain::CopyPicture() {
     if (i < 0 || iPic->Picture().isNull()) return;
     auto* copied = new QMimeData;
     copied->setImageData(iPic->Picture());
-    // The file by its own bytes: a name that is not text still names it.
-    QByteArray path = PicturePath(i);
-    if (!path.startsWith('/')) path = platform::PathToBytes(QDir::currentPath()) + '/' + path;
-    copied->setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
+    copied->setUrls({platform::FileUrl(AbsolutePicturePath(i))});
     QApplication::clipboard()->setMimeData(copied);  // the clipboard owns it
     Status->SetSimpleText(QStringLiteral(" Copied ") + cFile->Item(i) + QStringLiteral(" to the clipboard."));
 }

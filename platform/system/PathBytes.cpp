@@ -97,6 +97,10 @@ QString PathForDisplay(QStringView path) {
     return out;
 }
 
+QUrl FileUrl(const QByteArray& absolutePath) {
+    return QUrl::fromEncoded("file://" + absolutePath.toPercentEncoding("/"));
+}
+
 bool IsFolder(const QString& path) {
     struct stat st {};
     return Stat(path, st, true) && S_ISDIR(st.st_mode);

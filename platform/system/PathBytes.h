@@ -8,12 +8,17 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 namespace platform {
 
 QString PathFromBytes(QByteArrayView bytes);
 QByteArray PathToBytes(QStringView path);
+
+// The file:// URL of an absolute path, by its bytes: a name that is not text
+// still names its file for a file manager, a browser or a chat.
+QUrl FileUrl(const QByteArray& absolutePath);
 
 // For showing a path: bytes that are not text as U+FFFD, and control
 // characters (a newline, a tab) as their visible symbols, so the path stays on

@@ -1,7 +1,9 @@
 #include "TFileListBox.h"
 
 #include <QFile>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include "../system/PathBytes.h"
 #include "Accessibility.h"
@@ -17,6 +19,10 @@ TFileListBox::TFileListBox(QWidget* parent) : QListView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Entries leave by dragging (to a chat, a browser, a file manager); nothing is dropped in.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { UserChanged(current); });
     // Selections made other than by a click or a key (a screen reader's
@@ -127,6 +133,21 @@ void TFileListBox::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QListView::keyPressEvent(e);
+}
+
+QMimeData* TFileListBox::DragData(int row) const {
+    if (row < 0 || row >= Count() || !DragUrl) return nullptr;
+    auto* carried = new QMimeData;
+    carried->setUrls({DragUrl(row)});
+    return carried;
+}
+
+void TFileListBox::startDrag(Qt::DropActions) {
+    QMimeData* carried = DragData(currentIndex().row());
+    if (carried == nullptr) return;
+    auto* drag = new QDrag(this);  // Qt deletes it when the drag ends
+    drag->setMimeData(carried);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void TFileListBox::UserChanged(const QModelIndex& current) {

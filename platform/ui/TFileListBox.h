@@ -5,6 +5,7 @@
 // (re)fill raises it once with nothing selected.
 #include <QListView>
 #include <QStringListModel>
+#include <QUrl>
 #include <functional>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     std::function<void()> OnDeleteKey;
     // Ctrl+C: the window's copy of the picture, not the item view's of the name.
     std::function<void()> OnCopyKey;
+    // The file an entry stands for, offered when it is dragged out (text/uri-list).
+    std::function<QUrl(int row)> DragUrl;
+    // What a drag of the entry carries; nullptr when it carries nothing.
+    QMimeData* DragData(int row) const;
 
 protected:
     // The user can move the selection but never empty it: a click under the
@@ -52,6 +57,7 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void startDrag(Qt::DropActions supported) override;
 
 private:
     void UserChanged(const QModelIndex& current);

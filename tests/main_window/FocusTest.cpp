@@ -197,4 +197,16 @@ TEST_F(Focus, CtrlCCopiesTheShownPictureAsAnImageAndAsTheFile) {
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
 }
 
+TEST_F(Focus, AnEntryDraggedOutOffersItsFile) {
+    StartInTheList(2);
+    EXPECT_TRUE(C().cFile->dragEnabled());
+    EXPECT_EQ(C().cFile->dragDropMode(), QAbstractItemView::DragOnly);
+    const std::unique_ptr<QMimeData> carried(C().cFile->DragData(1));
+    ASSERT_NE(carried, nullptr);
+    ASSERT_EQ(carried->urls().size(), 1);
+    EXPECT_EQ(carried->urls()[0].toLocalFile(), PicDir() + "eq01.bmp");
+    EXPECT_TRUE(carried->formats().contains("text/uri-list"));
+    EXPECT_EQ(C().cFile->DragData(2), nullptr);
+}
+
 }  // namespace
