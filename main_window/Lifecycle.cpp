@@ -75,6 +75,7 @@ void TfMain::FormActivate() {
         settings::RegisterProgramLocation(QCoreApplication::applicationFilePath());
         if (const auto scaleOn = settings::ReadScaleOn()) xScale->setChecked(*scaleOn);
         cFile->SetMask(FPicDir + QString::fromLatin1(kDefaultMask));
+        WatchPictureFolder();
         const QString shown = platform::PathForDisplay(FPicDir);
         Label2->setToolTip(platform::PlainToolTip(shown));
         // A screen reader reads the description as it stands: the text, not the tooltip's markup.

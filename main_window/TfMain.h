@@ -13,6 +13,7 @@
 
 #include "CommandRules.h"
 #include "TfMainControls.h"
+#include "platform/ui/FolderWatch.h"
 #include "components/FolderDialog.h"
 #include "components/Frmszlmt.h"
 #include "platform/ui/TFileListBox.h"
@@ -94,6 +95,8 @@ private:
     // Beyond the window's design: a viewer's keys.
     void WireViewerKeys();
     void CopyPicture();
+    void WatchPictureFolder();
+    void FolderChanged();
     QByteArray AbsolutePicturePath(int index) const;
     void StepTo(Step step);
     // Shows dSave for a copy or move of entry index: the chosen target as
@@ -105,6 +108,8 @@ private:
     // Each button's glyph, drawn anew when the palette changes.
     std::vector<std::pair<QPushButton*, resources::TGlyph>> FGlyphs;
     QPoint FWheelRest;  // wheel turns short of a notch, kept for the next turn
+
+    platform::TFolderWatch* FWatch = nullptr;  // the picture folder, once it is known
 
     bool FFirstActivate = true;
     QString FPicDir;

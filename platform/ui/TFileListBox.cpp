@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QDrag>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <algorithm>
 #include <QMimeData>
 
 #include "../system/PathBytes.h"
@@ -69,9 +71,46 @@ void TFileListBox::SetMask(const QString& mask) {
     Reread();
 }
 
+QString TFileListBox::Folder() const {
+    const qsizetype slash = FMask.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral(".") : FMask.left(slash == 0 ? 1 : slash);
+}
+
+void TFileListBox::Refresh(const std::function<bool(const std::string& name)>& skip) {
+    const qsizetype slash = FMask.lastIndexOf(u'/');
+    const QString pattern = slash < 0 ? FMask : FMask.mid(slash + 1);
+    std::vector<std::string> names = ListMatchingFiles(PathToBytes(Folder()).toStdString(), pattern.toStdString());
+    if (skip) std::erase_if(names, skip);
+    const std::string selected = FIndex >= 0 ? FNames[std::size_t(FIndex)].toStdString() : std::string();
+    if (FIndex >= 0 && std::find(names.begin(), names.end(), selected) == names.end()) {
+        names.push_back(selected);
+        SortNames(names);
+    }
+    std::vector<QByteArray> now;
+    now.reserve(names.size());
+    for (const std::string& n : names) now.push_back(QByteArray::fromStdString(n));
+    if (now == FNames) return;
+    QStringList items;
+    items.reserve(qsizetype(now.size()));
+    for (const QByteArray& n : now) items.append(QFile::decodeName(n));
+    const int top = verticalScrollBar()->value();
+    FFromCode = true;
+    FNames = std::move(now);
+    FModel.setStringList(items);
+    FIndex = -1;
+    if (!selected.empty()) {
+        const auto it = std::find(FNames.begin(), FNames.end(), QByteArray::fromStdString(selected));
+        FIndex = int(it - FNames.begin());
+        const QModelIndex row = FModel.index(FIndex, 0);
+        selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    }
+    verticalScrollBar()->setValue(top);
+    FFromCode = false;
+}
+
 void TFileListBox::Reread() {
     const qsizetype slash = FMask.lastIndexOf(u'/');
-    const QString folder = slash < 0 ? QStringLiteral(".") : FMask.left(slash == 0 ? 1 : slash);
+    const QString folder = Folder();
     const QString pattern = slash < 0 ? FMask : FMask.mid(slash + 1);
     const auto names = ListMatchingFiles(PathToBytes(folder).toStdString(), pattern.toStdString());
     QStringList items;

@@ -7,6 +7,7 @@
 #include <QStringListModel>
 #include <QUrl>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -22,6 +23,13 @@ public:
     void SetMaskQuietly(const QString& mask) { FMask = mask; }
     QString Mask() const { return FMask; }
     void Reread();
+    // The folder as it is now, without the re-read's reset: new names take
+    // their sorted places, gone ones leave, and the selected entry stays
+    // selected (and listed, even when its file is gone, until the user moves).
+    // No change event. Names for which skip is true are left out.
+    void Refresh(const std::function<bool(const std::string& name)>& skip = {});
+    // The folder the mask names.
+    QString Folder() const;
 
     int ItemIndex() const { return FIndex; }
     void SetItemIndex(int index);

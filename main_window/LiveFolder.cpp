@@ -1,0 +1,36 @@
+// Beyond the window's design: the picture folder is watched while the
+// program runs, so a screenshot the game writes shows in the list at once,
+// and one another program removes leaves it. Nothing else changes: the
+// selection, the shown picture, the scroll positions and the commands stay
+// as they are; only First, Back, Next and Last follow the new count.
+#include <tuple>
+
+#include "CommandRules.h"
+#include "TfMain.h"
+#include "platform/system/PathBytes.h"
+#include "platform/ui/Application.h"
+
+namespace main_window {
+
+void TfMain::WatchPictureFolder() {
+    if (FWatch == nullptr) {
+        FWatch = new platform::TFolderWatch(this);
+        connect(FWatch, &platform::TFolderWatch::Changed, this, [this] { platform::Guard([this] { FolderChanged(); }); });
+    }
+    FWatch->Watch(platform::PathToBytes(FPicDir).toStdString());
+}
+
+void TfMain::FolderChanged() {
+    cFile->Refresh([this](const std::string& name) { return FWatch->BeingWritten(name); });
+    const CommandStates allowed = CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled());
+    const std::tuple<QPushButton*, QAction*, bool> steps[] = {{bFirst, First1, allowed.first},
+                                                              {bBack, Back1, allowed.back},
+                                                              {bNext, Next1, allowed.next},
+                                                              {bLast, Last1, allowed.last}};
+    for (auto [button, item, on] : steps) {
+        button->setEnabled(on);
+        item->setEnabled(on);
+    }
+}
+
+}  // namespace main_window
