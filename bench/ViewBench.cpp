@@ -17,6 +17,7 @@
 #include "BenchSupport.h"
 #include "game/LaunchOptions.h"
 #include "main_window/TfMain.h"
+#include "platform/ui/FolderWatch.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
@@ -109,6 +110,29 @@ void FillList(benchmark::State& state) {
     state.SetLabel(std::to_string(list.Count()) + " names");
 }
 
+// From a screenshot written into the folder to its name in the list, as the
+// program follows the folder: the watch's quiet moment, then one reading.
+void FollowNewFile(benchmark::State& state) {
+    const QString folder = QString::fromStdString(BigFolder());
+    platform::TFileListBox list(nullptr);
+    list.SetMaskQuietly(folder + "/eq*.bmp");
+    list.Reread();
+    platform::TFolderWatch watch;
+    watch.Watch(BigFolder());
+    QObject::connect(&watch, &platform::TFolderWatch::Changed, &list, [&] { list.Refresh(); });
+    const std::string added = BigFolder() + "/eq999999.bmp";
+    for (auto _ : state) {
+        const int before = list.Count();
+        const int fd = ::open(added.c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0) ::close(fd);
+        while (list.Count() == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        ::unlink(added.c_str());
+        while (list.Count() != before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.ResumeTiming();
+    }
+}
+
 void ListFloor(benchmark::State& state) {
     const std::string folder = BigFolder();
     for (auto _ : state) {
@@ -137,6 +161,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("fill_list/110000", FillList)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("floor/110000", ListFloor)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("follow_new_file/110000", FollowNewFile)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
