@@ -243,6 +243,7 @@ void TfMain::Wire() {
     iPic->OnMouseWheel = [this](QPoint d, Qt::KeyboardModifiers m) { Guard([&] { iPicMouseWheel(d, m); }); };
     cFile->OnDeleteKey = [this] { Guard([&] { bDeleteClick(); }); };
     WireViewerKeys();
+    WireFullScreen();
 }
 
 void TfMain::bExitClick() { close(); }

@@ -9,11 +9,13 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <memory>
 #include <vector>
 
 #include "CommandRules.h"
 #include "TfMainControls.h"
 #include "platform/ui/FolderWatch.h"
+#include "platform/ui/FullScreenView.h"
 #include "components/FolderDialog.h"
 #include "components/Frmszlmt.h"
 #include "platform/ui/TFileListBox.h"
@@ -97,6 +99,9 @@ private:
     void CopyPicture();
     void WatchPictureFolder();
     void FolderChanged();
+    void WireFullScreen();
+    void EnterFullScreen();
+    void ShowInFullScreen();
     QByteArray AbsolutePicturePath(int index) const;
     void StepTo(Step step);
     // Shows dSave for a copy or move of entry index: the chosen target as
@@ -110,6 +115,7 @@ private:
     QPoint FWheelRest;  // wheel turns short of a notch, kept for the next turn
 
     platform::TFolderWatch* FWatch = nullptr;  // the picture folder, once it is known
+    std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
 
     bool FFirstActivate = true;
     QString FPicDir;

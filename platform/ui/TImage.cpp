@@ -79,4 +79,12 @@ void TImage::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && OnDoubleClick) {
+        OnDoubleClick();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 }  // namespace platform

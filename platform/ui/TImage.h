@@ -27,6 +27,7 @@ public:
     std::function<void(int x, int y)> OnMouseMove;
     std::function<void(Qt::MouseButton, int x, int y)> OnMouseUp;
     std::function<void(QPoint angleDelta, Qt::KeyboardModifiers)> OnMouseWheel;
+    std::function<void()> OnDoubleClick;
 
     // How many times the stretched picture was scaled anew (cache misses).
     int ScaleCount() const { return FScaleCount; }
@@ -37,6 +38,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     const QImage& Scaled(QSize deviceSize);

@@ -1,0 +1,48 @@
+// Beyond the window's design: F11 (or a double click on the picture) shows
+// the picture alone on black, filling the screen, and steps through the list
+// from there; Escape or F11 comes back to the window as it was.
+#include <QShortcut>
+
+#include "TfMain.h"
+#include "platform/ui/Application.h"
+
+namespace main_window {
+
+void TfMain::WireFullScreen() {
+    auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    f11->setContext(Qt::WindowShortcut);
+    connect(f11, &QShortcut::activated, this, [this] { platform::Guard([this] { EnterFullScreen(); }); });
+    iPic->OnDoubleClick = [this] { platform::Guard([this] { EnterFullScreen(); }); };
+}
+
+void TfMain::EnterFullScreen() {
+    const int i = cFile->ItemIndex();
+    if (i < 0 || iPic->Picture().isNull()) return;
+    if (!FFullScreen) {
+        FFullScreen = std::make_unique<platform::TFullScreenView>();
+        FFullScreen->OnStep = [this](platform::TFullScreenView::Step step) {
+            platform::Guard([this, step] {
+                // The window's own commands, with their rules and their errors.
+                switch (step) {
+                    case platform::TFullScreenView::Step::First: bFirstClick(); break;
+                    case platform::TFullScreenView::Step::Back: bBackClick(); break;
+                    case platform::TFullScreenView::Step::Next: bNextClick(); break;
+                    case platform::TFullScreenView::Step::Last: bLastClick(); break;
+                }
+                ShowInFullScreen();
+            });
+        };
+        FFullScreen->OnLeave = [this] {
+            activateWindow();
+            raise();
+        };
+    }
+    ShowInFullScreen();
+}
+
+void TfMain::ShowInFullScreen() {
+    const int i = cFile->ItemIndex();
+    if (i >= 0) FFullScreen->Show(iPic->Picture(), cFile->Item(i));
+}
+
+}  // namespace main_window

@@ -1,0 +1,48 @@
+#pragma once
+// The picture alone on black, filling the screen: scaled to fit with smooth
+// scaling, never enlarged past its own size unless the user zooms in with +
+// (and back with -). The keys a viewer's user expects step through the
+// pictures; Escape or F11 leaves. The cursor hides after two seconds without
+// movement. The window it came from is not touched, so leaving finds it
+// exactly as it was.
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace platform {
+
+class TFullScreenView : public QWidget {
+    Q_OBJECT
+public:
+    TFullScreenView();
+
+    // The picture and its name (what a screen reader says on each step).
+    void Show(const QImage& picture, const QString& name);
+    double Zoom() const { return FZoom; }
+    // Where the picture is drawn, in the view's coordinates.
+    QRect PictureRect() const;
+
+    enum class Step { First, Back, Next, Last };
+    std::function<void(Step)> OnStep;
+    std::function<void()> OnLeave;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // Keys, the wheel, moves (which wake the cursor) and a double click (which leaves).
+    bool event(QEvent* event) override;
+
+private:
+    bool Key(int key);
+    void Wheel(int delta);
+    void Leave();
+    void WakeCursor();
+
+    QImage FPicture;
+    QImage FScaled;  // cached for the drawn size
+    double FZoom = 1.0;  // 1: fit, never past the picture's own size
+    int FWheelRest = 0;
+    QTimer FCursorSleep;
+};
+
+}  // namespace platform

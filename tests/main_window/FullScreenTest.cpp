@@ -1,0 +1,72 @@
+// The picture alone on the whole screen, and back to the window as it was.
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+#include "platform/ui/FullScreenView.h"
+
+namespace {
+
+class FullScreen : public testsupport::WindowFixture {
+protected:
+    platform::TFullScreenView* View() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<platform::TFullScreenView*>(w); v != nullptr && v->isVisible()) return v;
+        return nullptr;
+    }
+};
+
+TEST_F(FullScreen, F11ShowsThePictureAloneAndStepsAndEscapeComesBack) {
+    AddPictures({{"eq1.bmp", 1600, 900}, {"eq2.bmp", 200, 100}, {"eq3.bmp", 300, 200}});
+    Start();
+    W().resize(700, 520);
+    C().cFile->setFocus();
+    const QRect before = W().geometry();
+    QTest::keyClick(&W(), Qt::Key_F11);
+    platform::TFullScreenView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(800, 600); }));
+    EXPECT_TRUE(view->isFullScreen());
+    EXPECT_EQ(view->accessibleName(), "eq1.bmp");
+    // Scaled to fit the 800x600 screen, keeping its shape.
+    EXPECT_EQ(view->PictureRect(), QRect(0, 75, 800, 450));
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(view->accessibleName(), "eq2.bmp");
+    // Never enlarged past its own size, unless asked.
+    EXPECT_EQ(view->PictureRect(), QRect(300, 250, 200, 100));
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_EQ(view->PictureRect().size(), QSize(250, 125));
+    QTest::keyClick(view, Qt::Key_Minus);
+    EXPECT_EQ(view->PictureRect().size(), QSize(200, 100));
+    for (const auto& [key, index] : {std::pair{Qt::Key_End, 2}, {Qt::Key_Backspace, 1}, {Qt::Key_Home, 0},
+                                     {Qt::Key_Space, 1}, {Qt::Key_Left, 0}}) {
+        QTest::keyClick(view, key);
+        EXPECT_EQ(C().cFile->ItemIndex(), index) << QTest::toString(key);
+    }
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_EQ(W().geometry(), before);  // the window as it was, at the picture last shown
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(C().iPic->Picture().width(), 200);
+    // A double click on the picture goes there too, and F11 leaves.
+    QTest::mouseDClick(C().iPic, Qt::LeftButton);
+    ASSERT_NE(View(), nullptr);
+    QTest::keyClick(View(), Qt::Key_F11);
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FullScreen, WithNothingSelectedThereIsNothingToShow) {
+    Start(false);
+    QTest::keyClick(&W(), Qt::Key_F11);
+    EXPECT_EQ(View(), nullptr);
+}
+
+}  // namespace
