@@ -111,6 +111,10 @@ pixel() {  # colour at client point x y of the main window, as RRGGBB
   import -window root -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'
 }
 colour_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+screen_colour_is() {  # X Y RRGGBB on the screen itself
+  [ "$(import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#')" = "$3" ]
+}
+size_is() { geometry "$1"; [ "$W" -eq "$2" ] && [ "$H" -eq "$3" ]; }
 # The view's middle: the list column is 140 wide and the view starts 45 down.
 view_colour_is() { colour_is $((140 + $1)) $((45 + $2)) "$3"; }
 keys() {
@@ -392,6 +396,40 @@ if other_screen 1920x1080 openbox; then
     keys alt+v
     check "maximised" 'wait_for is_maximised'
     check "and as wide as the screen (got ${OW:-?})" 'wait_for outer_is 1920 1080'
+    stop
+  else
+    bad "no main window"
+  fi
+else
+  bad "no second screen"
+fi
+leave_screen
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="full screen on a 1920x1080 screen"
+fresh_user full
+make_game "$work/full" eq1.bmp:800:600:FF0000 eq2.bmp:800:600:00FF00
+if other_screen 1920x1080 openbox; then
+  start -p "$work/full"
+  if main_window; then
+    outer "$wid"
+    before="$OX $OY $OW $OH"
+    keys F11
+    if wait_for has_window '^Lumivale full screen$'; then
+      full="$(window_named '^Lumivale full screen$')"
+      check "F11 fills the screen" 'wait_for size_is "$full" 1920 1080'
+      check "with the picture in its middle" 'wait_for screen_colour_is 960 540 FF0000'
+      xdotool key Right
+      check "Right shows the next picture there" 'wait_for screen_colour_is 960 540 00FF00'
+      xdotool key Escape
+      check "Escape comes back" 'wait_for no_window "^Lumivale full screen$"'
+      outer "$wid"
+      check "to the window as it was ($OX $OY $OW $OH, was $before)" '[ "$OX $OY $OW $OH" = "$before" ]'
+      check "showing the picture stepped to" 'wait_for view_colour_is 205 160 00FF00'
+    else
+      bad "no full screen"
+    fi
     stop
   else
     bad "no main window"

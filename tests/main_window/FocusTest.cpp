@@ -45,7 +45,7 @@ public:
 TEST_F(Focus, AcceleratorsClickAndLeaveTheFocusWhereItWas) {
     StartInTheList(5);
     for (const Qt::Key key : {Qt::Key_N, Qt::Key_L, Qt::Key_B, Qt::Key_F, Qt::Key_N}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(testsupport::KeyName(key));
         QTest::keyClick(&W(), key, Qt::AltModifier);
         EXPECT_EQ(Focused(), C().cFile) << FocusName();
     }
@@ -104,7 +104,7 @@ TEST_F(Focus, TheBarsAreTabStopsThatPanByKeys) {
     };
     for (const auto& k : horizontal) {
         QTest::keyClick(C().pHScroll, k.key);
-        EXPECT_EQ(C().pHScroll->Position(), k.position) << QTest::toString(k.key);
+        EXPECT_EQ(C().pHScroll->Position(), k.position) << testsupport::KeyName(k.key);
         EXPECT_EQ(C().iPic->x(), -k.position);  // the picture follows
     }
     QTest::keyClick(C().pHScroll, Qt::Key_Tab);

@@ -44,7 +44,7 @@ TEST_F(FullScreen, F11ShowsThePictureAloneAndStepsAndEscapeComesBack) {
     for (const auto& [key, index] : {std::pair{Qt::Key_End, 2}, {Qt::Key_Backspace, 1}, {Qt::Key_Home, 0},
                                      {Qt::Key_Space, 1}, {Qt::Key_Left, 0}}) {
         QTest::keyClick(view, key);
-        EXPECT_EQ(C().cFile->ItemIndex(), index) << QTest::toString(key);
+        EXPECT_EQ(C().cFile->ItemIndex(), index) << testsupport::KeyName(key);
     }
     QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);

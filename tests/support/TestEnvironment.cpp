@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
+#include <QKeySequence>
+#include <ftw.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,6 +72,13 @@ QString CopyForEveryone(const QString& program, const QString& folder) {
         throw std::runtime_error("cannot copy " + program.toStdString() + " for everyone");
     return copy;
 }
+
+void RemoveTree(const QString& folder) {
+    ::nftw(QFile::encodeName(folder).constData(),
+           [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 32, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string KeyName(int key) { return QKeySequence(key).toString().toStdString(); }
 
 std::string ReadText(const QString& path) {
     QFile f(path);

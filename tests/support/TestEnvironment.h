@@ -47,4 +47,11 @@ QString CopyForEveryone(const QString& program, const QString& folder);
 
 std::string ReadText(const QString& path);
 
+// Removes folder and all in it by the names' bytes: Qt cannot remove a name
+// it cannot decode (a Latin-1 screenshot in the Trash, say).
+void RemoveTree(const QString& folder);
+
+// Qt's name for a key, for a test's trace.
+std::string KeyName(int key);
+
 }  // namespace testsupport
