@@ -29,6 +29,48 @@ std::string PictureFile(int width, int height, int bitCount) {
     return path;
 }
 
+std::string Rle8File(int width, int height) {
+    const auto folder = std::filesystem::temp_directory_path() / "lumivale-bench";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / ("rle8-" + std::to_string(width) + "x" + std::to_string(height) + ".bmp")).string();
+    if (std::filesystem::exists(path)) return path;
+    bmpwriter::BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = 8;
+    spec.compression = 1;
+    for (int i = 0; i < 256; ++i) spec.palette.push_back(std::uint32_t(i * 0x010203) & 0xFFFFFF);
+    std::vector<std::uint8_t> file = bmpwriter::MakeBmp(spec);
+    file.resize(file[10] | file[11] << 8 | file[12] << 16);
+    const auto value = [](int x, int y) { return std::uint8_t((x / (1 + (x + y) % 7)) * 13 + y / 3); };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width;) {
+            int run = 1;
+            while (x + run < width && run < 255 && value(x + run, y) == value(x, y)) ++run;
+            if (run >= 2 || x + 3 > width) {
+                file.insert(file.end(), {std::uint8_t(run), value(x, y)});
+                x += run;
+                continue;
+            }
+            // An absolute stretch up to the next run of two.
+            int len = 0;
+            while (x + len < width && len < 254 && (x + len + 1 >= width || value(x + len, y) != value(x + len + 1, y))) ++len;
+            if (len < 3) {
+                file.insert(file.end(), {1, value(x, y)});
+                ++x;
+                continue;
+            }
+            file.insert(file.end(), {0, std::uint8_t(len)});
+            for (int k = 0; k < len; ++k) file.push_back(value(x + k, y));
+            if (len & 1) file.push_back(0);
+            x += len;
+        }
+        file.insert(file.end(), {0, std::uint8_t(y + 1 < height ? 0 : 1)});
+    }
+    bmpwriter::WriteBytes(path, file);
+    return path;
+}
+
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)

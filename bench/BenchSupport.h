@@ -13,6 +13,11 @@ namespace bench {
 // A generated bitmap file of that size and bit count in a temporary folder.
 std::string PictureFile(int width, int height, int bitCount);
 
+// An RLE8 screenshot of that size: rows of short runs (1 to 7 pixels) and
+// absolute stretches, as a game's flat and busy areas compress, with an
+// end of line after each row and the end-of-picture code last.
+std::string Rle8File(int width, int height);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;

@@ -24,13 +24,20 @@ struct Size {
     int w, h, bits;
 };
 
+const Size kSizes[] = {{1920, 1080, 24}, {3840, 2160, 24}, {1920, 1080, 8}, {1920, 1080, 32}};
+// bits 108: RLE8 (the files of Rle8File).
+constexpr int kRle8 = 108;
+const Size kRleSizes[] = {{1920, 1080, kRle8}, {3840, 2160, kRle8}};
+
+std::string FileOf(const Size& s) { return s.bits == kRle8 ? bench::Rle8File(s.w, s.h) : bench::PictureFile(s.w, s.h, s.bits); }
+
 void Label(benchmark::State& state, const Size& s) {
     state.SetLabel(std::to_string(s.w) + "x" + std::to_string(s.h) + " " + std::to_string(s.bits) + "-bit");
     state.SetBytesProcessed(state.iterations() * std::int64_t(s.w) * s.h * 4);
 }
 
 void Ours(benchmark::State& state, Size s) {
-    const std::string path = bench::PictureFile(s.w, s.h, s.bits);
+    const std::string path = FileOf(s);
     for (auto _ : state) {
         QImage image = platform::LoadPicture(QString::fromStdString(path));
         benchmark::DoNotOptimize(image.constBits());
@@ -38,8 +45,21 @@ void Ours(benchmark::State& state, Size s) {
     Label(state, s);
 }
 
+// As the first picture after a start, or after a change of size: each
+// decode into memory never touched before (a twin one row shorter takes
+// turns, so the pool's spare block is never the size asked for).
+void OursFreshMemory(benchmark::State& state, Size s) {
+    const std::string paths[] = {FileOf(s), bench::PictureFile(s.w, s.h - 1, s.bits)};
+    int turn = 0;
+    for (auto _ : state) {
+        QImage image = platform::LoadPicture(QString::fromStdString(paths[turn ^= 1]));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    Label(state, s);
+}
+
 void QtReader(benchmark::State& state, Size s) {
-    const std::string path = bench::PictureFile(s.w, s.h, s.bits);
+    const std::string path = FileOf(s);
     for (auto _ : state) {
         QImageReader reader(QString::fromStdString(path));
         QImage image = reader.read();
@@ -49,7 +69,7 @@ void QtReader(benchmark::State& state, Size s) {
 }
 
 void Stb(benchmark::State& state, Size s) {
-    const std::string path = bench::PictureFile(s.w, s.h, s.bits);
+    const std::string path = FileOf(s);
     for (auto _ : state) {
         int w, h, n;
         unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
@@ -60,7 +80,7 @@ void Stb(benchmark::State& state, Size s) {
 }
 
 void Imlib(benchmark::State& state, Size s) {
-    const std::string path = bench::PictureFile(s.w, s.h, s.bits);
+    const std::string path = FileOf(s);
     imlib_set_cache_size(0);
     for (auto _ : state) {
         Imlib_Image image = imlib_load_image_immediately_without_cache(path.c_str());
@@ -72,7 +92,7 @@ void Imlib(benchmark::State& state, Size s) {
 }
 
 void Pixbuf(benchmark::State& state, Size s) {
-    const std::string path = bench::PictureFile(s.w, s.h, s.bits);
+    const std::string path = FileOf(s);
     for (auto _ : state) {
         GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
         benchmark::DoNotOptimize(pixbuf);
@@ -85,7 +105,7 @@ void Pixbuf(benchmark::State& state, Size s) {
 // and write an output of the decoded size into memory already touched, on
 // one thread or split over four, as our bands are.
 void FloorOn(benchmark::State& state, Size s, int threads) {
-    const std::string path = bench::PictureFile(s.w, s.h, s.bits);
+    const std::string path = FileOf(s);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     ::fstat(fd, &st);
@@ -125,14 +145,20 @@ void FloorOn(benchmark::State& state, Size s, int threads) {
 void Floor(benchmark::State& state, Size s) { FloorOn(state, s, 1); }
 void Floor4(benchmark::State& state, Size s) { FloorOn(state, s, 4); }
 
-const Size kSizes[] = {{1920, 1080, 24}, {3840, 2160, 24}, {1920, 1080, 8}, {1920, 1080, 32}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (const Size& s : kRleSizes) {
+        const std::string group = "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + "rle8";
+        benchmark::RegisterBenchmark(("ours" + group).c_str(), Ours, s)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("floor_1_thread" + group).c_str(), Floor, s)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("imlib2" + group).c_str(), Imlib, s)->Unit(benchmark::kMillisecond);
+    }
     for (const Size& s : kSizes) {
         const std::string group = "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + "x" + std::to_string(s.bits);
         benchmark::RegisterBenchmark(("ours" + group).c_str(), Ours, s)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ours_fresh_memory" + group).c_str(), OursFreshMemory, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("floor_1_thread" + group).c_str(), Floor, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("floor_4_threads" + group).c_str(), Floor4, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("qt_reader" + group).c_str(), QtReader, s)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,11 @@
 
 #include "BitmapErrors.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#define LUMIVALE_RLE_X86 1
+#endif
+
 namespace bitmap {
 namespace {
 
@@ -49,15 +54,73 @@ std::int64_t RlePixelAllowance(std::size_t dataBytes) {
     return std::int64_t{1} << 22 | std::int64_t(dataBytes) * 256;
 }
 
+// A row is decoded into a line buffer that stays in the cache, then goes out
+// whole. Pictures larger than the caches go out with streaming stores, which
+// spare reading every destination line before writing it.
+class RowSink {
+public:
+    RowSink(const BitmapLayout& L, const PixelBuffer& out)
+        : out_(out), w_(L.width), h_(L.height), background_(L.palette[0]),
+          stream_(std::size_t(L.width) * std::size_t(L.height) * 4 >= kBeyondCaches),
+          line_(std::size_t(L.width) + kSlack) {}
+
+    // The line of the row being decoded, with room for kSlack pixels past its end.
+    std::uint32_t* Line() { return line_.data(); }
+    void Blank(int from, int to) {
+        if (from < to) std::fill(line_.data() + from, line_.data() + to, background_);
+    }
+    // The line becomes row y of the picture (counted from the bottom).
+    void Put(int y) { Copy(line_.data(), Row(y)); }
+    // Rows that no code paints.
+    void BlankRows(int from, int to) {
+        if (from >= std::min(to, h_)) return;
+        std::fill(blankLine_.begin(), blankLine_.end(), background_);
+        blankLine_.resize(std::size_t(w_), background_);
+        for (int y = from; y < std::min(to, h_); ++y) Copy(blankLine_.data(), Row(y));
+    }
+    ~RowSink() {
+#ifdef LUMIVALE_RLE_X86
+        if (stream_) _mm_sfence();  // streamed rows are seen by whoever takes the picture
+#endif
+    }
+
+    static constexpr std::size_t kSlack = 8;
+
+private:
+    static constexpr std::size_t kBeyondCaches = std::size_t(4) << 20;
+    std::uint32_t* Row(int y) const {
+        return reinterpret_cast<std::uint32_t*>(out_.bits + std::size_t(h_ - 1 - y) * out_.stride);
+    }
+    void Copy(const std::uint32_t* from, std::uint32_t* to) const {
+        int x = 0;
+#ifdef LUMIVALE_RLE_X86
+        if (stream_) {
+            for (; x < w_ && (reinterpret_cast<std::uintptr_t>(to + x) & 15) != 0; ++x) to[x] = from[x];
+            for (; x + 4 <= w_; x += 4)
+                _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+        }
+#endif
+        std::memcpy(to + x, from + x, std::size_t(w_ - x) * 4);
+    }
+
+    const PixelBuffer& out_;
+    int w_, h_;
+    std::uint32_t background_;
+    bool stream_;
+    std::vector<std::uint32_t> line_;
+    std::vector<std::uint32_t> blankLine_;
+};
+
 void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer& out) {
     const bool four = L.encoding == Encoding::Rle4;
     const int w = L.width;
     const int h = L.height;
-    const std::uint32_t background = L.palette[0];
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(out.bits + std::size_t(y) * out.stride);
-        std::fill(row, row + w, background);
-    }
+    // Pixels that no code paints take colour 0. They are filled as the codes
+    // leave them (an early end of line, a delta, the end of the picture), not
+    // all at first: a whole-frame fill would cost as much as the decode.
+    RowSink sink(L, out);
+    std::uint32_t* const line = sink.Line();
 
     // The position never leaves 0..w and 0..h (h: just past the top row, where
     // a stream may end), so no count of codes can overflow it.
@@ -65,7 +128,12 @@ void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer
     int y = 0;  // rows counted from the bottom of the picture, as stored
     const auto span = [&](int count) {
         if (y >= h || count > w - x) throw EInvalidGraphic();
-        return reinterpret_cast<std::uint32_t*>(out.bits + std::size_t(h - 1 - y) * out.stride) + x;
+        return line + x;
+    };
+    const auto leaveRow = [&] {
+        if (y >= h) return;
+        sink.Blank(x, w);
+        sink.Put(y);
     };
 
     RleReader in(source);
@@ -80,6 +148,12 @@ void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer
             if (four) {
                 const std::uint32_t a = L.palette[value >> 4], b = L.palette[value & 15];
                 for (int i = 0; i < count; ++i) dst[i] = (i & 1) ? b : a;
+            } else if (count <= int(RowSink::kSlack)) {
+                // Short runs are most of a screenshot: eight stores, whatever the count. The
+                // line has room past its end, and what lies past the run is painted by the
+                // next code or blanked as the row is left.
+                const std::uint32_t c = L.palette[value];
+                for (std::size_t i = 0; i < RowSink::kSlack; ++i) dst[i] = c;
             } else {
                 std::fill(dst, dst + count, L.palette[value]);
             }
@@ -88,15 +162,25 @@ void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer
         }
         if (value == 0) {  // end of line
             if (y >= h) throw EInvalidGraphic();
+            leaveRow();
             x = 0;
             ++y;
         } else if (value == 1) {  // end of picture
+            leaveRow();
+            sink.BlankRows(y + 1, h);
             return;
         } else if (value == 2) {  // delta
             if (!in.Have(2)) throw EReadError();
             const int dx = in.At()[0], dy = in.At()[1];
             in.Skip(2);
             if (dx > w - x || dy > h - y) throw EInvalidGraphic();
+            if (dy == 0) {
+                sink.Blank(x, x + dx);
+            } else {
+                leaveRow();
+                sink.BlankRows(y + 1, y + dy);
+                sink.Blank(0, x + dx);
+            }
             x += dx;
             y += dy;
         } else {  // absolute run, padded to a whole word
@@ -105,9 +189,10 @@ void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer
             if (!in.Have(bytes)) throw EReadError();
             std::uint32_t* dst = span(len);
             const std::uint8_t* p = in.At();
-            for (int i = 0; i < len; ++i) {
-                const std::uint8_t b = four ? std::uint8_t((p[i / 2] >> ((i & 1) ? 0 : 4)) & 15) : p[i];
-                dst[i] = L.palette[b];
+            if (four) {
+                for (int i = 0; i < len; ++i) dst[i] = L.palette[(p[i / 2] >> ((i & 1) ? 0 : 4)) & 15];
+            } else {
+                for (int i = 0; i < len; ++i) dst[i] = L.palette[p[i]];
             }
             x += len;
             in.Skip(bytes);

@@ -31,7 +31,9 @@ public:
         }
         if (stale != nullptr) Unmap(stale, staleBytes);
         void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+        if (p == MAP_FAILED) return nullptr;
+        Prepare(p, bytes);
+        return static_cast<std::uint8_t*>(p);
     }
 
     void Give(std::uint8_t* data, std::size_t bytes) {
@@ -49,6 +51,22 @@ public:
 
 private:
     static void Unmap(void* data, std::size_t bytes) { ::munmap(data, bytes); }
+
+    // New memory costs a page fault every 4 KiB as the decoder first writes
+    // it: tens of thousands for a 4K picture, most of its first decode. Huge
+    // pages where the kernel has them, and every page made at once, cost a
+    // fraction. Both are hints: a kernel without them leaves faulting as it was.
+    static void Prepare(void* data, std::size_t bytes) {
+        constexpr std::size_t kWorthIt = std::size_t(2) << 20;
+        if (bytes < kWorthIt) return;
+#ifdef MADV_HUGEPAGE
+        ::madvise(data, bytes, MADV_HUGEPAGE);
+#endif
+#ifndef MADV_POPULATE_WRITE
+        constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older kernels answer EINVAL
+#endif
+        ::madvise(data, bytes, MADV_POPULATE_WRITE);
+    }
 
     std::mutex FMutex;
     std::size_t FWanted = 0;  // the size of the picture shown (or being loaded)

@@ -67,6 +67,21 @@ other_screen() {  # SIZE [openbox]
   fi
 }
 leave_screen() { export DISPLAY="$suite_display"; }
+# Runs STEPS with the program started on GAME, on a screen of SIZE of its own under openbox.
+on_screen() {  # SIZE GAME STEPS
+  if other_screen "$1" openbox; then
+    start -p "$2"
+    if main_window; then
+      "$3"
+      stop
+    else
+      bad "no main window"
+    fi
+  else
+    bad "no second screen"
+  fi
+  leave_screen
+}
 
 # Each user has a home of their own, so the machine's Wine prefixes and Steam
 # libraries decide nothing.
@@ -390,54 +405,38 @@ end_scenario
 scenario="maximised on a 1920x1080 screen"
 fresh_user wide
 make_game "$work/wide" eq1.bmp:2400:1300:336699
-if other_screen 1920x1080 openbox; then
-  start -p "$work/wide"
-  if main_window; then
-    keys alt+v
-    check "maximised" 'wait_for is_maximised'
-    check "and as wide as the screen (got ${OW:-?})" 'wait_for outer_is 1920 1080'
-    stop
-  else
-    bad "no main window"
-  fi
-else
-  bad "no second screen"
-fi
-leave_screen
+maximise_wide() {
+  keys alt+v
+  check "maximised" 'wait_for is_maximised'
+  check "and as wide as the screen (got ${OW:-?})" 'wait_for outer_is 1920 1080'
+}
+on_screen 1920x1080 "$work/wide" maximise_wide
 end_scenario
 
 # ---------------------------------------------------------------------------
 scenario="full screen on a 1920x1080 screen"
 fresh_user full
 make_game "$work/full" eq1.bmp:800:600:FF0000 eq2.bmp:800:600:00FF00
-if other_screen 1920x1080 openbox; then
-  start -p "$work/full"
-  if main_window; then
-    outer "$wid"
-    before="$OX $OY $OW $OH"
-    keys F11
-    if wait_for has_window '^Lumivale full screen$'; then
-      full="$(window_named '^Lumivale full screen$')"
-      check "F11 fills the screen" 'wait_for size_is "$full" 1920 1080'
-      check "with the picture in its middle" 'wait_for screen_colour_is 960 540 FF0000'
-      xdotool key Right
-      check "Right shows the next picture there" 'wait_for screen_colour_is 960 540 00FF00'
-      xdotool key Escape
-      check "Escape comes back" 'wait_for no_window "^Lumivale full screen$"'
-      outer "$wid"
-      check "to the window as it was ($OX $OY $OW $OH, was $before)" '[ "$OX $OY $OW $OH" = "$before" ]'
-      check "showing the picture stepped to" 'wait_for view_colour_is 205 160 00FF00'
-    else
-      bad "no full screen"
-    fi
-    stop
-  else
-    bad "no main window"
+full_screen() {
+  outer "$wid"
+  local before="$OX $OY $OW $OH"
+  keys F11
+  if ! wait_for has_window '^Lumivale full screen$'; then
+    bad "no full screen"
+    return
   fi
-else
-  bad "no second screen"
-fi
-leave_screen
+  full="$(window_named '^Lumivale full screen$')"
+  check "F11 fills the screen" 'wait_for size_is "$full" 1920 1080'
+  check "with the picture in its middle" 'wait_for screen_colour_is 960 540 FF0000'
+  xdotool key Right
+  check "Right shows the next picture there" 'wait_for screen_colour_is 960 540 00FF00'
+  xdotool key Escape
+  check "Escape comes back" 'wait_for no_window "^Lumivale full screen$"'
+  outer "$wid"
+  check "to the window as it was ($OX $OY $OW $OH, was $before)" '[ "$OX $OY $OW $OH" = "$before" ]'
+  check "showing the picture stepped to" 'wait_for view_colour_is 205 160 00FF00'
+}
+on_screen 1920x1080 "$work/full" full_screen
 end_scenario
 
 # ---------------------------------------------------------------------------
