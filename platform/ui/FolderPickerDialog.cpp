@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -15,25 +14,12 @@
 #include <QVBoxLayout>
 
 #include "../system/UserHome.h"
+#include "FolderTree.h"
 
 namespace platform {
-namespace {
-
-// One column, the folder's name: the size, kind and date columns, hidden in
-// the tree, would still stand as three empty cells a folder for a screen reader.
-class FolderNames : public QFileSystemModel {
-public:
-    using QFileSystemModel::QFileSystemModel;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return std::min(1, QFileSystemModel::columnCount(parent));
-    }
-};
-
-}  // namespace
-
 TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, const QString& startFolder)
     : QDialog(owner), FTitle(new QLabel(this)), FPath(new QLineEdit(this)), FTree(new QTreeView(this)),
-      FHidden(new QCheckBox(QStringLiteral("Show &hidden folders"), this)), FModel(new FolderNames(this)),
+      FHidden(new QCheckBox(QStringLiteral("Show &hidden folders"), this)), FModel(new TFolderTree(this)),
       FButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(QStringLiteral("Browse for Folder"));
     setWindowModality(Qt::WindowModal);
@@ -43,9 +29,7 @@ TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, c
     FTitle->setText(title);
     FTitle->setBuddy(FTree);
 
-    // File-system folders only: no files, no virtual places.
-    FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    FModel->setRootPath(QStringLiteral("/"));
+    // File-system folders only, read by their names' bytes: no files, no virtual places.
     FTree->setModel(FModel);
     FTree->setHeaderHidden(true);
     FPath->setAccessibleName(QStringLiteral("Folder path"));
@@ -53,7 +37,7 @@ TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, c
     FPath->installEventFilter(this);
     connect(FHidden, &QCheckBox::toggled, this, [this](bool shown) {
         const QString keep = Folder();
-        FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | (shown ? QDir::Hidden : QDir::Filters()));
+        FModel->SetShowHidden(shown);
         if (!keep.isEmpty()) SelectFolder(keep);
     });
     FTree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -66,16 +50,6 @@ TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, c
         FButtons->button(QDialogButtonBox::Ok)->setEnabled(!Folder().isEmpty());
         if (!FSelecting) FWanted.clear();
     });
-    connect(FModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (!FWanted.isEmpty() && (FWanted == loaded || FWanted.startsWith(loaded))) SelectFolder(FWanted);
-    });
-    // Rows arrive after their folder is read and again when sorted: keep the wanted one in view.
-    const auto keepInView = [this] {
-        if (!FWanted.isEmpty()) FTree->scrollTo(FTree->currentIndex(), QAbstractItemView::PositionAtCenter);
-    };
-    connect(FModel, &QAbstractItemModel::rowsInserted, this, keepInView, Qt::QueuedConnection);
-    connect(FModel, &QAbstractItemModel::layoutChanged, this, keepInView, Qt::QueuedConnection);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FTitle);
     layout->addWidget(FPath);
@@ -102,7 +76,7 @@ void TFolderPickerDialog::showEvent(QShowEvent* e) {
 
 QString TFolderPickerDialog::Folder() const {
     const QModelIndex current = FTree->currentIndex();
-    return current.isValid() ? FModel->filePath(current) : QString();
+    return FModel->PathOf(current);
 }
 
 bool TFolderPickerDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -131,7 +105,7 @@ void TFolderPickerDialog::GoToTypedPath() {
 
 void TFolderPickerDialog::SelectFolder(const QString& folder) {
     FWanted = QDir::cleanPath(folder);
-    const QModelIndex index = FModel->index(FWanted);
+    const QModelIndex index = FModel->IndexOf(FWanted);
     if (!index.isValid()) return;
     FSelecting = true;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) FTree->expand(up);

@@ -10,12 +10,13 @@
 
 class QCheckBox;
 class QDialogButtonBox;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QTreeView;
 
 namespace platform {
+
+class TFolderTree;
 
 class TFolderPickerDialog : public QDialog {
     Q_OBJECT
@@ -41,7 +42,7 @@ private:
     QLineEdit* FPath;
     QTreeView* FTree;
     QCheckBox* FHidden;
-    QFileSystemModel* FModel;
+    TFolderTree* FModel;
     QDialogButtonBox* FButtons;
     // The folder to show, until the user chooses another: the model reads
     // folders in the background, so the way to it opens as it arrives.

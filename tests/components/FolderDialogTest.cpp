@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -9,9 +8,13 @@
 #include <QTreeView>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "components/FolderDialog.h"
+#include "platform/system/PathBytes.h"
 #include "platform/ui/FolderPickerDialog.h"
+#include "platform/ui/FolderTree.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -67,9 +70,12 @@ TEST(FolderDialog, TheRealPickerShowsItsTitleAboveATreeOfFolders) {
         EXPECT_LT(picker->TitleLine()->geometry().bottom(), picker->Tree()->geometry().top());
         // It opens at the suggested folder, else at home.
         EXPECT_EQ(picker->Folder(), start.isEmpty() ? folders.Home() : start);
-        auto* model = static_cast<QFileSystemModel*>(picker->Tree()->model());
-        EXPECT_FALSE(model->filter() & QDir::Files) << "files are not offered";
-        EXPECT_TRUE(model->filter() & QDir::AllDirs);
+        // Folders only: a file at home is not offered.
+        auto* model = static_cast<platform::TFolderTree*>(picker->Tree()->model());
+        const QModelIndex home = model->IndexOf(folders.Home());
+        QStringList names;
+        for (int r = 0; r < model->rowCount(home); ++r) names << model->index(r, 0, home).data().toString();
+        EXPECT_EQ(names, QStringList{"Games"});
         picker->hide();
     }
 }
@@ -96,6 +102,23 @@ TEST(FolderDialog, TheRealPickerReturnsTheChosenFolderOrNothing) {
     EXPECT_EQ(answer([](platform::TFolderPickerDialog& p) { QTest::keyClick(p.Tree(), Qt::Key_Escape); }), std::nullopt);
 }
 
+TEST(FolderDialog, TheRealPickerListsAndYieldsAFolderWhoseNameIsNotText) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray odd = QFile::encodeName(folders.Home()) + "/gam\xe9";
+    ASSERT_EQ(::mkdir(odd.constData(), 0755), 0);
+    QWidget owner;
+    const auto picker = platform::BuildFolderDialog({&owner, "Pick it", true, folders.Home()});
+    picker->show();
+    auto* model = static_cast<platform::TFolderTree*>(picker->Tree()->model());
+    const QModelIndex home = model->IndexOf(folders.Home());
+    ASSERT_EQ(model->rowCount(home), 1);
+    EXPECT_EQ(model->index(0, 0, home).data().toString(), QString("gam") + QChar(0xFFFD));
+    picker->SelectFolder(platform::PathFromBytes(odd));
+    EXPECT_EQ(platform::PathToBytes(picker->Folder()), odd);
+    picker->hide();
+    ::rmdir(odd.constData());
+}
+
 TEST(FolderDialog, TheRealPickerGoesToATypedPathAndShowsHiddenFoldersOnRequest) {
     testsupport::ScopedUserFolders folders;
     const QString prefix = folders.Home() + "/.wine/drive_c/EverQuest";
@@ -104,10 +127,10 @@ TEST(FolderDialog, TheRealPickerGoesToATypedPathAndShowsHiddenFoldersOnRequest) 
     QWidget owner;
     const auto picker = platform::BuildFolderDialog({&owner, "Pick it", true, folders.Home()});
     picker->show();
-    auto* model = static_cast<QFileSystemModel*>(picker->Tree()->model());
+    auto* model = static_cast<platform::TFolderTree*>(picker->Tree()->model());
     // One cell a folder for a screen reader: the name alone.
-    EXPECT_EQ(model->columnCount(model->index(folders.Home())), 1);
-    EXPECT_FALSE(model->filter() & QDir::Hidden);
+    EXPECT_EQ(model->columnCount(model->IndexOf(folders.Home())), 1);
+    EXPECT_FALSE(model->ShowsHidden());
     EXPECT_FALSE(picker->HiddenFolders()->isChecked());
     // The title still stands above everything else, the field above the tree.
     EXPECT_LT(picker->TitleLine()->geometry().bottom(), picker->PathField()->geometry().top());
@@ -119,7 +142,7 @@ TEST(FolderDialog, TheRealPickerGoesToATypedPathAndShowsHiddenFoldersOnRequest) 
     QTest::keyClick(picker->PathField(), Qt::Key_Return);
     EXPECT_TRUE(picker->isVisible()) << "Enter in the field was taken for OK";
     EXPECT_TRUE(picker->HiddenFolders()->isChecked());
-    EXPECT_TRUE(model->filter() & QDir::Hidden);
+    EXPECT_TRUE(model->ShowsHidden());
     EXPECT_EQ(picker->Folder(), prefix);
     EXPECT_EQ(picker->focusWidget(), picker->Tree());  // the focus goes on into the tree
     // A path that is not there changes nothing.
@@ -128,7 +151,7 @@ TEST(FolderDialog, TheRealPickerGoesToATypedPathAndShowsHiddenFoldersOnRequest) 
     EXPECT_EQ(picker->Folder(), prefix);
     // Hidden folders go again; the chosen folder stays chosen.
     picker->HiddenFolders()->setChecked(false);
-    EXPECT_FALSE(model->filter() & QDir::Hidden);
+    EXPECT_FALSE(model->ShowsHidden());
     picker->SelectFolder(folders.Home() + "/Visible");
     EXPECT_EQ(picker->Folder(), folders.Home() + "/Visible");
     picker->hide();
