@@ -10,6 +10,7 @@ if [ -z "${LUMIVALE_E2E_INNER:-}" ]; then
 fi
 VANTREL="$1"
 MAKEBMP="$2"
+DROPTARGET="$3"
 unset QT_QPA_PLATFORM
 # The listeners share a module; no bytecode of it is left in the checkout.
 export PYTHONDONTWRITEBYTECODE=1
@@ -437,6 +438,27 @@ full_screen() {
   check "showing the picture stepped to" 'wait_for view_colour_is 205 160 00FF00'
 }
 on_screen 1920x1080 "$work/full" full_screen
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="drag a screenshot out"
+fresh_user drag
+make_game "$work/drag" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
+"$DROPTARGET" >"$work/dropped" 2>/dev/null &
+pids+=("$!")
+start -p "$work/drag"
+if main_window && wait_for has_window '^Drop target$'; then
+  geometry "$wid"
+  # The second entry of the list (8,44 in the window, 16 pixels a row), dragged onto the target.
+  xdotool mousemove --sync $((X + 40)) $((Y + 44 + 16 + 8)) mousedown 1
+  for step in 1 2 3 4 5 6 7 8; do xdotool mousemove --sync $((X + 40 + step * 100)) $((Y + 60 + step * 40)); done
+  xdotool mousemove --sync 1050 400
+  xdotool mousemove --sync 1052 402 mouseup 1
+  check "the target gets the file's URI" 'wait_for grep -qx "file://$work/drag/Screenshots/eq2.bmp" "$work/dropped"'
+  stop
+else
+  bad "no main window or no drop target"
+fi
 end_scenario
 
 # ---------------------------------------------------------------------------
