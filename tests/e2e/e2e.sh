@@ -150,6 +150,7 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 outer_is() { outer "$wid"; [ "$OW" -eq "$1" ] && [ "$OH" -eq "$2" ]; }
 no_window() { ! has_window "$1"; }
 is_maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
+restored_to() { ! is_maximised && outer_is "$1" "$2"; }
 value_is() { [ "$(value_of "$1" "$2")" = "$3" ]; }
 clipboard_image_is() {  # WxH of the PNG the clipboard gives
   xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null &&
@@ -390,9 +391,17 @@ if main_window; then
   check "maximised" 'wait_for is_maximised'
   stop
   check "closed maximised, it is stored so" 'value_is user.reg Maximised 1'
+  # As a normal close at 700x520 and a later maximised one leave it.
+  printf 'WINE REGISTRY Version 2\n\n[Software\\\\Tessivar\\\\Skarvel\\\\Vantrel] 1\n"Left"="100"\n"Top"="120"\n"Width"="700"\n"Height"="520"\n"Maximised"="1"\n' \
+    >"$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
   start -p "$work/view"
   if main_window; then
     check "and it opens maximised again" 'wait_for is_maximised'
+    # Restored, it comes back at its outer size: the stored one, or the design's when none was stored.
+    sw="$(value_of user.reg Width)" sh="$(value_of user.reg Height)"
+    sw="${sw:-640}" sh="${sh:-480}"
+    wmctrl -ir "$wid" -b remove,maximized_vert,maximized_horz
+    check "restored to its outer size ${sw}x${sh}" 'wait_for restored_to "$sw" "$sh"'
     stop
   else
     bad "no main window on the second start"
