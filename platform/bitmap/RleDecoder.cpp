@@ -74,8 +74,7 @@ public:
     // Rows that no code paints.
     void BlankRows(int from, int to) {
         if (from >= std::min(to, h_)) return;
-        std::fill(blankLine_.begin(), blankLine_.end(), background_);
-        blankLine_.resize(std::size_t(w_), background_);
+        if (blankLine_.empty()) blankLine_.assign(std::size_t(w_), background_);
         for (int y = from; y < std::min(to, h_); ++y) Copy(blankLine_.data(), Row(y));
     }
     ~RowSink() {
