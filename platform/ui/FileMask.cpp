@@ -41,17 +41,18 @@ bool MatchesMask(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
-void SortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int c = CompareFolded(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+namespace {
+
+bool ShownBefore(std::string_view a, std::string_view b) {
+    const int c = CompareFolded(a, b);
+    return c != 0 ? c < 0 : a < b;
 }
 
-std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view pattern) {
-    std::vector<std::string> names;
+// Calls take(name) for each regular, non-hidden file of folder matching pattern.
+template <typename Take>
+void EachMatchingFile(const std::string& folder, std::string_view pattern, Take take) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr) return names;
+    if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.') continue;  // hidden files are not listed
@@ -62,11 +63,49 @@ std::vector<std::string> ListMatchingFiles(const std::string& folder, std::strin
             struct stat st {};
             regular = ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
         }
-        if (regular) names.emplace_back(name);
+        if (regular) take(name);
     }
     ::closedir(dir);
+}
+
+}  // namespace
+
+void SortNames(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return ShownBefore(a, b); });
+}
+
+std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view pattern) {
+    std::vector<std::string> names;
+    EachMatchingFile(folder, pattern, [&](std::string_view name) { names.emplace_back(name); });
     SortNames(names);
     return names;
+}
+
+NameList NameList::Sorted() const {
+    std::vector<std::uint32_t> order(size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = std::uint32_t(i);
+    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) { return ShownBefore((*this)[a], (*this)[b]); });
+    NameList out;
+    out.bytes_.reserve(bytes_.size());
+    out.starts_.reserve(starts_.size());
+    for (std::uint32_t i : order) out.push_back((*this)[i]);
+    return out;
+}
+
+std::size_t NameList::Find(std::string_view name) const {
+    // Sorted lists are searched by halves; the order is the list's own.
+    std::size_t lo = 0, hi = size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (ShownBefore((*this)[mid], name)) lo = mid + 1; else hi = mid;
+    }
+    return lo < size() && (*this)[lo] == name ? lo : size();
+}
+
+NameList ListMatchingNames(const std::string& folder, std::string_view pattern) {
+    NameList names;
+    EachMatchingFile(folder, pattern, [&](std::string_view name) { names.push_back(name); });
+    return names.Sorted();
 }
 
 }  // namespace platform

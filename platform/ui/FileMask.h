@@ -1,6 +1,7 @@
 #pragma once
 // File-name patterns as the file list uses them: "*" and "?" wildcards,
 // matched without regard to letter case, as on the game's home system.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +16,31 @@ std::vector<std::string> ListMatchingFiles(const std::string& folder, std::strin
 
 // Sorts names as the list shows them.
 void SortNames(std::vector<std::string>& names);
+
+// Names held as one block of bytes with their starts: a folder of a million
+// costs some sixteen bytes a name, not a string object each.
+class NameList {
+public:
+    std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+    std::string_view operator[](std::size_t i) const {
+        return std::string_view(bytes_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+    }
+    void push_back(std::string_view name) {
+        if (starts_.empty()) starts_.push_back(0);
+        bytes_.append(name);
+        starts_.push_back(std::uint32_t(bytes_.size()));
+    }
+    bool operator==(const NameList& o) const { return bytes_ == o.bytes_ && starts_ == o.starts_; }
+    // Sorted as the list shows them.
+    NameList Sorted() const;
+    std::size_t Find(std::string_view name) const;  // size() when absent
+
+private:
+    std::string bytes_;
+    std::vector<std::uint32_t> starts_;
+};
+
+// As ListMatchingFiles, into a NameList.
+NameList ListMatchingNames(const std::string& folder, std::string_view pattern);
 
 }  // namespace platform

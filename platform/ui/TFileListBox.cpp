@@ -79,30 +79,28 @@ QString TFileListBox::Folder() const {
 void TFileListBox::Refresh(const std::function<bool(const std::string& name)>& skip) {
     const qsizetype slash = FMask.lastIndexOf(u'/');
     const QString pattern = slash < 0 ? FMask : FMask.mid(slash + 1);
-    std::vector<std::string> names = ListMatchingFiles(PathToBytes(Folder()).toStdString(), pattern.toStdString());
-    if (skip) std::erase_if(names, skip);
-    const std::string selected = FIndex >= 0 ? FNames[std::size_t(FIndex)].toStdString() : std::string();
-    if (FIndex >= 0 && std::find(names.begin(), names.end(), selected) == names.end()) {
-        names.push_back(selected);
-        SortNames(names);
+    NameList found = ListMatchingNames(PathToBytes(Folder()).toStdString(), pattern.toStdString());
+    const NameList& old = FModel.Names();
+    const std::string selected = FIndex >= 0 ? std::string(old[std::size_t(FIndex)]) : std::string();
+    const bool keepSelected = FIndex >= 0 && found.Find(selected) == found.size();
+    NameList now;
+    if (skip || keepSelected) {
+        // The rare paths: names held back, or the shown one gone from the folder.
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (!skip || !skip(std::string(found[i]))) now.push_back(found[i]);
+        if (keepSelected) now.push_back(selected);
+        now = now.Sorted();
+    } else {
+        now = std::move(found);
     }
-    std::vector<QByteArray> now;
-    now.reserve(names.size());
-    for (const std::string& n : names) now.push_back(QByteArray::fromStdString(n));
-    if (now == FNames) return;
-    QStringList items;
-    items.reserve(qsizetype(now.size()));
-    for (const QByteArray& n : now) items.append(QFile::decodeName(n));
+    if (now == old) return;
     const int top = verticalScrollBar()->value();
     FFromCode = true;
-    FNames = std::move(now);
-    FModel.setStringList(items);
+    FModel.Reset(std::move(now));
     FIndex = -1;
     if (!selected.empty()) {
-        const auto it = std::find(FNames.begin(), FNames.end(), QByteArray::fromStdString(selected));
-        FIndex = int(it - FNames.begin());
-        const QModelIndex row = FModel.index(FIndex, 0);
-        selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+        FIndex = int(FModel.Names().Find(selected));
+        selectionModel()->setCurrentIndex(FModel.index(FIndex, 0), QItemSelectionModel::ClearAndSelect);
     }
     verticalScrollBar()->setValue(top);
     FFromCode = false;
@@ -110,19 +108,10 @@ void TFileListBox::Refresh(const std::function<bool(const std::string& name)>& s
 
 void TFileListBox::Reread() {
     const qsizetype slash = FMask.lastIndexOf(u'/');
-    const QString folder = Folder();
     const QString pattern = slash < 0 ? FMask : FMask.mid(slash + 1);
-    const auto names = ListMatchingFiles(PathToBytes(folder).toStdString(), pattern.toStdString());
-    QStringList items;
-    items.reserve(qsizetype(names.size()));
-    FNames.clear();
-    FNames.reserve(names.size());
-    for (const std::string& n : names) {
-        FNames.push_back(QByteArray::fromStdString(n));
-        items.append(QFile::decodeName(FNames.back()));
-    }
+    NameList names = ListMatchingNames(PathToBytes(Folder()).toStdString(), pattern.toStdString());
     FFromCode = true;
-    FModel.setStringList(items);
+    FModel.Reset(std::move(names));
     ++FGeneration;
     selectionModel()->clear();
     FFromCode = false;
@@ -151,10 +140,14 @@ void TFileListBox::SelectAsUser(int index) {
 
 int TFileListBox::Count() const { return int(FModel.rowCount()); }
 
-QString TFileListBox::Item(int index) const { return FModel.index(index).data().toString(); }
+QString TFileListBox::Item(int index) const {
+    return index >= 0 && index < Count() ? FModel.Shown(index) : QString();
+}
 
 QByteArray TFileListBox::ItemName(int index) const {
-    return index >= 0 && std::size_t(index) < FNames.size() ? FNames[std::size_t(index)] : QByteArray();
+    if (index < 0 || index >= Count()) return QByteArray();
+    const std::string_view n = FModel.Names()[std::size_t(index)];
+    return QByteArray(n.data(), qsizetype(n.size()));
 }
 
 QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(const QModelIndex& index, const QEvent*) const {

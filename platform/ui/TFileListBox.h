@@ -4,7 +4,7 @@
 // from code raises no change event, a user's click or key does, and each
 // (re)fill raises it once with nothing selected.
 #include <QListView>
-#include <QStringListModel>
+#include "NameModel.h"
 #include <QUrl>
 #include <functional>
 #include <string>
@@ -71,8 +71,7 @@ private:
     void UserChanged(const QModelIndex& current);
     void Reconcile();
 
-    QStringListModel FModel;
-    std::vector<QByteArray> FNames;
+    TNameModel FModel;
     QString FMask;
     int FIndex = -1;
     int FGeneration = 0;

@@ -32,7 +32,10 @@ void TForm::TakeFrame() {
     // window (often none), reported while its state changes, says nothing of
     // the normal one that every outer size here is measured with.
     if (FFrameKnown || !isVisible() || windowHandle() == nullptr || isMaximized() || isFullScreen()) return;
-    const QMargins frame = windowHandle()->frameMargins();
+    // The manager's word as it stands now: the toolkit's copy of it lags, and
+    // just after a restore still gives the maximised window's frame.
+    if (WindowSystemMaximised(this).value_or(false)) return;
+    const QMargins frame = FrameExtents(this).value_or(windowHandle()->frameMargins());
     if (frame.isNull()) return;  // not known yet, or the manager draws none
     FFrameKnown = true;
     FFrame = frame;

@@ -42,6 +42,15 @@ bool ManagerRuns(xcb_connection_t* c) {
 
 }  // namespace
 
+std::optional<QMargins> FrameExtents(const QWidget* window) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) return std::nullopt;
+    const std::vector<std::uint32_t> v =
+        Property(c, xcb_window_t(window->winId()), Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (v.size() != 4) return std::nullopt;
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, top, right, bottom from left, right, top, bottom
+}
+
 std::optional<bool> WindowSystemMaximised(const QWidget* window) {
     xcb_connection_t* c = Connection();
     if (c == nullptr) return std::nullopt;

@@ -2,6 +2,7 @@
 // What only the X window system can say of a window, asked directly: the
 // toolkit answers these from its own wishes, not from what the window
 // manager did.
+#include <QMargins>
 #include <optional>
 
 class QWidget;
@@ -12,5 +13,11 @@ namespace platform {
 // window manager nothing ever maximises it, whatever the toolkit asked.
 // Empty when this is not X11.
 std::optional<bool> WindowSystemMaximised(const QWidget* window);
+
+// The frame the window manager says it draws now (_NET_FRAME_EXTENTS), asked
+// of the server, not of the toolkit's copy, which lags a change of state (a
+// window just restored from maximised would report the maximised frame).
+// Empty when this is not X11 or the manager has not said.
+std::optional<QMargins> FrameExtents(const QWidget* window);
 
 }  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// The picture list's model: the names of one NameList, each decoded for the
+// eye only when a view asks for it (the rows on screen), never all at once.
+#include <QAbstractListModel>
+#include <QFile>
+
+#include "FileMask.h"
+
+namespace platform {
+
+class TNameModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    const NameList& Names() const { return names_; }
+    void Reset(NameList names) {
+        beginResetModel();
+        names_ = std::move(names);
+        endResetModel();
+    }
+    // The name as shown: decoded, with replacement characters where it is not text.
+    QString Shown(int row) const {
+        const std::string_view n = names_[std::size_t(row)];
+        return QFile::decodeName(QByteArray(n.data(), qsizetype(n.size())));
+    }
+
+    // An entry can be dragged out (its file is offered); nothing is edited or dropped in.
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(names_.size()); }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::EditRole) return Shown(index.row());
+        return {};
+    }
+
+private:
+    NameList names_;
+};
+
+}  // namespace platform
