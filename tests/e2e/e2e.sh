@@ -450,6 +450,27 @@ on_screen 1920x1080 "$work/full" full_screen
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="a screenshot written while the program runs"
+fresh_user live
+make_game "$work/live" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
+start -p "$work/live"
+if main_window; then
+  keys alt+l
+  check "the last picture is shown" 'wait_for view_colour_is 205 160 00FF00'
+  "$MAKEBMP" "$work/live/Screenshots/eq3.bmp" 320 200 0000FF
+  # The list takes the new file in its place while the shown one stays shown;
+  # Alt+N (which does nothing on the last entry) then reaches it.
+  next_is_new() { keys alt+n; view_colour_is 205 160 0000FF; }
+  check "the new screenshot follows in the list" 'wait_for next_is_new'
+  keys alt+b
+  check "and the one shown before is where it was" 'wait_for view_colour_is 205 160 00FF00'
+  stop
+else
+  bad "no main window"
+fi
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="drag a screenshot out"
 fresh_user drag
 make_game "$work/drag" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
