@@ -20,6 +20,8 @@ public:
     // The picture and its name (what a screen reader says on each step).
     void Show(const QImage& picture, const QString& name);
     double Zoom() const { return FZoom; }
+    // How long the cursor stays without movement (2 s; tests make it short).
+    void SetCursorSleep(int ms) { FCursorSleep.setInterval(ms); }
     // Where the picture is drawn, in the view's coordinates.
     QRect PictureRect() const;
 

@@ -63,6 +63,21 @@ TEST_F(FullScreen, F11ShowsThePictureAloneAndStepsAndEscapeComesBack) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(FullScreen, TheCursorHidesWhenTheMouseRestsAndComesBackWhenItMoves) {
+    AddPictures({{"eq1.bmp", 200, 100}});
+    Start();
+    QTest::keyClick(&W(), Qt::Key_F11);
+    platform::TFullScreenView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->SetCursorSleep(1);  // the condition is what is waited for, not the time
+    QTest::mouseMove(view, QPoint(50, 50));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->cursor().shape() == Qt::BlankCursor; }));
+    QTest::mouseMove(view, QPoint(60, 60));
+    EXPECT_NE(view->cursor().shape(), Qt::BlankCursor);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_NE(view->cursor().shape(), Qt::BlankCursor);
+}
+
 TEST_F(FullScreen, WithNothingSelectedThereIsNothingToShow) {
     Start(false);
     QTest::keyClick(&W(), Qt::Key_F11);
