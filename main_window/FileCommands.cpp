@@ -1,7 +1,6 @@
 // Delete, Copy to, Move to and Edit on the selected picture. Every command
 // acts on the name's bytes as the folder listing gave them; only the
 // questions show it decoded.
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -71,9 +70,7 @@ void TfMain::bEditClick() {
     const int i = cFile->ItemIndex();
     if (i < 0) return;
     // The editor runs in FPicDir, so a relative path would name another file there.
-    QByteArray path = PicturePath(i);
-    if (!path.startsWith('/')) path = QFile::encodeName(QDir::currentPath()) + '/' + path;
-    game::ShellRun(QStringLiteral("edit"), path, FPicDir);
+    game::ShellRun(QStringLiteral("edit"), AbsolutePicturePath(i), FPicDir);
 }
 
 }  // namespace main_window

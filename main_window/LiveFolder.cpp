@@ -21,7 +21,11 @@ void TfMain::WatchPictureFolder() {
 }
 
 void TfMain::FolderChanged() {
-    cFile->Refresh([this](const std::string& name) { return FWatch->BeingWritten(name); });
+    if (FWatch->AnyBeingWritten()) {
+        cFile->Refresh([this](std::string_view name) { return FWatch->BeingWritten(name); });
+    } else {
+        cFile->Refresh();
+    }
     const CommandStates allowed = CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled());
     const std::tuple<QPushButton*, QAction*, bool> steps[] = {{bFirst, First1, allowed.first},
                                                               {bBack, Back1, allowed.back},

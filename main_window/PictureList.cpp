@@ -1,5 +1,7 @@
 // The picture list: loading the selected picture, which commands are
 // available where, and stepping through the pictures.
+#include <QDir>
+
 #include "CommandRules.h"
 #include "TfMain.h"
 #include "platform/system/PathBytes.h"
@@ -8,6 +10,14 @@
 namespace main_window {
 
 QByteArray TfMain::PicturePath(int index) const { return platform::PathToBytes(FPicDir) + cFile->ItemName(index); }
+
+QByteArray TfMain::AbsolutePicturePath(int index) const {
+    // The program may run in another folder than the picture's: a relative
+    // game folder (-p EverQuest) is made absolute for whoever gets the path.
+    QByteArray path = PicturePath(index);
+    if (!path.startsWith('/')) path = platform::PathToBytes(QDir::currentPath()) + '/' + path;
+    return path;
+}
 
 void TfMain::cFileChange() {
     const int i = cFile->ItemIndex();

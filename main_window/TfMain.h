@@ -102,13 +102,14 @@ private:
     void WireFullScreen();
     void EnterFullScreen();
     void ShowInFullScreen();
-    QByteArray AbsolutePicturePath(int index) const;
     void StepTo(Step step);
     // Shows dSave for a copy or move of entry index: the chosen target as
     // bytes, or empty when the user cancelled.
     QByteArray ChooseTarget(const QString& title, int index);
     // FPicDir + name(index), the name as the folder listing gave it.
     QByteArray PicturePath(int index) const;
+    // The same, made absolute when the game folder was given relative.
+    QByteArray AbsolutePicturePath(int index) const;
 
     // Each button's glyph, drawn anew when the palette changes.
     std::vector<std::pair<QPushButton*, resources::TGlyph>> FGlyphs;

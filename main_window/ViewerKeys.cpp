@@ -4,7 +4,6 @@
 // file, for a chat, a browser or a file manager.
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
@@ -27,14 +26,6 @@ void TfMain::WireViewerKeys() {
     cFile->OnCopyKey = [this] { platform::Guard([this] { CopyPicture(); }); };
     // Dragged out of the window, an entry offers its file.
     cFile->DragUrl = [this](int row) { return platform::FileUrl(AbsolutePicturePath(row)); };
-}
-
-QByteArray TfMain::AbsolutePicturePath(int index) const {
-    // The program may run in another folder than the picture's: a relative
-    // game folder (-p EverQuest) is made absolute for whoever gets the path.
-    QByteArray path = PicturePath(index);
-    if (!path.startsWith('/')) path = platform::PathToBytes(QDir::currentPath()) + '/' + path;
-    return path;
 }
 
 void TfMain::CopyPicture() {

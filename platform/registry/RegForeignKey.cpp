@@ -23,11 +23,6 @@ bool SectionNames(const QByteArray& bytes, qsizetype from, qsizetype to, const Q
     return true;
 }
 
-qsizetype LineEnd(const QByteArray& bytes, qsizetype from) {
-    const qsizetype end = bytes.indexOf('\n', from);
-    return end < 0 ? bytes.size() : end;
-}
-
 // Where the lines of the wanted key's values begin, or -1. A whole prefix
 // hive is megabytes of other keys, so when the key's last level is plain
 // ASCII only the section lines that end in it are decoded.

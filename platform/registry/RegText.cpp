@@ -202,9 +202,9 @@ ValueLine ReadValueLine(const QString& line, RegValue& out) {
     return ValueLine::Value;
 }
 
-qsizetype HiveLines::LineEnd(qsizetype from) const {
-    const qsizetype end = bytes_.indexOf('\n', from);
-    return end < 0 ? bytes_.size() : end;
+qsizetype LineEnd(const QByteArray& bytes, qsizetype from) {
+    const qsizetype end = bytes.indexOf('\n', from);
+    return end < 0 ? bytes.size() : end;
 }
 
 QString HiveLines::Decode(qsizetype from, qsizetype to) {
@@ -216,19 +216,19 @@ QString HiveLines::Decode(qsizetype from, qsizetype to) {
 
 QByteArrayView HiveLines::PeekRaw() const {
     if (AtEnd()) return {};
-    return QByteArrayView(bytes_).sliced(next_, LineEnd(next_) - next_);
+    return QByteArrayView(bytes_).sliced(next_, LineEnd(bytes_, next_) - next_);
 }
 
 bool HiveLines::Next() {
     if (next_ >= bytes_.size()) return false;
     start_ = next_;
-    end_ = LineEnd(start_);
+    end_ = LineEnd(bytes_, start_);
     text_ = Decode(start_, end_);
     next_ = end_ + 1;
     // Asked once: the joined line only grows, and asking again would cost its length each time.
     const bool hex = text_.endsWith(u'\\') && text_.contains(u"hex");
     while (hex && text_.endsWith(u'\\') && next_ < bytes_.size()) {
-        end_ = LineEnd(next_);
+        end_ = LineEnd(bytes_, next_);
         text_.chop(1);
         text_ += Decode(next_, end_).trimmed();
         next_ = end_ + 1;

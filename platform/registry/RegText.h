@@ -33,6 +33,9 @@ std::optional<QString> ReadEscaped(Line& in, QChar close);
 QString Escape(const QString& s, QChar delimiter);
 QString WriteData(const RegValue& v);
 
+// Where the line that starts at from ends: its newline, or the end of the bytes.
+qsizetype LineEnd(const QByteArray& bytes, qsizetype from);
+
 enum class ValueLine { Value, Deleted, Unknown };
 // One value line: "name"=data or @=data; "=-" marks a deleted value, and then
 // only out.name is set.
@@ -48,14 +51,13 @@ public:
     // The next line's bytes before it is read, and passing over it undecoded:
     // a reader after one value of a key of thousands decodes only that one.
     QByteArrayView PeekRaw() const;
-    void Skip() { next_ = LineEnd(next_) + 1; }
+    void Skip() { next_ = LineEnd(bytes_, next_) + 1; }
     bool AtEnd() const { return next_ >= bytes_.size(); }
     const QString& Text() const { return text_; }
     // The bytes the line (and its continuations) came from.
     QByteArrayView Raw() const { return QByteArrayView(bytes_).sliced(start_, end_ - start_); }
 
 private:
-    qsizetype LineEnd(qsizetype from) const;
     QString Decode(qsizetype from, qsizetype to);
 
     const QByteArray& bytes_;

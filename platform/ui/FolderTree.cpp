@@ -46,9 +46,7 @@ TFolderTree::Node* TFolderTree::NodeOf(const QModelIndex& index) const {
     return index.isValid() ? static_cast<Node*>(index.internalPointer()) : FRoot.get();
 }
 
-void TFolderTree::Load(Node* node) const {
-    if (node->loaded) return;
-    node->loaded = true;
+std::vector<std::unique_ptr<TFolderTree::Node>> TFolderTree::ReadChildren(Node* node) const {
     std::vector<std::pair<QString, QString>> found;  // name, path
     const QString base = node->path.endsWith(u'/') ? node->path : node->path + u'/';
     for (const QString& name : FolderEntries(node->path, kMostEntries)) {
@@ -59,14 +57,22 @@ void TFolderTree::Load(Node* node) const {
         const int c = a.first.compare(b.first, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.first < b.first;
     });
+    std::vector<std::unique_ptr<Node>> children;
     for (auto& [name, path] : found) {
         auto child = std::make_unique<Node>();
         child->name = std::move(name);
         child->path = std::move(path);
         child->parent = node;
-        child->row = int(node->children.size());
-        node->children.push_back(std::move(child));
+        child->row = int(children.size());
+        children.push_back(std::move(child));
     }
+    return children;
+}
+
+void TFolderTree::Load(Node* node) const {
+    if (node->loaded) return;
+    node->loaded = true;
+    node->children = ReadChildren(node);
 }
 
 QString TFolderTree::PathOf(const QModelIndex& index) const { return index.isValid() ? NodeOf(index)->path : QString(); }
@@ -79,16 +85,11 @@ QModelIndex TFolderTree::IndexOf(const QString& path) {
         if (!node->loaded) {
             // Rows that come to be known are announced as a view expects; the
             // node counts as read first, so a view asking meanwhile sees none yet.
-            Node probe;
-            probe.path = node->path;
-            Load(&probe);
+            auto children = ReadChildren(node);
             node->loaded = true;
-            if (!probe.children.empty()) {
-                beginInsertRows(at, 0, int(probe.children.size()) - 1);
-                for (auto& c : probe.children) {
-                    c->parent = node;
-                    node->children.push_back(std::move(c));
-                }
+            if (!children.empty()) {
+                beginInsertRows(at, 0, int(children.size()) - 1);
+                node->children = std::move(children);
                 endInsertRows();
             }
         }

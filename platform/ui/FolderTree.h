@@ -34,6 +34,8 @@ public:
 private:
     struct Node;
     Node* NodeOf(const QModelIndex& index) const;
+    // The subfolders of node, read from the disk, sorted, not yet attached.
+    std::vector<std::unique_ptr<Node>> ReadChildren(Node* node) const;
     void Load(Node* node) const;
 
     std::unique_ptr<Node> FRoot;  // above "/", holding it as its one child

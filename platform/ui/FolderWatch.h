@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -23,7 +24,8 @@ public:
     bool Watch(const std::string& folder);
     // A file created in the folder that its writer has not closed yet: it is
     // not to be listed, so that it is never loaded half-written.
-    bool BeingWritten(const std::string& name) const { return FOpen.count(name) != 0; }
+    bool BeingWritten(std::string_view name) const { return FOpen.find(name) != FOpen.end(); }
+    bool AnyBeingWritten() const { return !FOpen.empty(); }
 
 signals:
     void Changed();
@@ -35,7 +37,7 @@ private:
     int FWatch = -1;
     std::unique_ptr<QSocketNotifier> FNotifier;
     QTimer FQuiet;
-    std::set<std::string> FOpen;
+    std::set<std::string, std::less<>> FOpen;
 };
 
 }  // namespace platform

@@ -76,7 +76,7 @@ QString TFileListBox::Folder() const {
     return slash < 0 ? QStringLiteral(".") : FMask.left(slash == 0 ? 1 : slash);
 }
 
-void TFileListBox::Refresh(const std::function<bool(const std::string& name)>& skip) {
+void TFileListBox::Refresh(const std::function<bool(std::string_view name)>& skip) {
     const qsizetype slash = FMask.lastIndexOf(u'/');
     const QString pattern = slash < 0 ? FMask : FMask.mid(slash + 1);
     NameList found = ListMatchingNames(PathToBytes(Folder()).toStdString(), pattern.toStdString());
@@ -84,14 +84,17 @@ void TFileListBox::Refresh(const std::function<bool(const std::string& name)>& s
     const std::string selected = FIndex >= 0 ? std::string(old[std::size_t(FIndex)]) : std::string();
     const bool keepSelected = FIndex >= 0 && found.Find(selected) == found.size();
     NameList now;
-    if (skip || keepSelected) {
-        // The rare paths: names held back, or the shown one gone from the folder.
+    if (skip) {
+        // Leaving names out keeps the order.
         for (std::size_t i = 0; i < found.size(); ++i)
-            if (!skip || !skip(std::string(found[i]))) now.push_back(found[i]);
-        if (keepSelected) now.push_back(selected);
-        now = now.Sorted();
+            if (!skip(found[i])) now.push_back(found[i]);
     } else {
         now = std::move(found);
+    }
+    if (keepSelected) {
+        // The shown one, gone from the folder, stays listed in its place.
+        now.push_back(selected);
+        now = now.Sorted();
     }
     if (now == old) return;
     const int top = verticalScrollBar()->value();

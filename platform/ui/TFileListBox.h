@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -27,7 +28,7 @@ public:
     // their sorted places, gone ones leave, and the selected entry stays
     // selected (and listed, even when its file is gone, until the user moves).
     // No change event. Names for which skip is true are left out.
-    void Refresh(const std::function<bool(const std::string& name)>& skip = {});
+    void Refresh(const std::function<bool(std::string_view name)>& skip = {});
     // The folder the mask names.
     QString Folder() const;
 

@@ -5,7 +5,9 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -17,11 +19,22 @@ xcb_connection_t* Connection() {
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
+// Interned once: an atom's number never changes while the connection lasts,
+// and asking again would cost a round trip on every resize.
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    static xcb_connection_t* known = nullptr;
+    static std::map<std::string, xcb_atom_t> atoms;
+    if (known != c) {
+        atoms.clear();
+        known = c;
+    }
+    if (const auto it = atoms.find(name); it != atoms.end()) return it->second;
     const auto cookie = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name);
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
                                                                              &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    if (atom != XCB_ATOM_NONE) atoms.emplace(name, atom);
+    return atom;
 }
 
 // The 32-bit items of a property, empty when it is not set.

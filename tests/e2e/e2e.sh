@@ -33,7 +33,7 @@ scenario=""
 ok() { passed=$((passed + 1)); }
 bad() { failed=$((failed + 1)); echo "FAIL [$scenario]: $*"; }
 # A check holds its whole condition as one text, evaluated here, so no part of
-# it can run outside the check: check "what" '[ "$a" -eq 1 ] && [ "$b" -eq 2 ]'.
+# it can run outside the check: check "what" '[ "$a,$b" = 1,2 ]'.
 # More words than that is the slip this guards against, and fails loudly.
 check() {
   if [ $# -ne 2 ]; then bad "$1 (a check takes one condition in quotes, got $(($# - 1)) words)"; return; fi
@@ -68,16 +68,20 @@ other_screen() {  # SIZE [openbox]
   fi
 }
 leave_screen() { export DISPLAY="$suite_display"; }
-# Runs STEPS with the program started on GAME, on a screen of SIZE of its own under openbox.
+# Runs STEPS with the program started on GAME, and closes it after.
+in_window() {  # GAME STEPS
+  start -p "$1"
+  if main_window; then
+    "$2"
+    stop
+  else
+    bad "no main window"
+  fi
+}
+# The same on a screen of SIZE of its own under openbox.
 on_screen() {  # SIZE GAME STEPS
   if other_screen "$1" openbox; then
-    start -p "$2"
-    if main_window; then
-      "$3"
-      stop
-    else
-      bad "no main window"
-    fi
+    in_window "$2" "$3"
   else
     bad "no second screen"
   fi
@@ -168,8 +172,8 @@ cp "$work/game/Screenshots/eq000001.bmp" "$work/eq000001.kept"
 start -p "$work/game"
 if main_window; then
   outer "$wid"
-  check "640x480 outer at first start (got ${OW}x${OH})" '[ "$OW" -eq 640 ] && [ "$OH" -eq 480 ]'
-  check "centred at 320,272 (got $OX,$OY)" '[ "$OX" -eq 320 ] && [ "$OY" -eq 272 ]'
+  check "640x480 outer at first start (got ${OW}x${OH})" '[ "${OW}x${OH}" = 640x480 ]'
+  check "centred at 320,272 (got $OX,$OY)" '[ "$OX,$OY" = 320,272 ]'
   check "first picture shown" 'wait_for view_colour_is 205 160 FF0000'
 
   scenario="accelerators"
@@ -222,7 +226,7 @@ if main_window; then
   keys alt+d
   if wait_for has_window '^Confirm$'; then
     outer "$(window_named '^Confirm$')"
-    check "the box is centred by its outer size (got $OX,$OY ${OW}x${OH})" '[ $(( (OX + OW / 2 - 640) ** 2 <= 1 && (OY + OH / 2 - 512) ** 2 <= 1 )) -eq 1 ]'
+    check "the box is centred by its outer size (got $OX,$OY ${OW}x${OH})" '[ $(( (OX + OW / 2 - 640) ** 2 + (OY + OH / 2 - 512) ** 2 <= 2 )) -eq 1 ]'
     xdotool key Return
     check "the file is gone" 'wait_for test ! -e "$work/game/Screenshots/eq000001.bmp"'
     check "into the Trash" 'cmp -s "$HOME/.local/share/Trash/files/eq000001.bmp" "$work/eq000001.kept"'
@@ -453,8 +457,7 @@ end_scenario
 scenario="a screenshot written while the program runs"
 fresh_user live
 make_game "$work/live" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
-start -p "$work/live"
-if main_window; then
+follow_new_screenshot() {
   keys alt+l
   check "the last picture is shown" 'wait_for view_colour_is 205 160 00FF00'
   "$MAKEBMP" "$work/live/Screenshots/eq3.bmp" 320 200 0000FF
@@ -464,10 +467,8 @@ if main_window; then
   check "the new screenshot follows in the list" 'wait_for next_is_new'
   keys alt+b
   check "and the one shown before is where it was" 'wait_for view_colour_is 205 160 00FF00'
-  stop
-else
-  bad "no main window"
-fi
+}
+in_window "$work/live" follow_new_screenshot
 end_scenario
 
 # ---------------------------------------------------------------------------
@@ -498,15 +499,11 @@ make_game "$work/gone" eq1.bmp:320:200:336699
 mkdir -p "$XDG_CONFIG_HOME/Tessivar/Vantrel"
 printf 'WINE REGISTRY Version 2\n\n[Software\\\\Tessivar\\\\Skarvel\\\\Vantrel] 1\n"Left"="2200"\n"Top"="100"\n"Width"="700"\n"Height"="520"\n"Maximised"="0"\n' \
   > "$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
-start -p "$work/gone"
-if main_window; then
+opens_centred() {
   outer "$wid"
-  check "opens centred at its stored size (got $OX,$OY ${OW}x${OH})" \
-    '[ "$OW" -eq 700 ] && [ "$OH" -eq 520 ] && [ "$OX" -eq 290 ] && [ "$OY" -eq 252 ]'
-  stop
-else
-  bad "no main window"
-fi
+  check "opens centred at its stored size (got $OX,$OY ${OW}x${OH})" '[ "$OX,$OY ${OW}x${OH}" = "290,252 700x520" ]'
+}
+in_window "$work/gone" opens_centred
 end_scenario
 
 # ---------------------------------------------------------------------------
@@ -523,7 +520,7 @@ if other_screen 1280x1024; then
     xdotool key --window "$wid" alt+v alt+x
     check "closes" 'wait_for gone "$app"'
     check "not stored as maximised" 'value_is user.reg Maximised 0'
-    check "and at the size it had (${W}x${H})" 'value_is user.reg Width "$W" && value_is user.reg Height "$H"'
+    check "and at the size it had (${W}x${H})" '[ "$(value_of user.reg Width)x$(value_of user.reg Height)" = "${W}x${H}" ]'
   else
     bad "no main window"
   fi
@@ -552,7 +549,7 @@ for args in "" "-reverse" "-style Windows -reverse"; do
     bad "no main window with '$args'"
   fi
 done
-check "the same window whatever Qt's switches say" '[ "${shots[0]}" = "${shots[1]}" ] && [ "${shots[0]}" = "${shots[2]}" ]'
+check "the same window whatever Qt's switches say" '[ "${shots[0]} ${shots[0]}" = "${shots[1]} ${shots[2]}" ]'
 end_scenario
 
 # ---------------------------------------------------------------------------
@@ -582,7 +579,7 @@ if main_window; then
     ok
     mapfile -t ran < "$desktop/paint.ran"
     check "in the picture folder (${ran[0]})" '[ "${ran[0]}" = "$work/edit/game/Screenshots" ]'
-    check "one argument, the absolute path (${ran[2]:-})" '[ "${ran[1]}" = 1 ] && [ "${ran[2]:-}" = "$work/edit/game/Screenshots/eq1.bmp" ]'
+    check "one argument, the absolute path (${ran[2]:-})" '[ "${ran[1]}|${ran[2]:-}" = "1|$work/edit/game/Screenshots/eq1.bmp" ]'
   else
     bad "the editor never started"
   fi
