@@ -97,7 +97,8 @@ void TfMain::bViewClick() {
         view = false;
     } else {
         if (Maximized()) showNormal();
-        // Only the size changes; keeping the window on the screen is the manager's matter.
+        // Only the size changes, even where the grown window passes the screen's edge.
+        HoldPlaceWhileResizing();
         SetOuterSize({plan.width, OuterHeight()});
         SetOuterSize({OuterWidth(), plan.height});
         view = iPic->width() < PictureWidth() && iPic->height() < PictureHeight();

@@ -18,13 +18,43 @@ QPoint CentredOn(const QRect& screen, const QSize& window) {
             std::max(0, (screen.height() - window.height()) / 2) + screen.top()};
 }
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) { InstallAccessibility(); }
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    InstallAccessibility();
+    FPlaceHoldLimit.setSingleShot(true);
+    FPlaceHoldLimit.setInterval(2000);
+    connect(&FPlaceHoldLimit, &QTimer::timeout, this, [this] { FHeldPlace.reset(); });
+}
 
 QSize TForm::OuterSize() const { return OuterFor(size(), FFrame); }
 
 void TForm::SetOuterSize(const QSize& outer) {
     FOuterWanted = outer;
-    resize(ClientFor(outer, FFrame));
+    FClientAsked = ClientFor(outer, FFrame);
+    resize(FClientAsked);
+}
+
+void TForm::HoldPlaceWhileResizing() {
+    FHeldPlace = pos();
+    FPlaceHoldLimit.start();
+}
+
+void TForm::ReleasePlace() {
+    if (!FHeldPlace) return;
+    const QPoint at = *FHeldPlace;
+    FHeldPlace.reset();
+    FPlaceHoldLimit.stop();
+    if (pos() != at) move(at);
+}
+
+bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // The manager's own move arrives with the configure that grants the size
+    // last asked for (the toolkit's own size may still be an earlier step's);
+    // the toolkit learns the move in the same pass, so the check comes after.
+    if (FHeldPlace && eventType == "xcb_generic_event_t") {
+        if (const std::optional<QSize> granted = ConfiguredSize(this, message); granted && *granted == FClientAsked)
+            QMetaObject::invokeMethod(this, [this] { ReleasePlace(); }, Qt::QueuedConnection);
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void TForm::TakeFrame() {

@@ -5,8 +5,10 @@
 // none), OnClose that never refuses, and a placement mode applied at its
 // first showing.
 #include <QMargins>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -44,6 +46,10 @@ public:
     int OuterWidth() const { return OuterSize().width(); }
     int OuterHeight() const { return OuterSize().height(); }
     void SetOuterSize(const QSize& outer);
+    // The resizes that follow keep the window where it stands, even where the
+    // manager would push a grown window back onto the screen: it is moved back
+    // once the new size has landed.
+    void HoldPlaceWhileResizing();
 
     std::function<void()> OnResize;
     std::function<void()> OnActivate;
@@ -61,10 +67,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void FirstActivation();
     void TakeFrame();
+    void ReleasePlace();
 
     TPosition FPosition = TPosition::DefaultPosOnly;
     bool FShowMaximized = false;
@@ -74,6 +82,11 @@ private:
     QMargins FFrame;
     bool FFrameKnown = false;
     QSize FOuterWanted;  // the outer size last asked for
+    QSize FClientAsked;  // and the client size asked for it
+    std::optional<QPoint> FHeldPlace;
+    // A manager that never grants the size would hold the place for good,
+    // and a later drag by the user would be undone.
+    QTimer FPlaceHoldLimit;
 };
 
 // The placement of a centred window: each coordinate raised to 0 when negative.

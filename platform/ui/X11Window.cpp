@@ -76,4 +76,12 @@ std::optional<bool> WindowSystemMaximised(const QWidget* window) {
     return v && h;
 }
 
+std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (event == nullptr || (event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return std::nullopt;
+    const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
+    if (configure->window != xcb_window_t(window->winId())) return std::nullopt;
+    return QSize(configure->width, configure->height);
+}
+
 }  // namespace platform

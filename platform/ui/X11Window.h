@@ -3,6 +3,7 @@
 // toolkit answers these from its own wishes, not from what the window
 // manager did.
 #include <QMargins>
+#include <QSize>
 #include <optional>
 
 class QWidget;
@@ -19,5 +20,9 @@ std::optional<bool> WindowSystemMaximised(const QWidget* window);
 // window just restored from maximised would report the maximised frame).
 // Empty when this is not X11 or the manager has not said.
 std::optional<QMargins> FrameExtents(const QWidget* window);
+
+// The client size a ConfigureNotify of window carries, for a native event as
+// the toolkit hands it on; empty for any other event.
+std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message);
 
 }  // namespace platform

@@ -416,6 +416,28 @@ fi
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="view grows the window where it stands"
+fresh_user grow
+make_game "$work/grow" eq1.bmp:1000:800:FF8000
+placed_at() { outer "$wid"; [ "$OX,$OY" = "$1" ]; }
+start -p "$work/grow"
+if main_window; then
+  xdotool windowmove "$wid" 500 400
+  wait_for eval 'geometry "$wid"; [ "$X,$Y" = 500,400 ]'
+  outer "$wid"
+  before="$OX,$OY"
+  keys alt+v
+  # Grown past the screen's bottom and right edges, which the manager would
+  # rather not allow: the window stays where it was all the same.
+  check "grown to show the picture whole" 'wait_for outer_is 1234 978'
+  check "at its place $before" 'wait_for placed_at "$before"'
+  stop
+else
+  bad "no main window"
+fi
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="maximised on a 1920x1080 screen"
 fresh_user wide
 make_game "$work/wide" eq1.bmp:2400:1300:336699
