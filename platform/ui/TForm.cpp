@@ -74,6 +74,21 @@ void TForm::TakeFrame() {
     SetOuterSize(FOuterWanted.isValid() ? FOuterWanted : size());
 }
 
+void TForm::LearnFrameBeforeMapping(const QPoint& at) {
+    if (FFrameKnown) return;
+    const QSize outer = FOuterWanted.isValid() ? FOuterWanted : size();
+    const std::optional<QMargins> frame = RequestFrameExtents(this);
+    if (!frame || frame->isNull()) return;
+    FFrameKnown = true;
+    FFrame = *frame;
+    emit FrameChanged();
+    FOuterWanted = outer;
+    FClientAsked = ClientFor(outer, FFrame);
+    // The client's own place and size: the toolkit now knows the frame too,
+    // and a place that includes it would be moved by it once more.
+    setGeometry(QRect(at + QPoint(FFrame.left(), FFrame.top()), FClientAsked));
+}
+
 bool TForm::Maximized() const {
     if (!isMaximized()) return false;
     return WindowSystemMaximised(this).value_or(true);
@@ -86,10 +101,10 @@ void TForm::ShowPlaced() {
     // reach: it opens centred, at its stored size, as at a first start.
     if (FPosition != TPosition::ScreenCenter && MostlyOffScreen(QRect(pos(), OuterSize()), screens))
         FPosition = TPosition::ScreenCenter;
-    if (FPosition == TPosition::ScreenCenter) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        move(CentredOn(screen->geometry(), OuterSize()));
-    }
+    QPoint at = pos();
+    if (FPosition == TPosition::ScreenCenter) at = CentredOn(QGuiApplication::primaryScreen()->geometry(), OuterSize());
+    move(at);
+    if (!FShowMaximized) LearnFrameBeforeMapping(at);
     if (FShowMaximized) {
         Maximise();
     } else {

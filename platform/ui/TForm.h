@@ -73,6 +73,7 @@ private:
     void FirstActivation();
     void TakeFrame();
     void ReleasePlace();
+    void LearnFrameBeforeMapping(const QPoint& at);
 
     TPosition FPosition = TPosition::DefaultPosOnly;
     bool FShowMaximized = false;

@@ -3,11 +3,14 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -74,6 +77,34 @@ std::optional<bool> WindowSystemMaximised(const QWidget* window) {
     bool v = false, h = false;
     for (std::uint32_t a : state) v = v || a == vert, h = h || a == horz;
     return v && h;
+}
+
+std::optional<QMargins> RequestFrameExtents(const QWidget* window) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || !ManagerRuns(c)) return std::nullopt;
+    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const std::vector<std::uint32_t> supported = Property(c, Root(c), Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    if (request == XCB_ATOM_NONE || std::find(supported.begin(), supported.end(), request) == supported.end())
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    // The answer is a property the manager sets; asking for it is a round
+    // trip that leaves the toolkit's events where they are. A manager that
+    // is slow to answer costs at most the bound, and the frame is then learnt
+    // after mapping as before.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    do {
+        if (const std::optional<QMargins> frame = FrameExtents(window)) return frame;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
 }
 
 std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message) {

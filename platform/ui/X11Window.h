@@ -21,6 +21,12 @@ std::optional<bool> WindowSystemMaximised(const QWidget* window);
 // Empty when this is not X11 or the manager has not said.
 std::optional<QMargins> FrameExtents(const QWidget* window);
 
+// The frame the window manager will draw around window once it maps it, asked
+// before mapping (_NET_REQUEST_FRAME_EXTENTS), so the first frame can already
+// have its outer size. Waits a short while for the answer; empty when this is
+// not X11, the manager does not offer the request, or it did not answer.
+std::optional<QMargins> RequestFrameExtents(const QWidget* window);
+
 // The client size a ConfigureNotify of window carries, for a native event as
 // the toolkit hands it on; empty for any other event.
 std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message);

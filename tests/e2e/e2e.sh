@@ -416,6 +416,34 @@ fi
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="the first frame is the outer size"
+fresh_user frame
+make_game "$work/frame" eq1.bmp:640:480:00FF00
+# Every frame the manager makes on the root, from before the program starts:
+# a property set on the root shows the listener is ready.
+stdbuf -oL xev -root -event substructure -event property >"$work/root-events" 2>/dev/null &
+pids+=("$!")
+listening() {
+  xprop -root -f _LUMIVALE_READY 8s -set _LUMIVALE_READY 1
+  grep -q _LUMIVALE_READY "$work/root-events"
+}
+wait_for listening || bad "no listener on the root"
+frame_sizes() {  # the sizes the frame around window $1 took, one per line
+  local frame
+  frame="$(grep -A1 '^ReparentNotify' "$work/root-events" | grep -o "window $(printf '0x%x' "$1"), parent 0x[0-9a-f]*" | sed 's/.*parent //' | head -n 1)"
+  grep -A1 '^ConfigureNotify' "$work/root-events" | grep "window $frame," | grep -o 'width [0-9]*, height [0-9]*' | grep -v 'width 1, height 1'
+}
+start -p "$work/frame"
+if main_window; then
+  wait_for outer_is 640 480
+  check "mapped at 640x480 outer, with no other size before (got $(frame_sizes "$wid" | tr '\n' ' '))" '[ "$(frame_sizes "$wid" | sort -u)" = "width 640, height 480" ]'
+  stop
+else
+  bad "no main window"
+fi
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="view grows the window where it stands"
 fresh_user grow
 make_game "$work/grow" eq1.bmp:1000:800:FF8000
