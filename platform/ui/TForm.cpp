@@ -105,6 +105,10 @@ void TForm::ShowPlaced() {
     if (FPosition == TPosition::ScreenCenter) at = CentredOn(QGuiApplication::primaryScreen()->geometry(), OuterSize());
     move(at);
     if (!FShowMaximized) LearnFrameBeforeMapping(at);
+    // The first activation gives the focus to the window's focus widget; with
+    // none, the toolkit picks the first control of the tab order, and a
+    // screen reader hears that before anything the program opens at once.
+    if (FFocusHome != nullptr) FFocusHome->setFocus(Qt::OtherFocusReason);
     if (FShowMaximized) {
         Maximise();
     } else {

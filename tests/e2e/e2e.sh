@@ -690,6 +690,15 @@ check "each message is heard ($(tail -n 1 "$work/events.out"))" '[ "$code" -eq 0
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="the focus as a screen reader hears it"
+fresh_user focus
+timeout 120 dbus-run-session -- /usr/bin/python3 "$here/atspi_focus.py" "$VANTREL" > "$work/focus.out" 2>&1
+code=$?
+grep "^FAIL" "$work/focus.out"
+check "one move into the picker ($(tail -n 1 "$work/focus.out"))" '[ "$code" -eq 0 ]'
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="the selection as a screen reader hears it"
 fresh_user selection
 make_game "$work/selection" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
