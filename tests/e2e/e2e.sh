@@ -680,32 +680,33 @@ cat "$work/atspi.out" | grep -v "dbus-daemon\|SpiRegistry\|fd limit"
 check "the window reads as it should to a screen reader ($(tail -n 1 "$work/atspi.out"))" '[ "$code" -eq 0 ]'
 end_scenario
 
+# A listener of its own session on the bus: SCRIPT WHAT [ARGS...] after VANTREL.
+listener() {
+  local script="$1" what="$2" out="$work/${1%.py}.out"
+  shift 2
+  timeout 120 dbus-run-session -- /usr/bin/python3 "$here/$script" "$VANTREL" "$@" > "$out" 2>&1
+  local code=$?
+  grep "^FAIL" "$out"
+  check "$what ($(tail -n 1 "$out"))" "[ $code -eq 0 ]"
+}
+
 # ---------------------------------------------------------------------------
 scenario="status messages reach a screen reader"
 fresh_user listener
-timeout 120 dbus-run-session -- /usr/bin/python3 "$here/atspi_events.py" "$VANTREL" > "$work/events.out" 2>&1
-code=$?
-grep "^FAIL" "$work/events.out"
-check "each message is heard ($(tail -n 1 "$work/events.out"))" '[ "$code" -eq 0 ]'
+listener atspi_events.py "each message is heard"
 end_scenario
 
 # ---------------------------------------------------------------------------
 scenario="the focus as a screen reader hears it"
 fresh_user focus
-timeout 120 dbus-run-session -- /usr/bin/python3 "$here/atspi_focus.py" "$VANTREL" > "$work/focus.out" 2>&1
-code=$?
-grep "^FAIL" "$work/focus.out"
-check "one move into the picker ($(tail -n 1 "$work/focus.out"))" '[ "$code" -eq 0 ]'
+listener atspi_focus.py "one move into the picker"
 end_scenario
 
 # ---------------------------------------------------------------------------
 scenario="the selection as a screen reader hears it"
 fresh_user selection
 make_game "$work/selection" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
-timeout 120 dbus-run-session -- /usr/bin/python3 "$here/atspi_selection.py" "$VANTREL" "$work/selection" > "$work/selection.out" 2>&1
-code=$?
-grep "^FAIL" "$work/selection.out"
-check "each change is heard as it is ($(tail -n 1 "$work/selection.out"))" '[ "$code" -eq 0 ]'
+listener atspi_selection.py "each change is heard as it is" "$work/selection"
 end_scenario
 
 # ---------------------------------------------------------------------------
