@@ -8,17 +8,24 @@
 
 namespace bench {
 
-std::string PictureFile(int width, int height, int bitCount) {
+namespace {
+
+std::string Generated(int width, int height, int bitCount, bool bitfields) {
     const auto folder = std::filesystem::temp_directory_path() / "lumivale-bench";
     std::filesystem::create_directories(folder);
     const std::string path = (folder / ("pic-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
-                                        std::to_string(bitCount) + ".bmp"))
+                                        std::to_string(bitCount) + (bitfields ? "-fields" : "") + ".bmp"))
                                  .string();
     if (std::filesystem::exists(path)) return path;
     bmpwriter::BmpSpec spec;
     spec.width = width;
     spec.height = height;
     spec.bitCount = bitCount;
+    if (bitfields) {
+        spec.compression = 3;
+        spec.masks = bitCount == 16 ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}
+                                    : std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
+    }
     if (bitCount <= 8)
         for (int i = 0; i < (1 << bitCount); ++i) spec.palette.push_back(std::uint32_t(i * 0x010203) & 0xFFFFFF);
     spec.pixel = [bitCount](int x, int y) {
@@ -28,6 +35,12 @@ std::string PictureFile(int width, int height, int bitCount) {
     bmpwriter::WriteBytes(path, bmpwriter::MakeBmp(spec));
     return path;
 }
+
+}  // namespace
+
+std::string PictureFile(int width, int height, int bitCount) { return Generated(width, height, bitCount, false); }
+
+std::string BitfieldsFile(int width, int height, int bitCount) { return Generated(width, height, bitCount, true); }
 
 std::string Rle8File(int width, int height) {
     const auto folder = std::filesystem::temp_directory_path() / "lumivale-bench";

@@ -13,6 +13,10 @@ namespace bench {
 // A generated bitmap file of that size and bit count in a temporary folder.
 std::string PictureFile(int width, int height, int bitCount);
 
+// The same with bit fields (compression 3): 16 bits as 5-6-5, 32 bits as the
+// plain 8-8-8 masks that screenshot tools write.
+std::string BitfieldsFile(int width, int height, int bitCount);
+
 // An RLE8 screenshot of that size: rows of short runs (1 to 7 pixels) and
 // absolute stretches, as a game's flat and busy areas compress, with an
 // end of line after each row and the end-of-picture code last.

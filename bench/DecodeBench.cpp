@@ -24,15 +24,33 @@ struct Size {
     int w, h, bits;
 };
 
-const Size kSizes[] = {{1920, 1080, 24}, {3840, 2160, 24}, {1920, 1080, 8}, {1920, 1080, 32}};
-// bits 108: RLE8 (the files of Rle8File).
-constexpr int kRle8 = 108;
+// bits 108: RLE8 (the files of Rle8File); 116: 5-6-5 bit fields; 132: 32-bit
+// bit fields.
+constexpr int kRle8 = 108, k565 = 116, kFields32 = 132;
+const Size kSizes[] = {{1920, 1080, 24}, {2560, 1440, 24}, {3840, 2160, 24}, {7680, 4320, 24}, {1920, 1080, 8},
+                       {3840, 2160, 8},  {1920, 1080, k565}, {1920, 1080, 32}, {1920, 1080, kFields32}};
 const Size kRleSizes[] = {{1920, 1080, kRle8}, {3840, 2160, kRle8}};
 
-std::string FileOf(const Size& s) { return s.bits == kRle8 ? bench::Rle8File(s.w, s.h) : bench::PictureFile(s.w, s.h, s.bits); }
+std::string FileOf(const Size& s) {
+    switch (s.bits) {
+        case kRle8: return bench::Rle8File(s.w, s.h);
+        case k565: return bench::BitfieldsFile(s.w, s.h, 16);
+        case kFields32: return bench::BitfieldsFile(s.w, s.h, 32);
+        default: return bench::PictureFile(s.w, s.h, s.bits);
+    }
+}
+
+std::string KindOf(int bits) {
+    switch (bits) {
+        case kRle8: return "rle8";
+        case k565: return "x565";
+        case kFields32: return "x32fields";
+        default: return "x" + std::to_string(bits);
+    }
+}
 
 void Label(benchmark::State& state, const Size& s) {
-    state.SetLabel(std::to_string(s.w) + "x" + std::to_string(s.h) + " " + std::to_string(s.bits) + "-bit");
+    state.SetLabel(std::to_string(s.w) + "x" + std::to_string(s.h) + " " + KindOf(s.bits));
     state.SetBytesProcessed(state.iterations() * std::int64_t(s.w) * s.h * 4);
 }
 
@@ -49,7 +67,7 @@ void Ours(benchmark::State& state, Size s) {
 // decode into memory never touched before (a twin one row shorter takes
 // turns, so the pool's spare block is never the size asked for).
 void OursFreshMemory(benchmark::State& state, Size s) {
-    const std::string paths[] = {FileOf(s), bench::PictureFile(s.w, s.h - 1, s.bits)};
+    const std::string paths[] = {FileOf(s), FileOf({s.w, s.h - 1, s.bits})};
     int turn = 0;
     for (auto _ : state) {
         QImage image = platform::LoadPicture(QString::fromStdString(paths[turn ^= 1]));
@@ -150,13 +168,13 @@ void Floor4(benchmark::State& state, Size s) { FloorOn(state, s, 4); }
 
 int main(int argc, char** argv) {
     for (const Size& s : kRleSizes) {
-        const std::string group = "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + "rle8";
+        const std::string group = "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + KindOf(s.bits);
         benchmark::RegisterBenchmark(("ours" + group).c_str(), Ours, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("floor_1_thread" + group).c_str(), Floor, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("imlib2" + group).c_str(), Imlib, s)->Unit(benchmark::kMillisecond);
     }
     for (const Size& s : kSizes) {
-        const std::string group = "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + "x" + std::to_string(s.bits);
+        const std::string group = "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + KindOf(s.bits);
         benchmark::RegisterBenchmark(("ours" + group).c_str(), Ours, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("ours_fresh_memory" + group).c_str(), OursFreshMemory, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("floor_1_thread" + group).c_str(), Floor, s)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #pragma once
 // Turns one stored row of an uncompressed bitmap into 0xFFRRGGBB pixels.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "BitmapHeader.h"
@@ -25,7 +26,16 @@ private:
     const BitmapLayout& layout_;
     bool plain32_ = false;
     bool stream_ = false;
+    // The palette as byte planes, 64-byte aligned within (empty where the
+    // processor has no byte permutes).
+    const std::uint8_t* Planes() const {
+        const auto at = reinterpret_cast<std::uintptr_t>(planes_.data());
+        return planes_.data() + ((64 - at % 64) % 64);
+    }
+    std::uint8_t* Planes() { return const_cast<std::uint8_t*>(std::as_const(*this).Planes()); }
+
     std::vector<std::uint32_t> lookup16_;             // 16 bits: every value, precomputed
+    std::vector<std::uint8_t> planes_;
     std::vector<std::uint8_t> scale_[3];              // masks of up to 16 bits
 };
 

@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -312,7 +313,7 @@ TEST(BitmapDecoder, ChannelScalingRoundsToNearest) {
 
 TEST(BitmapDecoder, AgreesWithQtsReaderOnPlainFiles) {
     for (int bits : {1, 4, 8, 24, 32}) {
-        for (int width : {1, 13, 64}) {
+        for (int width : {1, 13, 64, 131}) {
             SCOPED_TRACE(testing::Message() << "bits " << bits << " width " << width);
             BmpSpec s;
             s.width = width;
@@ -372,6 +373,53 @@ TEST(PictureLoader, BigPicturesDecodedInBandsMatchTheWholeBufferDecode) {
         }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(banded.pixel(4098, 2110) & 0xFFFFFF, s.pixel(4098, 2110) & 0xFFFFFF);
+    }
+}
+
+// Pictures big enough for the streaming paths, each pixel checked against
+// its colour worked out here: odd widths start rows off every alignment and
+// leave a tail after the last whole block.
+TEST(PictureLoader, BigPalettedAndSixteenBitPicturesDecodeEachPixelToItsColour) {
+    testsupport::ScopedUserFolders folders;
+    struct Case {
+        int bits;
+        std::function<std::uint32_t(int, int)> expected;
+    };
+    std::vector<std::uint32_t> palette;
+    for (std::uint32_t i = 0; i < 256; ++i) palette.push_back((i * 0x9E3779B9u) >> 8);
+    const auto index = [](int x, int y) { return std::uint32_t(x * 7 + y * 13) & 255; };
+    const auto word = [](int x, int y) { return std::uint32_t(x * 31 + y * 977) & 0xFFFF; };
+    const Case cases[] = {
+        {8, [&](int x, int y) { return palette[index(x, y)]; }},
+        {16, [&](int x, int y) {
+             const std::uint32_t v = word(x, y);
+             return Scale5(v >> 11) << 16 | Scale6((v >> 5) & 63) << 8 | Scale5(v & 31);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        BmpSpec s;
+        s.width = 2053;
+        s.height = 1031;
+        s.bitCount = c.bits;
+        if (c.bits == 8) {
+            s.palette = palette;
+            s.pixel = index;
+        } else {
+            s.compression = 3;
+            s.masks = {0xF800, 0x07E0, 0x001F};
+            s.pixel = word;
+        }
+        const QString path = folders.Root() + "/big.bmp";
+        bmpwriter::WriteBytes(QFile::encodeName(path).toStdString(), MakeBmp(s));
+        const QImage image = platform::LoadPicture(path);
+        ASSERT_EQ(image.size(), QSize(s.width, s.height));
+        int wrong = 0;
+        for (int y = 0; y < s.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+            for (int x = 0; x < s.width; ++x) wrong += row[x] != (0xFF000000u | (c.expected(x, y) & 0xFFFFFF));
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
