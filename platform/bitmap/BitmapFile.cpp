@@ -5,13 +5,13 @@
 #include <array>
 #include <cerrno>
 #include <new>
-#include <thread>
 #include <unistd.h>
 
 #include "BitmapDecoder.h"
 #include "BitmapErrors.h"
 #include "BitmapHeader.h"
 #include "DecodeSteps.h"
+#include "Bands.h"
 #include "RleDecoder.h"
 #include "RowConverter.h"
 #include "platform/system/RegularFile.h"
@@ -20,17 +20,6 @@ namespace bitmap {
 namespace {
 
 constexpr std::size_t kSlice = std::size_t(256) << 10;
-constexpr int kMostBands = 4;
-
-// A band pays for its thread once the picture is well beyond the caches.
-int BandsFor(const BitmapLayout& L) {
-    constexpr std::size_t kPerBand = std::size_t(2) << 20;
-    const std::size_t bytes = std::size_t(L.width) * std::size_t(L.height) * 4;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return int(std::min<std::size_t>(
-        {std::size_t(kMostBands), cores, std::size_t(L.height), std::max<std::size_t>(1, bytes / kPerBand)}));
-}
-
 // Reads fd from its current offset; returns the count read, or size_t(-1) on an error.
 std::size_t ReadAll(int fd, std::uint8_t* into, std::size_t size) {
     return std::size_t(platform::ReadFully(fd, into, size));
@@ -111,32 +100,14 @@ Outcome DecodeBand(const PixelData& file, const BitmapLayout& L, const RowConver
     }
 }
 
-// A big picture is cut into bands, each read and converted by a thread of its
-// own, as one core cannot fill the memory bus alone. Every thread is joined
-// before the outcome is judged.
+// Every band is done before the outcome is judged.
 Outcome DecodeBands(const PixelData& file, const BitmapLayout& L, const PixelBuffer& out) {
     const RowConverter convert(L);
-    const int bands = BandsFor(L);
-    const int rowsPerBand = (L.height + bands - 1) / bands;
     std::array<Outcome, kMostBands> results{};
-    const auto run = [&](int b) noexcept {
-        results[std::size_t(b)] = DecodeBand(file, L, convert, out, std::min(L.height, b * rowsPerBand),
-                                             std::min(L.height, (b + 1) * rowsPerBand));
-    };
-    std::array<std::thread, kMostBands> helpers;
-    for (int b = 1; b < bands; ++b) {
-        try {
-            helpers[std::size_t(b)] = std::thread(run, b);
-        } catch (...) {
-            run(b);  // no thread to be had: this one does the band
-        }
-    }
-    run(0);
-    for (std::thread& t : helpers)
-        if (t.joinable()) t.join();
-    Outcome worst = Outcome::Whole;
-    for (int b = 0; b < bands; ++b) worst = std::max(worst, results[std::size_t(b)]);
-    return worst;
+    RunBands(BandsFor(L), L.height, [&](int band, int from, int to) {
+        results[std::size_t(band)] = DecodeBand(file, L, convert, out, from, to);
+    });
+    return *std::max_element(results.begin(), results.end());
 }
 
 Size DecodeFile(const std::string& path, const Allocator& allocate) {

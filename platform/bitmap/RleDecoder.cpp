@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BitmapErrors.h"
+#include "RowConverter.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -54,18 +55,32 @@ std::int64_t RlePixelAllowance(std::size_t dataBytes) {
     return std::int64_t{1} << 22 | std::int64_t(dataBytes) * 256;
 }
 
-// A row is decoded into a line buffer that stays in the cache, then goes out
-// whole. Pictures larger than the caches go out with streaming stores, which
-// spare reading every destination line before writing it.
-class RowSink {
+namespace {
+
+constexpr std::size_t kBeyondCaches = std::size_t(4) << 20;
+// Room past a row's end in the line buffers, for the fixed-width stores of short runs.
+constexpr std::size_t kSlack = 8;
+
+// RLE4 rows are decoded into a line of pixels that stays in the cache, then
+// go out whole. Pictures larger than the caches go out with streaming stores,
+// which spare reading every destination line before writing it.
+class PixelRowSink {
 public:
-    RowSink(const BitmapLayout& L, const PixelBuffer& out)
-        : out_(out), w_(L.width), h_(L.height), background_(L.palette[0]),
+    using Pixel = std::uint32_t;
+    PixelRowSink(const BitmapLayout& L, const PixelBuffer& out)
+        : L_(L), out_(out), w_(L.width), h_(L.height), background_(L.palette[0]),
           stream_(std::size_t(L.width) * std::size_t(L.height) * 4 >= kBeyondCaches),
           line_(std::size_t(L.width) + kSlack) {}
 
-    // The line of the row being decoded, with room for kSlack pixels past its end.
-    std::uint32_t* Line() { return line_.data(); }
+    Pixel* Line() { return line_.data(); }
+    void Run(Pixel* dst, int count, std::uint8_t value) const {
+        const std::uint32_t a = L_.palette[value >> 4], b = L_.palette[value & 15];
+        for (int i = 0; i < count; ++i) dst[i] = (i & 1) ? b : a;
+    }
+    static std::size_t AbsoluteBytes(int len) { return std::size_t(len + 1) / 2; }
+    void Absolute(Pixel* dst, const std::uint8_t* p, int len) const {
+        for (int i = 0; i < len; ++i) dst[i] = L_.palette[(p[i / 2] >> ((i & 1) ? 0 : 4)) & 15];
+    }
     void Blank(int from, int to) {
         if (from < to) std::fill(line_.data() + from, line_.data() + to, background_);
     }
@@ -77,16 +92,13 @@ public:
         if (blankLine_.empty()) blankLine_.assign(std::size_t(w_), background_);
         for (int y = from; y < std::min(to, h_); ++y) Copy(blankLine_.data(), Row(y));
     }
-    ~RowSink() {
+    ~PixelRowSink() {
 #ifdef LUMIVALE_RLE_X86
         if (stream_) _mm_sfence();  // streamed rows are seen by whoever takes the picture
 #endif
     }
 
-    static constexpr std::size_t kSlack = 8;
-
 private:
-    static constexpr std::size_t kBeyondCaches = std::size_t(4) << 20;
     std::uint32_t* Row(int y) const {
         return reinterpret_cast<std::uint32_t*>(out_.bits + std::size_t(h_ - 1 - y) * out_.stride);
     }
@@ -103,6 +115,7 @@ private:
         std::memcpy(to + x, from + x, std::size_t(w_ - x) * 4);
     }
 
+    const BitmapLayout& L_;
     const PixelBuffer& out_;
     int w_, h_;
     std::uint32_t background_;
@@ -111,15 +124,57 @@ private:
     std::vector<std::uint32_t> blankLine_;
 };
 
-void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer& out) {
-    const bool four = L.encoding == Encoding::Rle4;
-    const int w = L.width;
-    const int h = L.height;
+// RLE8 rows are decoded as palette indices, a byte a pixel, into a line that
+// stays in the first-level cache, and each finished row goes through the
+// palette's row converter: a run is a store or a fill of bytes, an absolute
+// run a copy, and the colours are looked up in blocks. (Indices written
+// straight into the picture's rows cost more: every row is a fresh stretch of
+// memory that has to be read in before it is written.)
+class IndexRowSink {
+public:
+    using Pixel = std::uint8_t;
+    IndexRowSink(const BitmapLayout& L, const PixelBuffer& out)
+        : out_(out), w_(L.width), h_(L.height), convert_(L), line_(std::size_t(L.width) + kSlack) {}
+
+    Pixel* Line() { return line_.data(); }
+    static void Run(Pixel* dst, int count, std::uint8_t value) {
+        if (count <= int(kSlack)) {
+            // Short runs are most of a screenshot: one store, whatever the count. The line
+            // has room past its end, and what lies past the run is painted by the next
+            // code or blanked as the row is left.
+            const std::uint64_t eight = value * 0x0101010101010101u;
+            std::memcpy(dst, &eight, kSlack);
+        } else {
+            std::memset(dst, value, std::size_t(count));
+        }
+    }
+    static std::size_t AbsoluteBytes(int len) { return std::size_t(len); }
+    static void Absolute(Pixel* dst, const std::uint8_t* p, int len) { std::memcpy(dst, p, std::size_t(len)); }
+    void Blank(int from, int to) {
+        if (from < to) std::memset(line_.data() + from, 0, std::size_t(to - from));
+    }
+    void Put(int y) {
+        convert_(line_.data(), reinterpret_cast<std::uint32_t*>(out_.bits + std::size_t(h_ - 1 - y) * out_.stride), w_);
+    }
+    void BlankRows(int from, int to) {
+        if (from >= std::min(to, h_)) return;
+        Blank(0, w_);
+        for (int y = from; y < std::min(to, h_); ++y) Put(y);
+    }
+
+private:
+    const PixelBuffer& out_;
+    int w_, h_;
+    RowConverter convert_;  // flushes its streamed rows when the sink goes
+    std::vector<std::uint8_t> line_;
+};
+
+template <class Sink>
+void DecodeCodes(RleReader& in, Sink& sink, int w, int h) {
     // Pixels that no code paints take colour 0. They are filled as the codes
     // leave them (an early end of line, a delta, the end of the picture), not
     // all at first: a whole-frame fill would cost as much as the decode.
-    RowSink sink(L, out);
-    std::uint32_t* const line = sink.Line();
+    typename Sink::Pixel* const line = sink.Line();
 
     // The position never leaves 0..w and 0..h (h: just past the top row, where
     // a stream may end), so no count of codes can overflow it.
@@ -135,7 +190,6 @@ void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer
         sink.Put(y);
     };
 
-    RleReader in(source);
     for (;;) {
         // The stream must say where the picture ends; data that stops first is cut short.
         if (!in.Have(2)) throw EReadError();
@@ -143,19 +197,7 @@ void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer
         const std::uint8_t value = in.At()[1];
         in.Skip(2);
         if (count > 0) {
-            std::uint32_t* dst = span(count);
-            if (four) {
-                const std::uint32_t a = L.palette[value >> 4], b = L.palette[value & 15];
-                for (int i = 0; i < count; ++i) dst[i] = (i & 1) ? b : a;
-            } else if (count <= int(RowSink::kSlack)) {
-                // Short runs are most of a screenshot: eight stores, whatever the count. The
-                // line has room past its end, and what lies past the run is painted by the
-                // next code or blanked as the row is left.
-                const std::uint32_t c = L.palette[value];
-                for (std::size_t i = 0; i < RowSink::kSlack; ++i) dst[i] = c;
-            } else {
-                std::fill(dst, dst + count, L.palette[value]);
-            }
+            sink.Run(span(count), count, value);
             x += count;
             continue;
         }
@@ -184,19 +226,26 @@ void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer
             y += dy;
         } else {  // absolute run, padded to a whole word
             const int len = value;
-            const std::size_t bytes = four ? std::size_t(len + 1) / 2 : std::size_t(len);
+            const std::size_t bytes = Sink::AbsoluteBytes(len);
             if (!in.Have(bytes)) throw EReadError();
-            std::uint32_t* dst = span(len);
-            const std::uint8_t* p = in.At();
-            if (four) {
-                for (int i = 0; i < len; ++i) dst[i] = L.palette[(p[i / 2] >> ((i & 1) ? 0 : 4)) & 15];
-            } else {
-                for (int i = 0; i < len; ++i) dst[i] = L.palette[p[i]];
-            }
+            sink.Absolute(span(len), in.At(), len);
             x += len;
             in.Skip(bytes);
             if ((bytes & 1) != 0 && in.Have(1)) in.Skip(1);
         }
+    }
+}
+
+}  // namespace
+
+void DecodeRle(const RleSource& source, const BitmapLayout& L, const PixelBuffer& out) {
+    RleReader in(source);
+    if (L.encoding == Encoding::Rle4) {
+        PixelRowSink sink(L, out);
+        DecodeCodes(in, sink, L.width, L.height);
+    } else {
+        IndexRowSink sink(L, out);
+        DecodeCodes(in, sink, L.width, L.height);
     }
 }
 

@@ -423,6 +423,76 @@ TEST(PictureLoader, BigPalettedAndSixteenBitPicturesDecodeEachPixelToItsColour) 
     }
 }
 
+// A big RLE8 picture against its uncompressed twin: runs of every length up
+// to 255, absolute stretches, an early end of line, a delta across rows and
+// the end of the picture before the top row, which leave colour 0 behind.
+TEST(PictureLoader, BigRle8EqualsItsUncompressedTwin) {
+    testsupport::ScopedUserFolders folders;
+    const int w = 2053, h = 1031;
+    const auto value = [](int x, int y) { return std::uint8_t((x / (1 + (x * 7 + y) % 300)) * 37 + y); };
+    std::vector<std::uint8_t> twin(std::size_t(w) * h, 0);  // stored order: row 0 at the bottom
+    Bytes codes;
+    const auto encode = [&](int y, int from, int to) {
+        for (int x = from; x < to;) {
+            twin[std::size_t(y) * w + x] = value(x, y);
+            int run = 1;
+            while (x + run < to && run < 255 && value(x + run, y) == value(x, y)) twin[std::size_t(y) * w + x + run] = value(x, y), ++run;
+            if (run >= 2 || to - x < 3) {
+                codes.insert(codes.end(), {std::uint8_t(run), value(x, y)});
+                x += run;
+                continue;
+            }
+            int len = 0;
+            while (x + len < to && len < 255 && !(x + len + 1 < to && value(x + len, y) == value(x + len + 1, y))) ++len;
+            if (len < 3) {
+                codes.insert(codes.end(), {1, value(x, y)});
+                ++x;
+                continue;
+            }
+            codes.insert(codes.end(), {0, std::uint8_t(len)});
+            for (int i = 0; i < len; ++i) codes.push_back(twin[std::size_t(y) * w + x + i] = value(x + i, y));
+            if (len % 2 != 0) codes.push_back(0);
+            x += len;
+        }
+    };
+    for (int y = 0; y < h - 2; ++y) {
+        if (y == 500) {
+            encode(y, 0, 1000);  // the rest of the row is left
+        } else if (y == 700) {
+            encode(y, 0, 100);
+            codes.insert(codes.end(), {0, 2, 50, 2});  // to x 150 two rows up
+            encode(y + 2, 150, w);
+            y += 2;
+        } else {
+            encode(y, 0, w);
+        }
+        codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});  // the top two rows are left
+
+    BmpSpec s;
+    s.width = w;
+    s.height = h;
+    s.bitCount = 8;
+    for (std::uint32_t i = 0; i < 256; ++i) s.palette.push_back((i * 0x9E3779B9u) >> 8);
+    s.pixel = [&](int x, int y) { return std::uint32_t(twin[std::size_t(h - 1 - y) * w + x]); };
+    const QString plain = folders.Root() + "/plain.bmp", packed = folders.Root() + "/packed.bmp";
+    bmpwriter::WriteBytes(QFile::encodeName(plain).toStdString(), MakeBmp(s));
+    s.compression = 1;
+    Bytes file = MakeBmp(s);
+    file.resize(file[10] | file[11] << 8);
+    file.insert(file.end(), codes.begin(), codes.end());
+    bmpwriter::WriteBytes(QFile::encodeName(packed).toStdString(), file);
+
+    const QImage expected = platform::LoadPicture(plain), got = platform::LoadPicture(packed);
+    ASSERT_EQ(got.size(), QSize(w, h));
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        wrong += std::memcmp(got.constScanLine(y), expected.constScanLine(y), std::size_t(w) * 4) != 0;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(got.pixel(w - 1, h - 1 - 500) & 0xFFFFFF, s.palette[0]);  // left by the early end of line
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,21 @@
+#pragma once
+// A big picture's rows cut into bands, each worked by a thread of its own, as
+// one core cannot fill the memory bus alone.
+#include <functional>
+
+#include "BitmapHeader.h"
+
+namespace bitmap {
+
+constexpr int kMostBands = 4;
+
+// How many bands the picture's output pays threads for: one until it is well
+// beyond the caches, never more than the cores or its rows.
+int BandsFor(const BitmapLayout& layout);
+
+// Runs work(band, firstRow, endRow) for each of bands bands of rows rows, the
+// first on this thread; every thread is joined before it returns. With no
+// thread to be had this thread works that band too. work must not throw.
+void RunBands(int bands, int rows, const std::function<void(int band, int from, int to)>& work);
+
+}  // namespace bitmap
