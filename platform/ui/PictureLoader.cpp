@@ -1,11 +1,14 @@
 #include "PictureLoader.h"
 
 #include <QFile>
+#include <algorithm>
+#include <thread>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <utility>
 
+#include "../bitmap/Bands.h"
 #include "../bitmap/BitmapDecoder.h"
 #include "../bitmap/BitmapErrors.h"
 
@@ -30,10 +33,7 @@ public:
             staleBytes = FSpareBytes;
         }
         if (stale != nullptr) Unmap(stale, staleBytes);
-        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return nullptr;
-        Prepare(p, bytes);
-        return static_cast<std::uint8_t*>(p);
+        return Map(bytes);
     }
 
     void Give(std::uint8_t* data, std::size_t bytes) {
@@ -50,14 +50,37 @@ public:
     }
 
 private:
-    static void Unmap(void* data, std::size_t bytes) { ::munmap(data, bytes); }
+    static constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    // A big block takes whole huge pages from a boundary of one, so that none
+    // of it falls back to small pages; what that adds is under one huge page.
+    static std::size_t Mapped(std::size_t bytes) {
+        return bytes < kHugePage ? bytes : (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    }
+    static std::uint8_t* Map(std::size_t bytes) {
+        const std::size_t length = Mapped(bytes);
+        const std::size_t slack = length == bytes && bytes < kHugePage ? 0 : kHugePage;
+        void* p = ::mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return nullptr;
+        auto* start = static_cast<std::uint8_t*>(p);
+        if (slack != 0) {
+            auto* aligned = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) &
+                                                            ~(std::uintptr_t(kHugePage) - 1));
+            if (aligned > start) ::munmap(start, std::size_t(aligned - start));
+            const std::size_t after = slack - std::size_t(aligned - start);
+            if (after != 0) ::munmap(aligned + length, after);
+            start = aligned;
+        }
+        Prepare(start, length);
+        return start;
+    }
+    static void Unmap(void* data, std::size_t bytes) { ::munmap(data, Mapped(bytes)); }
 
     // New memory costs a page fault every 4 KiB as the decoder first writes
     // it: tens of thousands for a 4K picture, most of its first decode. Huge
     // pages where the kernel has them, and every page made at once, cost a
     // fraction. Both are hints: a kernel without them leaves faulting as it was.
     static void Prepare(void* data, std::size_t bytes) {
-        constexpr std::size_t kWorthIt = std::size_t(2) << 20;
+        constexpr std::size_t kWorthIt = kHugePage;
         if (bytes < kWorthIt) return;
 #ifdef MADV_HUGEPAGE
         ::madvise(data, bytes, MADV_HUGEPAGE);
@@ -65,7 +88,17 @@ private:
 #ifndef MADV_POPULATE_WRITE
         constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older kernels answer EINVAL
 #endif
-        ::madvise(data, bytes, MADV_POPULATE_WRITE);
+        // The kernel zeroes every page it makes, which one core does at a
+        // fraction of what the memory takes: the making is shared out, in
+        // whole huge pages, as the decode itself is.
+        const std::size_t chunks = (bytes + kWorthIt - 1) / kWorthIt;
+        const int bands = int(std::min<std::size_t>({std::size_t(bitmap::kMostBands), chunks,
+                                                     std::max(1u, std::thread::hardware_concurrency())}));
+        bitmap::RunBands(bands, int(chunks), [&](int, int from, int to) {
+            const std::size_t start = std::size_t(from) * kWorthIt;
+            const std::size_t end = std::min(bytes, std::size_t(to) * kWorthIt);
+            if (start < end) ::madvise(static_cast<std::uint8_t*>(data) + start, end - start, MADV_POPULATE_WRITE);
+        });
     }
 
     std::mutex FMutex;
