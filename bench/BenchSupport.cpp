@@ -106,4 +106,11 @@ void RatioReporter::PrintRatios(const std::string& ours, const std::string& titl
     }
 }
 
+void RatioReporter::PrintRatiosTo(const std::string& baseline, const std::string& title) const {
+    const auto base = FTimes.find(baseline);
+    if (base == FTimes.end()) return;
+    std::printf("\n%s (time of each divided by the time of %s)\n", title.c_str(), baseline.c_str());
+    for (const auto& [name, t] : FTimes) std::printf("    %-32s %8.2f\n", name.c_str(), t / base->second);
+}
+
 }  // namespace bench

@@ -28,6 +28,9 @@ public:
     // Prints "name: N.NN x <baseline>" for each benchmark in each group; a
     // group is the part of the name after the first '/'.
     void PrintRatios(const std::string& ours, const std::string& title) const;
+    // Prints "name: N.NN" for every benchmark of the run against the one
+    // benchmark named baseline.
+    void PrintRatiosTo(const std::string& baseline, const std::string& title) const;
 
 private:
     std::map<std::string, double> FTimes;  // by full name, in nanoseconds

@@ -18,6 +18,7 @@
 #include "game/LaunchOptions.h"
 #include "main_window/TfMain.h"
 #include "platform/ui/FolderWatch.h"
+#include "platform/ui/PictureAhead.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
@@ -39,14 +40,23 @@ std::unique_ptr<Game> MakeGame(int w, int h) {
     return g;
 }
 
-void Next(benchmark::State& state, int w, int h) {
+enum class Neighbour { Unprepared, Prepared };
+
+// Between two pictures, as Next and First: with the neighbour's work ahead
+// thrown away before each step, or let finish while the user would look.
+void Next(benchmark::State& state, int w, int h, Neighbour neighbour) {
     auto game = MakeGame(w, h);
     game::LaunchMode = game::lmPath;
     game::LaunchPath = game->root.path();
     main_window::TfMain window;
     window.ShowPlaced();
     while (window.FirstActivatePending()) QApplication::processEvents();
+    platform::TPictureAhead& ahead = window.AheadForTests();
     for (auto _ : state) {
+        state.PauseTiming();
+        if (neighbour == Neighbour::Unprepared) ahead.Drop();
+        ahead.WaitIdle();
+        state.ResumeTiming();
         if (window.ControlsForTests().cFile->ItemIndex() == 0) {
             window.bNextClick();
         } else {
@@ -154,9 +164,12 @@ int main(int argc, char** argv) {
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication application(argc, argv);
-    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+    for (auto [w, h] : {std::pair{640, 360}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
         const std::string group = "/" + std::to_string(w) + "x" + std::to_string(h);
-        benchmark::RegisterBenchmark(("next" + group).c_str(), Next, w, h)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("next" + group).c_str(), Next, w, h, Neighbour::Unprepared)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("next_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("qt_way" + group).c_str(), QtWay, w, h)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("fill_list/110000", FillList)->Unit(benchmark::kMillisecond);
@@ -166,6 +179,7 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios("next", "Next on a screenshot");
+    reporter.PrintRatiosTo("next/640x360", "Next against the fixed cost of a Next between small pictures");
     reporter.PrintRatios("floor", "Filling the list");
     return 0;
 }

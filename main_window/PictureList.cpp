@@ -23,6 +23,7 @@ void TfMain::cFileChange() {
     const int i = cFile->ItemIndex();
     if (i < 0) {
         Panel1->SetCaption(QStringLiteral("No Image Selected"));
+        FShownIndex = -1;
         iPic->hide();
         Label1->SetCaption(QStringLiteral("&Picture:"));
         Label2->SetCaption(QStringLiteral("Preview:"));
@@ -32,7 +33,11 @@ void TfMain::cFileChange() {
         // read leaves the previous one showing under an empty caption.
         Panel1->SetCaption(QString());
         iPic->show();
-        iPic->SetPicture(platform::LoadPicture(PicturePath(i)));
+        if (FShownIndex >= 0 && i != FShownIndex) FTravel = i > FShownIndex ? 1 : -1;
+        FShownIndex = -1;
+        platform::TPictureAhead::Picture picture = FAhead->Take(PicturePath(i));
+        iPic->SetPicture(std::move(picture.full), std::move(picture.scaled));
+        FShownIndex = i;
         UpdatePreview();
         pHScroll->SetMax(PictureWidth());
         pVScroll->SetMax(PictureHeight());
@@ -49,6 +54,22 @@ void TfMain::cFileChange() {
                                                          {Copyto1, bCopy}, {Moveto1, bMove}, {Delete1, bDelete}};
     for (auto [item, button] : mirrors) item->setEnabled(button->isEnabled());
     FormResize();
+    PrepareNeighbour(FShownIndex == i ? i : -1);
+}
+
+void TfMain::PrepareNeighbour(int shown) {
+    const int count = cFile->Count();
+    if (shown < 0 || count < 2) {
+        FAhead->Drop();
+        return;
+    }
+    int next = shown + FTravel;
+    if (next < 0 || next >= count) next = shown - FTravel;
+    const qreal ratio = iPic->devicePixelRatioF();
+    const QSize view(qRound(iPic->width() * ratio), qRound(iPic->height() * ratio));
+    const QSize picture = iPic->Picture().size();
+    const bool scaled = iPic->Stretch() && !view.isEmpty() && view != picture;
+    FAhead->Prepare(PicturePath(next), picture, scaled ? view : QSize());
 }
 
 void TfMain::StepTo(Step step) {

@@ -211,9 +211,15 @@ void TfMain::Wire() {
     OnFirstShow = [this] { Guard([this] { cFile->Reread(); }); };
 
     const auto click = [this](QPushButton* b, QAction* item, void (TfMain::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
-        if (item)
-            connect(item, &QAction::triggered, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+        const bool step = handler == &TfMain::bFirstClick || handler == &TfMain::bBackClick ||
+                          handler == &TfMain::bNextClick || handler == &TfMain::bLastClick;
+        const auto run = [this, handler, step] {
+            // Work ahead gives way to every command but a step, which may use it.
+            if (!step) FAhead->Drop();
+            Guard([this, handler] { (this->*handler)(); });
+        };
+        connect(b, &QPushButton::clicked, this, run);
+        if (item) connect(item, &QAction::triggered, this, run);
     };
     click(bFirst, First1, &TfMain::bFirstClick);
     click(bBack, Back1, &TfMain::bBackClick);
@@ -228,7 +234,10 @@ void TfMain::Wire() {
 
     // The check box's click handler runs whenever its state changes, by the
     // user or by code.
-    connect(xScale, &QCheckBox::toggled, this, [this] { Guard([this] { xScaleClick(); }); });
+    connect(xScale, &QCheckBox::toggled, this, [this] {
+        FAhead->Drop();
+        Guard([this] { xScaleClick(); });
+    });
     cFile->OnChange = [this] { Guard([this] { cFileChange(); }); };
     connect(cFile, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(cFile->viewport()->mapToGlobal(at)); });

@@ -16,6 +16,7 @@
 #include "TfMainControls.h"
 #include "platform/ui/FolderWatch.h"
 #include "platform/ui/FullScreenView.h"
+#include "platform/ui/PictureAhead.h"
 #include "components/FolderDialog.h"
 #include "components/Frmszlmt.h"
 #include "platform/ui/TFileListBox.h"
@@ -81,6 +82,7 @@ public:
     // For tests and tools: the private fields, read only.
     bool FirstActivatePending() const { return FFirstActivate; }
     QString PicDir() const { return FPicDir; }
+    platform::TPictureAhead& AheadForTests() { return *FAhead; }
     QPoint DragOrigin() const { return {FDragX, FDragY}; }
 
 protected:
@@ -103,6 +105,9 @@ private:
     void EnterFullScreen();
     void ShowInFullScreen();
     void StepTo(Step step);
+    // The neighbour of entry shown in the direction of travel (the other one
+    // at an end of the list), made ready while the user looks.
+    void PrepareNeighbour(int shown);
     // Shows dSave for a copy or move of entry index: the chosen target as
     // bytes, or empty when the user cancelled.
     QByteArray ChooseTarget(const QString& title, int index);
@@ -117,6 +122,9 @@ private:
 
     platform::TFolderWatch* FWatch = nullptr;  // the picture folder, once it is known
     std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
+    std::unique_ptr<platform::TPictureAhead> FAhead = std::make_unique<platform::TPictureAhead>();
+    int FShownIndex = -1;  // the entry whose picture is shown
+    int FTravel = 1;       // the way the user last stepped: 1 down the list, -1 up
 
     bool FFirstActivate = true;
     QString FPicDir;

@@ -13,9 +13,9 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-void TImage::SetPicture(QImage picture) {
+void TImage::SetPicture(QImage picture, QImage scaled) {
     FPicture = std::move(picture);
-    FScaled = QImage();
+    FScaled = std::move(scaled);
     update();
 }
 

@@ -17,7 +17,8 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent);
 
-    void SetPicture(QImage picture);
+    // scaled, when given, is the picture already scaled for the view's size.
+    void SetPicture(QImage picture, QImage scaled = {});
     const QImage& Picture() const { return FPicture; }
     void SetStretch(bool stretch);
     bool Stretch() const { return FStretch; }

@@ -1,0 +1,116 @@
+#include "PictureAhead.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "PictureLoader.h"
+
+namespace platform {
+
+TPictureAhead::TPictureAhead() : FWorker([this] { Run(); }) {}
+
+TPictureAhead::~TPictureAhead() {
+    {
+        std::lock_guard lock(FMutex);
+        FQuit = true;
+        FJob.reset();
+    }
+    FChanged.notify_all();
+    FWorker.join();
+}
+
+void TPictureAhead::Prepare(const QByteArray& path, QSize shown, QSize scaleTo) {
+    {
+        std::lock_guard lock(FMutex);
+        FReady.reset();
+        FDropInHand = FBusy;
+        FJob = Job{path, shown, scaleTo};
+    }
+    FChanged.notify_all();
+}
+
+void TPictureAhead::Drop() {
+    std::optional<Ready> gone;
+    {
+        std::lock_guard lock(FMutex);
+        FJob.reset();
+        FDropInHand = FBusy;
+        gone = std::exchange(FReady, std::nullopt);
+    }
+    // gone's memory goes back to the pool here, outside the lock.
+}
+
+void TPictureAhead::WaitIdle() {
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [this] { return !FBusy && !FJob; });
+}
+
+TPictureAhead::Picture TPictureAhead::Take(const QByteArray& path) {
+    std::optional<Ready> ready;
+    {
+        std::unique_lock lock(FMutex);
+        FJob.reset();  // one not started yet is not worth the wait
+        FChanged.wait(lock, [this] { return !FBusy; });
+        ready = std::exchange(FReady, std::nullopt);
+    }
+    if (ready && ready->path == path && ready->stamp == StampOf(path)) {
+        ++FPreparedTaken;
+        return std::move(ready->picture);
+    }
+    ready.reset();  // its memory back in the pool before this decode asks for it
+    return {LoadPicture(path), {}};
+}
+
+TPictureAhead::Stamp TPictureAhead::StampOf(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) return {};
+    return {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+std::optional<TPictureAhead::Ready> TPictureAhead::Work(const Job& job) noexcept {
+    try {
+        // Stamped before the read: a file written meanwhile never passes for
+        // the picture prepared from it.
+        Ready ready{job.path, StampOf(job.path), {}};
+        if (ready.stamp.size < 0) return std::nullopt;
+        ready.picture.full = LoadPicture(job.path);
+        if (ready.picture.full.size() != job.shown) return std::nullopt;
+        if (!job.scaleTo.isEmpty())
+            ready.picture.scaled = ready.picture.full.scaled(job.scaleTo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return ready;
+    } catch (...) {
+        // A picture that fails is the user's to meet when they reach it: the
+        // step there decodes it again and shows that error.
+        return std::nullopt;
+    }
+}
+
+void TPictureAhead::Run() {
+    // Below the window's own work; the decoder's band threads start from this
+    // thread and share its place.
+    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
+    std::unique_lock lock(FMutex);
+    for (;;) {
+        FChanged.wait(lock, [this] { return FQuit || FJob.has_value(); });
+        if (FQuit) return;
+        const Job job = *std::exchange(FJob, std::nullopt);
+        FBusy = true;
+        FDropInHand = false;
+        lock.unlock();
+        std::optional<Ready> ready = Work(job);
+        lock.lock();
+        if (FDropInHand || FJob) {
+            lock.unlock();
+            ready.reset();  // not wanted: its memory goes back now
+            lock.lock();
+        } else {
+            FReady = std::move(ready);
+        }
+        FBusy = false;
+        FChanged.notify_all();
+    }
+}
+
+}  // namespace platform
