@@ -1,0 +1,89 @@
+// Start to first picture, as a person sees it: starts a viewer on a picture
+// of one colour that nothing else on the screen has, and times it from the
+// start until that colour shows on the screen's middle row. Every round is a
+// start of its own: the viewer is ended, and its picture gone from the
+// screen, before the next. Prints the median and the spread in milliseconds.
+// Usage: bench_first_picture ROUNDS RRGGBB COMMAND [ARGS...]
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool ColourOnMiddleRow(xcb_connection_t* c, const xcb_screen_t* screen, std::uint32_t colour) {
+    const auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, std::int16_t(screen->height_in_pixels / 2),
+                                      screen->width_in_pixels, 1, ~0u);
+    const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(xcb_get_image_reply(c, cookie, nullptr),
+                                                                             &std::free);
+    if (!image || image->depth != 24) return false;
+    const std::uint8_t* p = xcb_get_image_data(image.get());
+    const int bytes = xcb_get_image_data_length(image.get());
+    for (int i = 0; i + 3 < bytes; i += 4)
+        if ((std::uint32_t(p[i + 2]) << 16 | std::uint32_t(p[i + 1]) << 8 | p[i]) == colour) return true;
+    return false;
+}
+
+// Polls until the colour is (or is no longer) on the screen, for at most 20 s.
+bool WaitFor(xcb_connection_t* c, const xcb_screen_t* screen, std::uint32_t colour, bool shown) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline)
+        if (ColourOnMiddleRow(c, screen, colour) == shown) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s ROUNDS RRGGBB COMMAND [ARGS...]\n", argv[0]);
+        return 2;
+    }
+    const int rounds = std::max(1, std::atoi(argv[1]));
+    const auto colour = std::uint32_t(std::strtoul(argv[2], nullptr, 16));
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "no display\n");
+        return 2;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!WaitFor(c, screen, colour, false)) {
+        std::fprintf(stderr, "the colour is on the screen already\n");
+        return 2;
+    }
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = Clock::now();
+        const pid_t viewer = ::fork();
+        if (viewer == 0) {
+            ::execvp(argv[3], argv + 3);
+            ::_exit(127);
+        }
+        const bool seen = WaitFor(c, screen, colour, true);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ::kill(viewer, SIGTERM);
+        ::waitpid(viewer, nullptr, 0);
+        if (!seen) {
+            std::fprintf(stderr, "round %d: the picture never showed\n", round + 1);
+            return 1;
+        }
+        times.push_back(ms);
+        if (!WaitFor(c, screen, colour, false)) {
+            std::fprintf(stderr, "the picture stayed on the screen\n");
+            return 1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("median %.1f ms (from %.1f to %.1f over %d starts)\n", times[times.size() / 2], times.front(),
+                times.back(), rounds);
+    xcb_disconnect(c);
+    return 0;
+}
