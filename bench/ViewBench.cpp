@@ -85,52 +85,67 @@ void QtWay(benchmark::State& state, int w, int h) {
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
 }
 
-// A folder of 100,000 matching names and 10,000 others.
-const std::string& BigFolder() {
-    static const std::string folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / "lumivale-bench" / "big-folder";
-        if (!std::filesystem::exists(path / "zz-done")) {
-            std::filesystem::create_directories(path);
-            char name[64];
-            for (int i = 0; i < 110000; ++i) {
-                if (i < 100000) {
-                    std::snprintf(name, sizeof name, "%s%06d.bmp", (i % 7 == 0) ? "EQ" : "eq", (i * 7919) % 100000);
-                } else {
-                    std::snprintf(name, sizeof name, "notes%06d.txt", i);
-                }
-                const int fd = ::open((path / name).c_str(), O_CREAT | O_WRONLY, 0644);
-                if (fd >= 0) ::close(fd);
+// A folder of names matching names that match and a tenth as many others.
+std::string BigFolder(int matching) {
+    const auto path = std::filesystem::temp_directory_path() / "lumivale-bench" / ("big-folder-" + std::to_string(matching));
+    if (!std::filesystem::exists(path / "zz-done")) {
+        std::filesystem::create_directories(path);
+        char name[64];
+        const int others = matching / 10;
+        for (int i = 0; i < matching + others; ++i) {
+            if (i < matching) {
+                std::snprintf(name, sizeof name, "%s%07d.bmp", (i % 7 == 0) ? "EQ" : "eq", int((i * 7919LL) % matching));
+            } else {
+                std::snprintf(name, sizeof name, "notes%07d.txt", i);
             }
-            const int fd = ::open((path / "zz-done").c_str(), O_CREAT | O_WRONLY, 0644);
+            const int fd = ::open((path / name).c_str(), O_CREAT | O_WRONLY, 0644);
             if (fd >= 0) ::close(fd);
         }
-        return path.string();
-    }();
-    return folder;
+        const int fd = ::open((path / "zz-done").c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+    return path.string();
 }
 
-void FillList(benchmark::State& state) {
-    const QString folder = QString::fromStdString(BigFolder());
-    platform::TFileListBox list(nullptr);
-    for (auto _ : state) {
-        list.SetMaskQuietly(folder + "/eq*.bmp");
-        list.Reread();
-        benchmark::DoNotOptimize(list.Count());
+// The memory this process holds now, from the kernel's count.
+long ResidentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f != nullptr) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
     }
-    state.SetLabel(std::to_string(list.Count()) + " names");
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+void FillList(benchmark::State& state, int matching) {
+    const QString folder = QString::fromStdString(BigFolder(matching));
+    const long before = ResidentBytes();
+    auto list = std::make_unique<platform::TFileListBox>(nullptr);
+    long held = 0;
+    for (auto _ : state) {
+        list->SetMaskQuietly(folder + "/eq*.bmp");
+        list->Reread();
+        benchmark::DoNotOptimize(list->Count());
+        state.PauseTiming();
+        held = std::max(held, ResidentBytes() - before);
+        state.ResumeTiming();
+    }
+    state.counters["bytes_a_name"] = double(held) / std::max(1, list->Count());
+    state.SetLabel(std::to_string(list->Count()) + " names");
 }
 
 // From a screenshot written into the folder to its name in the list, as the
 // program follows the folder: the watch's quiet moment, then one reading.
 void FollowNewFile(benchmark::State& state) {
-    const QString folder = QString::fromStdString(BigFolder());
+    const QString folder = QString::fromStdString(BigFolder(100000));
     platform::TFileListBox list(nullptr);
     list.SetMaskQuietly(folder + "/eq*.bmp");
     list.Reread();
     platform::TFolderWatch watch;
-    watch.Watch(BigFolder());
+    watch.Watch(BigFolder(100000));
     QObject::connect(&watch, &platform::TFolderWatch::Changed, &list, [&] { list.Refresh(); });
-    const std::string added = BigFolder() + "/eq999999.bmp";
+    const std::string added = BigFolder(100000) + "/eq9999999.bmp";
     for (auto _ : state) {
         const int before = list.Count();
         const int fd = ::open(added.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -143,8 +158,8 @@ void FollowNewFile(benchmark::State& state) {
     }
 }
 
-void ListFloor(benchmark::State& state) {
-    const std::string folder = BigFolder();
+void ListFloor(benchmark::State& state, int matching) {
+    const std::string folder = BigFolder(matching);
     for (auto _ : state) {
         std::vector<std::string> names;
         DIR* dir = ::opendir(folder.c_str());
@@ -172,8 +187,11 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("qt_way" + group).c_str(), QtWay, w, h)->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("fill_list/110000", FillList)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("floor/110000", ListFloor)->Unit(benchmark::kMillisecond);
+    for (int matching : {100000, 1000000}) {
+        const std::string group = "/" + std::to_string(matching + matching / 10);
+        benchmark::RegisterBenchmark(("fill_list" + group).c_str(), FillList, matching)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("floor" + group).c_str(), ListFloor, matching)->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("follow_new_file/110000", FollowNewFile)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
