@@ -19,6 +19,8 @@
 #include "main_window/TfMain.h"
 #include "platform/ui/FolderWatch.h"
 #include "platform/ui/PictureAhead.h"
+#include "platform/ui/PictureLoader.h"
+#include "platform/ui/SmoothScale.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
@@ -83,6 +85,17 @@ void QtWay(benchmark::State& state, int w, int h) {
         benchmark::DoNotOptimize(target.constBits());
     }
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+}
+
+// The preview's smooth shrink of a screenshot to the view, ours against Qt's.
+void Shrink(benchmark::State& state, int w, int h, bool ours) {
+    const QImage picture = platform::LoadPicture(QString::fromStdString(bench::PictureFile(w, h, 24)));
+    const QSize view(408, 306);
+    for (auto _ : state) {
+        const QImage scaled = ours ? platform::SmoothScaled(picture, view)
+                                   : picture.scaled(view, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(scaled.constBits());
+    }
 }
 
 // A folder of names matching names that match and a tenth as many others.
@@ -186,6 +199,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("next_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("qt_way" + group).c_str(), QtWay, w, h)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("shrink" + group).c_str(), Shrink, w, h, true)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("qt_shrink" + group).c_str(), Shrink, w, h, false)->Unit(benchmark::kMillisecond);
     }
     for (int matching : {100000, 1000000}) {
         const std::string group = "/" + std::to_string(matching + matching / 10);

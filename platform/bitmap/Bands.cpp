@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <sched.h>
 #include <thread>
 
 namespace bitmap {
 
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int BandsFor(const BitmapLayout& L) {
     constexpr std::size_t kPerBand = std::size_t(2) << 20;
     const std::size_t bytes = std::size_t(L.width) * std::size_t(L.height) * 4;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto cores = std::size_t(UsableCores());
     return int(std::min<std::size_t>(
         {std::size_t(kMostBands), cores, std::size_t(L.height), std::max<std::size_t>(1, bytes / kPerBand)}));
 }

@@ -9,6 +9,9 @@ namespace bitmap {
 
 constexpr int kMostBands = 4;
 
+// The cores this process may run on (its affinity, as taskset sets it), at least 1.
+int UsableCores();
+
 // How many bands the picture's output pays threads for: one until it is well
 // beyond the caches, never more than the cores or its rows.
 int BandsFor(const BitmapLayout& layout);

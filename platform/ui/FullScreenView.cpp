@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "SmoothScale.h"
+
 namespace platform {
 namespace {
 constexpr double kZoomStep = 1.25;
@@ -54,7 +56,7 @@ void TFullScreenView::paintEvent(QPaintEvent*) {
     const QRect at = PictureRect();
     if (at.isEmpty()) return;
     if (FScaled.size() != at.size())
-        FScaled = FPicture.scaled(at.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        FScaled = SmoothScaled(FPicture, at.size());
     p.drawImage(at.topLeft(), FScaled);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "PictureLoader.h"
+#include "SmoothScale.h"
 
 namespace platform {
 
@@ -78,7 +79,7 @@ std::optional<TPictureAhead::Ready> TPictureAhead::Work(const Job& job) noexcept
         ready.picture.full = LoadPicture(job.path);
         if (ready.picture.full.size() != job.shown) return std::nullopt;
         if (!job.scaleTo.isEmpty())
-            ready.picture.scaled = ready.picture.full.scaled(job.scaleTo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            ready.picture.scaled = SmoothScaled(ready.picture.full, job.scaleTo);
         return ready;
     } catch (...) {
         // A picture that fails is the user's to meet when they reach it: the

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <thread>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
@@ -92,8 +91,8 @@ private:
         // fraction of what the memory takes: the making is shared out, in
         // whole huge pages, as the decode itself is.
         const std::size_t chunks = (bytes + kWorthIt - 1) / kWorthIt;
-        const int bands = int(std::min<std::size_t>({std::size_t(bitmap::kMostBands), chunks,
-                                                     std::max(1u, std::thread::hardware_concurrency())}));
+        const int bands =
+            int(std::min<std::size_t>({std::size_t(bitmap::kMostBands), chunks, std::size_t(bitmap::UsableCores())}));
         bitmap::RunBands(bands, int(chunks), [&](int, int from, int to) {
             const std::size_t start = std::size_t(from) * kWorthIt;
             const std::size_t end = std::min(bytes, std::size_t(to) * kWorthIt);

@@ -6,6 +6,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "SmoothScale.h"
+
 namespace platform {
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
@@ -27,9 +29,9 @@ void TImage::SetStretch(bool stretch) {
 
 const QImage& TImage::Scaled(QSize deviceSize) {
     if (FScaled.size() != deviceSize) {
-        // Qt's smooth scaling averages areas when shrinking, which keeps the
-        // fine text and edges of a screenshot legible.
-        FScaled = FPicture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Smooth scaling averages areas when shrinking, which keeps the fine
+        // text and edges of a screenshot legible.
+        FScaled = SmoothScaled(FPicture, deviceSize);
         ++FScaleCount;
     }
     return FScaled;
