@@ -25,6 +25,8 @@
 
 namespace {
 
+long ResidentBytes();
+
 struct Game {
     QTemporaryDir root;
     QString pics;
@@ -85,6 +87,43 @@ void QtWay(benchmark::State& state, int w, int h) {
         benchmark::DoNotOptimize(target.constBits());
     }
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+}
+
+// The memory of a walk through fifty 4K screenshots with Next, each
+// neighbour made ready ahead: what the process holds at the end beyond what
+// it held before the window, in pictures of that size. The shown picture and
+// one spare block are two; the rest is the fixed base.
+void MemoryOfAWalk(benchmark::State& state) {
+    constexpr int kW = 3840, kH = 2160, kPictures = 50;
+    QTemporaryDir root;
+    const QString r = root.path();
+    std::filesystem::create_directories((r + "/Screenshots").toStdString());
+    for (const char* name : {"/EverQuest.exe", "/eqclient.ini"}) bmpwriter::WriteBytes((r + name).toStdString(), {});
+    const std::string src = bench::PictureFile(kW, kH, 24);
+    for (int i = 0; i < kPictures; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/Screenshots/eq%06d.bmp", i);
+        std::filesystem::create_hard_link(src, (r + name).toStdString());
+    }
+    game::LaunchMode = game::lmPath;
+    game::LaunchPath = r;
+    double held = 0;
+    for (auto _ : state) {
+        const long before = ResidentBytes();
+        {
+            main_window::TfMain window;
+            window.ShowPlaced();
+            while (window.FirstActivatePending()) QApplication::processEvents();
+            for (int i = 1; i < kPictures; ++i) {
+                window.AheadForTests().WaitIdle();
+                window.bNextClick();
+                benchmark::DoNotOptimize(window.ControlsForTests().iPic->grab());
+            }
+            window.AheadForTests().WaitIdle();
+            held = double(ResidentBytes() - before) / (double(kW) * kH * 4);
+        }
+    }
+    state.counters["pictures_held"] = held;
 }
 
 // The preview's smooth shrink of a screenshot to the view, ours against Qt's.
@@ -208,6 +247,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("floor" + group).c_str(), ListFloor, matching)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("follow_new_file/110000", FollowNewFile)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memory_of_a_walk/50x3840x2160", MemoryOfAWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
