@@ -7,7 +7,6 @@
 #include <sys/mman.h>
 #include <utility>
 
-#include "../bitmap/Bands.h"
 #include "../bitmap/BitmapDecoder.h"
 #include "../bitmap/BitmapErrors.h"
 
@@ -76,28 +75,16 @@ private:
 
     // New memory costs a page fault every 4 KiB as the decoder first writes
     // it: tens of thousands for a 4K picture, most of its first decode. Huge
-    // pages where the kernel has them, and every page made at once, cost a
-    // fraction. Both are hints: a kernel without them leaves faulting as it was.
+    // pages, where the kernel has them, cost a fraction; and the faults are
+    // taken by the decoder's band threads, each on its own rows, so the
+    // kernel's zeroing of them is shared out (making every page at once here,
+    // even over threads of its own, costs more than that). A hint: a kernel
+    // without huge pages leaves faulting as it was.
     static void Prepare(void* data, std::size_t bytes) {
-        constexpr std::size_t kWorthIt = kHugePage;
-        if (bytes < kWorthIt) return;
+        if (bytes < kHugePage) return;
 #ifdef MADV_HUGEPAGE
         ::madvise(data, bytes, MADV_HUGEPAGE);
 #endif
-#ifndef MADV_POPULATE_WRITE
-        constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older kernels answer EINVAL
-#endif
-        // The kernel zeroes every page it makes, which one core does at a
-        // fraction of what the memory takes: the making is shared out, in
-        // whole huge pages, as the decode itself is.
-        const std::size_t chunks = (bytes + kWorthIt - 1) / kWorthIt;
-        const int bands =
-            int(std::min<std::size_t>({std::size_t(bitmap::kMostBands), chunks, std::size_t(bitmap::UsableCores())}));
-        bitmap::RunBands(bands, int(chunks), [&](int, int from, int to) {
-            const std::size_t start = std::size_t(from) * kWorthIt;
-            const std::size_t end = std::min(bytes, std::size_t(to) * kWorthIt);
-            if (start < end) ::madvise(static_cast<std::uint8_t*>(data) + start, end - start, MADV_POPULATE_WRITE);
-        });
     }
 
     std::mutex FMutex;
