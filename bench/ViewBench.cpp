@@ -235,8 +235,10 @@ int main(int argc, char** argv) {
         const std::string group = "/" + std::to_string(w) + "x" + std::to_string(h);
         benchmark::RegisterBenchmark(("next" + group).c_str(), Next, w, h, Neighbour::Unprepared)
             ->Unit(benchmark::kMillisecond);
+        // Each step waits, untimed, for the work ahead: a fixed count keeps that wait bounded.
         benchmark::RegisterBenchmark(("next_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(400);
         benchmark::RegisterBenchmark(("qt_way" + group).c_str(), QtWay, w, h)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("shrink" + group).c_str(), Shrink, w, h, true)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("qt_shrink" + group).c_str(), Shrink, w, h, false)->Unit(benchmark::kMillisecond);
