@@ -250,7 +250,10 @@ void TfMain::Wire() {
     iPic->OnMouseMove = [this](int x, int y) { Guard([&] { iPicMouseMove(x, y); }); };
     iPic->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { Guard([&] { iPicMouseUp(b, x, y); }); };
     iPic->OnMouseWheel = [this](QPoint d, Qt::KeyboardModifiers m) { Guard([&] { iPicMouseWheel(d, m); }); };
-    cFile->OnDeleteKey = [this] { Guard([&] { bDeleteClick(); }); };
+    cFile->OnDeleteKey = [this] {
+        FAhead->Drop();
+        Guard([&] { bDeleteClick(); });
+    };
     WireViewerKeys();
     WireFullScreen();
 }
