@@ -155,6 +155,9 @@ QImage AreaAverage(const QImage& picture, QSize size, bool simd) {
                           ? picture
                           : picture.convertToFormat(QImage::Format_RGB32);
     const int W = in.width(), H = in.height(), w = size.width(), h = size.height();
+    // Beyond what the sums hold, or not a shrink at all: Qt's own.
+    if (w <= 0 || h <= 0 || w >= W || h >= H || H > (kMostRows - 2) * h)
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage out(size, QImage::Format_RGB32);
     if (out.isNull()) return out;
     out.fill(Qt::black);

@@ -10,9 +10,9 @@ namespace platform {
 
 QImage SmoothScaled(const QImage& picture, QSize size);
 
-// The area average alone, for a picture of 32 bits a pixel shrunk to at most
-// a 248th in both directions; simd false takes the plain path (for tests on
-// any processor).
+// The area average alone, for a picture shrunk in both directions (to no less
+// than a 248th of its height; anything else is Qt's); simd false takes the
+// plain path (for tests on any processor).
 QImage AreaAverage(const QImage& picture, QSize size, bool simd = true);
 
 }  // namespace platform
