@@ -234,12 +234,12 @@ std::uint8_t ScaleChannel(std::uint32_t value, int bits) {
     return static_cast<std::uint8_t>((std::uint64_t(value) * 255 * 2 + most) / (2 * most));
 }
 
-RowConverter::RowConverter(const BitmapLayout& layout) : layout_(layout) {
+RowConverter::RowConverter(const BitmapLayout& layout, bool vectors) : layout_(layout) {
     constexpr std::size_t kBeyondCaches = std::size_t(4) << 20;
     stream_ = std::size_t(layout.width) * std::size_t(layout.height) * 4 >= kBeyondCaches;
     const auto& m = layout.masks;
 #ifdef LUMIVALE_X86
-    if (layout.bitCount == 8 && HasVbmi()) {
+    if (vectors && layout.bitCount == 8 && HasVbmi()) {
         planes_.assign(4 * 256 + 64, 0);
         std::uint8_t* planes = Planes();
         for (int i = 0; i < 256; ++i)
@@ -268,7 +268,7 @@ RowConverter::RowConverter(const BitmapLayout& layout) : layout_(layout) {
         }
 #ifdef LUMIVALE_X86
         // Each channel's byte plane read off the table above, so both agree.
-        if (HasVbmi() && m[0].bits <= 8 && m[1].bits <= 8 && m[2].bits <= 8) {
+        if (vectors && HasVbmi() && m[0].bits <= 8 && m[1].bits <= 8 && m[2].bits <= 8) {
             planes_.assign(4 * 256 + 64, 0);
             std::uint8_t* planes = Planes();
             for (int c = 0; c < 3; ++c) {

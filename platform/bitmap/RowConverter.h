@@ -10,7 +10,9 @@ namespace bitmap {
 
 class RowConverter {
 public:
-    explicit RowConverter(const BitmapLayout& layout);
+    // vectors false keeps to the plain paths every processor has (for tests
+    // that hold the two against each other).
+    explicit RowConverter(const BitmapLayout& layout, bool vectors = true);
     ~RowConverter();
     // Converts the first count pixels found at src (a whole row by default).
     // A piece of a row must start on a byte: for fewer than 8 bits a pixel,

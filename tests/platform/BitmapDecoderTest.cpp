@@ -560,22 +560,63 @@ TEST(BitmapBoundaries, RowConvertersReadNothingPastTheirRow) {
     std::vector<int> widths;
     for (int w = 1; w <= 64; ++w) widths.push_back(w);
     widths.push_back(1920);
-    for (int bits : {24, 32}) {
+    for (int bits : {8, 16, 24, 32}) {
         for (int width : widths) {
             SCOPED_TRACE(testing::Message() << bits << "-bit, width " << width);
             BmpSpec s;
             s.width = width;
             s.height = 2;
             s.bitCount = bits;
+            if (bits == 8)
+                for (std::uint32_t i = 0; i < 256; ++i) s.palette.push_back(i * 0x010101u);
+            if (bits <= 16) s.pixel = [](int x, int y) { return std::uint32_t(x * 7 + y * 3) & 0xFF; };
             Bytes file = MakeBmp(s);
             file.resize(file.size() - (4 - (std::size_t(width) * std::size_t(bits) / 8) % 4) % 4);
             const std::vector<std::uint8_t> exact(file.begin(), file.end());  // a heap block of just this size
             const Bitmap b = DecodeBitmap(std::span<const std::uint8_t>(exact.data(), exact.size()));
             ASSERT_EQ(b.width, width);
+            if (bits < 24) continue;  // their colours are another test's
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < width; x += std::max(1, width / 7))
                     ASSERT_EQ(b.pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF,
                               s.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+}
+
+// The vector paths against the plain ones every processor has, row by row:
+// widths around every block size, rows of small pictures and of pictures big
+// enough to stream, palettes and 5-6-5 and 5-5-5 words.
+TEST(BitmapBoundaries, VectorRowsEqualThePlainOnes) {
+    struct Format {
+        int bits;
+        std::uint32_t compression;
+        std::array<std::uint32_t, 3> masks;
+    };
+    const Format formats[] = {{8, 0, {}}, {16, 3, {0xF800, 0x07E0, 0x001F}}, {16, 0, {}}};
+    for (const Format& f : formats) {
+        for (int height : {2, 3000}) {
+            for (int width : {1, 7, 63, 64, 65, 127, 128, 130, 1931}) {
+                SCOPED_TRACE(testing::Message() << f.bits << "-bit " << f.compression << ", " << width << "x" << height);
+                BmpSpec s;
+                s.width = width;
+                s.height = 1;
+                s.bitCount = f.bits;
+                s.compression = f.compression;
+                s.masks = f.masks;
+                if (f.bits == 8)
+                    for (std::uint32_t i = 0; i < 256; ++i) s.palette.push_back((i * 0x9E3779B9u) >> 8);
+                s.pixel = [](int x, int) { return std::uint32_t(x * 40503) & 0xFFFF; };
+                const Bytes file = MakeBmp(s);
+                BitmapLayout layout = ReadLayout(file);
+                layout.height = height;  // the size decides the streaming stores
+                const Bytes row(file.begin() + layout.pixelOffset, file.end());
+                std::vector<std::uint32_t> vectors(std::size_t(width) + 16, 0), plain(std::size_t(width) + 16, 0);
+                const RowConverter fast(layout), simple(layout, false);
+                fast(row.data(), vectors.data() + 3);  // off every alignment
+                simple(row.data(), plain.data() + 3);
+                EXPECT_EQ(vectors, plain);
+            }
         }
     }
 }
