@@ -219,6 +219,16 @@ void Bgr24(const std::uint8_t* s, std::uint32_t* d, int n, bool stream) {
     Bgr24Scalar(s, d, 0, n);
 }
 
+// A row of table lookups, streamed out where the picture is beyond the caches.
+template <typename Index>
+void LookupRow(const Index& index, const std::uint32_t* table, std::uint32_t* d, int n, bool stream) {
+#ifdef LUMIVALE_X86
+    if (stream) return LookupStream(index, table, d, n);
+#endif
+    (void)stream;
+    for (int x = 0; x < n; ++x) d[x] = table[index(x)];
+}
+
 std::uint32_t LoadLe32(const std::uint8_t* p) {
     std::uint32_t v;
     std::memcpy(&v, p, 4);
@@ -308,44 +318,25 @@ void RowConverter::operator()(const std::uint8_t* src, std::uint32_t* dst, int c
         case 4:
             for (int x = 0; x < w; ++x) dst[x] = pal[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
             break;
-        case 8: {
-            const auto index = [src](int x) { return src[x]; };
+        case 8:
 #ifdef LUMIVALE_X86
             if (!planes_.empty()) {
-                if (stream_) {
-                    Palette8Vbmi<true>(src, pal.data(), Planes(), dst, w);
-                } else {
-                    Palette8Vbmi<false>(src, pal.data(), Planes(), dst, w);
-                }
-                break;
-            }
-            if (stream_) {
-                LookupStream(index, pal.data(), dst, w);
+                (stream_ ? Palette8Vbmi<true> : Palette8Vbmi<false>)(src, pal.data(), Planes(), dst, w);
                 break;
             }
 #endif
-            for (int x = 0; x < w; ++x) dst[x] = pal[index(x)];
+            LookupRow([src](int x) { return src[x]; }, pal.data(), dst, w, stream_);
             break;
-        }
-        case 16: {
-            const auto index = [src](int x) { return std::uint32_t(src[2 * x]) | std::uint32_t(src[2 * x + 1]) << 8; };
+        case 16:
 #ifdef LUMIVALE_X86
             if (!planes_.empty()) {
-                if (stream_) {
-                    Words16Vbmi<true>(src, lookup16_.data(), Planes(), layout_.masks, dst, w);
-                } else {
-                    Words16Vbmi<false>(src, lookup16_.data(), Planes(), layout_.masks, dst, w);
-                }
-                break;
-            }
-            if (stream_) {
-                LookupStream(index, lookup16_.data(), dst, w);
+                (stream_ ? Words16Vbmi<true> : Words16Vbmi<false>)(src, lookup16_.data(), Planes(), layout_.masks, dst, w);
                 break;
             }
 #endif
-            for (int x = 0; x < w; ++x) dst[x] = lookup16_[index(x)];
+            LookupRow([src](int x) { return std::uint32_t(src[2 * x]) | std::uint32_t(src[2 * x + 1]) << 8; },
+                      lookup16_.data(), dst, w, stream_);
             break;
-        }
         case 24:
             Bgr24(src, dst, w, stream_);
             break;

@@ -1,7 +1,6 @@
 #include "PictureLoader.h"
 
 #include <QFile>
-#include <algorithm>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>

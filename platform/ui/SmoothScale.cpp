@@ -42,18 +42,20 @@ Span SpanOf(int i, double scale, int limit) {
 
 // One target row's column sums (four channels a pixel, in row units times
 // kUnit) from the source rows of span, as floats for the horizontal pass.
-void ColumnSumsPlain(const QImage& in, const Span& span, int rowFirst, int rowLast, float* sums) {
-    const int width = in.width();
+// Column sums from byte from (a channel of a pixel) up to byte to of each row.
+void ColumnSumsPlain(const QImage& in, const Span& span, int rowFirst, int rowLast, float* sums, int from, int to) {
     const auto* first = in.constScanLine(span.first);
     const auto* last = in.constScanLine(span.last);
-    for (int i = 0; i < width * 4; ++i) {
+    const std::uint32_t lastWeight = span.first == span.last ? 0u : std::uint32_t(rowLast);
+    for (int i = from; i < to; ++i) {
         std::uint32_t inner = 0;
         for (int y = span.first + 1; y < span.last; ++y) inner += in.constScanLine(y)[i];
-        const std::uint32_t edges = span.first == span.last
-                                        ? std::uint32_t(rowFirst) * first[i]
-                                        : std::uint32_t(rowFirst) * first[i] + std::uint32_t(rowLast) * last[i];
-        sums[i] = float(inner * std::uint32_t(kUnit) + edges);
+        sums[i] = float(inner * std::uint32_t(kUnit) + std::uint32_t(rowFirst) * first[i] + lastWeight * last[i]);
     }
+}
+
+void ColumnSumsPlain(const QImage& in, const Span& span, int rowFirst, int rowLast, float* sums) {
+    ColumnSumsPlain(in, span, rowFirst, rowLast, sums, 0, in.width() * 4);
 }
 
 #ifdef LUMIVALE_SCALE_X86
@@ -90,17 +92,7 @@ __attribute__((target("avx2"))) void ColumnSumsAvx2(const QImage& in, const Span
         _mm256_storeu_ps(sums + at, _mm256_cvtepi32_ps(_mm256_add_epi32(inner01, edges01)));
         _mm256_storeu_ps(sums + at + 8, _mm256_cvtepi32_ps(_mm256_add_epi32(inner23, edges23)));
     }
-    for (; x < width; ++x) {
-        // The last pixels, a channel at a time.
-        for (int k = 0; k < 4; ++k) {
-            const std::size_t i = std::size_t(x) * 4 + std::size_t(k);
-            std::uint32_t inner = 0;
-            for (int y = span.first + 1; y < span.last; ++y) inner += in.constScanLine(y)[i];
-            const std::uint32_t edges =
-                std::uint32_t(rowFirst) * first[i] + (one ? 0u : std::uint32_t(rowLast) * last[i]);
-            sums[i] = float(inner * std::uint32_t(kUnit) + edges);
-        }
-    }
+    ColumnSumsPlain(in, span, rowFirst, rowLast, sums, x * 4, width * 4);  // the last pixels
 }
 
 bool HasAvx2() {

@@ -67,21 +67,24 @@ void TForm::TakeFrame() {
     if (WindowSystemMaximised(this).value_or(false)) return;
     const QMargins frame = FrameExtents(this).value_or(windowHandle()->frameMargins());
     if (frame.isNull()) return;  // not known yet, or the manager draws none
+    const QSize outer = AdoptFrame(frame);
+    // Until now every size was measured with no frame: correct it once.
+    SetOuterSize(outer);
+}
+
+QSize TForm::AdoptFrame(const QMargins& frame) {
+    const QSize outer = FOuterWanted.isValid() ? FOuterWanted : size();
     FFrameKnown = true;
     FFrame = frame;
     emit FrameChanged();
-    // Until now every size was measured with no frame: correct it once.
-    SetOuterSize(FOuterWanted.isValid() ? FOuterWanted : size());
+    return outer;
 }
 
 void TForm::LearnFrameBeforeMapping(const QPoint& at) {
     if (FFrameKnown) return;
-    const QSize outer = FOuterWanted.isValid() ? FOuterWanted : size();
     const std::optional<QMargins> frame = RequestFrameExtents(this);
     if (!frame || frame->isNull()) return;
-    FFrameKnown = true;
-    FFrame = *frame;
-    emit FrameChanged();
+    const QSize outer = AdoptFrame(*frame);
     FOuterWanted = outer;
     FClientAsked = ClientFor(outer, FFrame);
     // The client's own place and size: the toolkit now knows the frame too,

@@ -74,6 +74,9 @@ private:
     void TakeFrame();
     void ReleasePlace();
     void LearnFrameBeforeMapping(const QPoint& at);
+    // Takes the manager's frame as known; returns the outer size wanted, as
+    // it was measured before the frame was known.
+    QSize AdoptFrame(const QMargins& frame);
 
     TPosition FPosition = TPosition::DefaultPosOnly;
     bool FShowMaximized = false;

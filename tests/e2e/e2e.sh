@@ -433,14 +433,11 @@ frame_sizes() {  # the sizes the frame around window $1 took, one per line
   frame="$(grep -A1 '^ReparentNotify' "$work/root-events" | grep -o "window $(printf '0x%x' "$1"), parent 0x[0-9a-f]*" | sed 's/.*parent //' | head -n 1)"
   grep -A1 '^ConfigureNotify' "$work/root-events" | grep "window $frame," | grep -o 'width [0-9]*, height [0-9]*' | grep -v 'width 1, height 1'
 }
-start -p "$work/frame"
-if main_window; then
+first_frame() {
   wait_for outer_is 640 480
   check "mapped at 640x480 outer, with no other size before (got $(frame_sizes "$wid" | tr '\n' ' '))" '[ "$(frame_sizes "$wid" | sort -u)" = "width 640, height 480" ]'
-  stop
-else
-  bad "no main window"
-fi
+}
+in_window "$work/frame" first_frame
 end_scenario
 
 # ---------------------------------------------------------------------------
@@ -448,21 +445,18 @@ scenario="view grows the window where it stands"
 fresh_user grow
 make_game "$work/grow" eq1.bmp:1000:800:FF8000
 placed_at() { outer "$wid"; [ "$OX,$OY" = "$1" ]; }
-start -p "$work/grow"
-if main_window; then
+grow_in_place() {
   xdotool windowmove "$wid" 500 400
   wait_for eval 'geometry "$wid"; [ "$X,$Y" = 500,400 ]'
   outer "$wid"
-  before="$OX,$OY"
+  local before="$OX,$OY"
   keys alt+v
   # Grown past the screen's bottom and right edges, which the manager would
   # rather not allow: the window stays where it was all the same.
   check "grown to show the picture whole" 'wait_for outer_is 1234 978'
   check "at its place $before" 'wait_for placed_at "$before"'
-  stop
-else
-  bad "no main window"
-fi
+}
+in_window "$work/grow" grow_in_place
 end_scenario
 
 # ---------------------------------------------------------------------------
