@@ -117,10 +117,15 @@ void TForm::ShowPlaced() {
     } else {
         show();
     }
-    // Without a window manager (or before one runs) nothing would give the new
-    // window the focus, and its first activation would never come.
-    activateWindow();
-    raise();
+    // Without a window manager nothing would give the new window the focus,
+    // and its first activation would never come. With one, focusing new
+    // windows is the manager's: the toolkit would ask for it only once the
+    // window is mapped, and a box or picker opened at once at start would
+    // have its focus taken back by the main window and returned to it.
+    if (!WindowManagerRuns()) {
+        activateWindow();
+        raise();
+    }
     // Nor does every window manager hand the focus to a new window. From the
     // program's side the window is its focused form once it is shown, so the
     // first activation comes then, unless the window system's came first.

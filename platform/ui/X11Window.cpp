@@ -58,6 +58,11 @@ bool ManagerRuns(xcb_connection_t* c) {
 
 }  // namespace
 
+bool WindowManagerRuns() {
+    xcb_connection_t* c = Connection();
+    return c != nullptr && ManagerRuns(c);
+}
+
 std::optional<QMargins> FrameExtents(const QWidget* window) {
     xcb_connection_t* c = Connection();
     if (c == nullptr) return std::nullopt;

@@ -27,6 +27,10 @@ std::optional<QMargins> FrameExtents(const QWidget* window);
 // not X11, the manager does not offer the request, or it did not answer.
 std::optional<QMargins> RequestFrameExtents(const QWidget* window);
 
+// Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK).
+// False when this is not X11.
+bool WindowManagerRuns();
+
 // The client size a ConfigureNotify of window carries, for a native event as
 // the toolkit hands it on; empty for any other event.
 std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message);

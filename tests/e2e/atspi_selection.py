@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Listens as a screen reader does while the selection moves in the picture
-list: the program starts on GAME, the listener presses Down in the list, and
-each state-changed:selected event must say what the change really is (the new
-entry selected, the old one no longer). Also reads the Preview label's
+list: the program starts on GAME, the listener moves the focus to a button and
+back and presses Down in the list, and each state-changed:selected event must
+say what the change really is (the new entry selected, the old one no longer). Also reads the Preview label's
 description, which must be plain text. Usage: atspi_selection.py VANTREL GAME.
 Prints failures and "N passed, N failed"."""
 import os
@@ -36,12 +36,25 @@ def step():
     lists = [n for n in walk(window) if n.getRole() == pyatspi.ROLE_LIST]
     if not labels or not lists:
         return True
+    buttons = [n for n in walk(window) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.getState().contains(pyatspi.STATE_SENSITIVE)]
+    if not buttons:
+        return True
     state["description"] = labels[0].description
     state["list"] = lists[0]
-    lists[0].queryComponent().grabFocus()
+    # Events the program sent before the answers to these calls (the first
+    # entry's selection at start among them) may not be heard yet. A button's
+    # focus, heard, comes after all of them: only then is Down pressed.
+    state["marker"] = buttons[0]
+    buttons[0].queryComponent().grabFocus()
+    return False
+
+
+def marked(event):
+    if state["pressed"] or state.get("marker") is None or event.source != state["marker"] or not event.detail1:
+        return
+    state["list"].queryComponent().grabFocus()
     pyatspi.Registry.generateKeyboardEvent(116, None, pyatspi.KEY_PRESSRELEASE)  # Down
     state["pressed"] = True
-    return False
 
 
 def listen(event):
@@ -53,6 +66,7 @@ def listen(event):
 
 
 pyatspi.Registry.registerEventListener(listen, "object:state-changed:selected")
+pyatspi.Registry.registerEventListener(marked, "object:state-changed:focused")
 program = subprocess.Popen([sys.argv[1], "-p", sys.argv[2]], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 GLib.timeout_add(50, step)

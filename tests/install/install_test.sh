@@ -50,7 +50,7 @@ mkdir -p "$game/Screenshots"
 "$makebmp" "$game/Screenshots/eq1.bmp" 64 48 336699
 export XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-"$root/unpacked/usr/bin/vantrel" -p "$game" >/dev/null 2>&1 &
+"$root/unpacked/usr/bin/vantrel" -p "$game" >"$root/program.out" 2>&1 &
 app=$!
 # The mark lives where the user's identity says, whatever XDG_RUNTIME_DIR is.
 mark_folders=("/run/user/$(id -u)" "/tmp/lumivale-$(id -u)" "$(getent passwd "$(id -u)" | cut -d: -f6)/.cache")
@@ -64,6 +64,14 @@ held() {
 started() {
   local deadline=$((SECONDS + 20))
   while [ $SECONDS -lt $deadline ]; do held && return 0; sleep 0.05; done
+  # What a failure needs to be understood: whether it still runs, and what it said.
+  if kill -0 "$app" 2>/dev/null; then
+    echo "the program runs but holds no mark; marks there: $(ls -l "${mark_folders[@]/%//TS_Vantrel.lock}" 2>&1 | tr '\n' ';')"
+  else
+    wait "$app"
+    echo "the program ended with $?"
+  fi
+  cat "$root/program.out"
   return 1
 }
 check "installed program starts" started
