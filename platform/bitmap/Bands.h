@@ -17,8 +17,10 @@ int UsableCores();
 int BandsFor(const BitmapLayout& layout);
 
 // Runs work(band, firstRow, endRow) for each of bands bands of rows rows, the
-// first on this thread; every thread is joined before it returns. With no
-// thread to be had this thread works that band too. work must not throw.
+// first on this thread, the others on threads this thread keeps for its bands
+// (started at its priority); every band is done before it returns. With no
+// thread to be had this thread works that band too. work must not throw, nor
+// run bands of its own.
 void RunBands(int bands, int rows, const std::function<void(int band, int from, int to)>& work);
 
 }  // namespace bitmap
