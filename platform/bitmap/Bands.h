@@ -7,7 +7,9 @@
 
 namespace bitmap {
 
-constexpr int kMostBands = 4;
+// Beyond four, more bands still pay for a picture's first decode into new
+// memory, where the kernel's zeroing of its pages is shared out with them.
+constexpr int kMostBands = 8;
 
 // The cores this process may run on (its affinity, as taskset sets it), at least 1.
 int UsableCores();

@@ -38,7 +38,7 @@ TEST(BandsTest, EveryRowIsWorkedOnceInBandsThatFollowEachOther) {
     struct Case {
         int bands, rows;
     };
-    for (const Case c : {Case{1, 7}, Case{2, 1080}, Case{3, 1080}, Case{4, 1081}, Case{4, 4}, Case{3, 2}}) {
+    for (const Case c : {Case{1, 7}, Case{2, 1080}, Case{3, 1080}, Case{4, 1081}, Case{4, 4}, Case{3, 2}, Case{8, 2160}}) {
         SCOPED_TRACE(testing::Message() << c.bands << " bands of " << c.rows << " rows");
         // Twice: the second call is served by the threads the first one started.
         for (int call = 0; call < 2; ++call) {
