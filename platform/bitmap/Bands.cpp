@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <sched.h>
 #include <thread>
@@ -67,11 +68,17 @@ public:
             ++generation_;
         }
         if (helped > 0) wake_.notify_all();
-        run(0);
-        for (int b = helped + 1; b < bands; ++b) run(b);
+        std::exception_ptr failure;  // the crew still holds run until it is done
+        try {
+            run(0);
+            for (int b = helped + 1; b < bands; ++b) run(b);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return pending_ == 0; });
         job_ = nullptr;
+        if (failure) std::rethrow_exception(failure);
     }
 
 private:

@@ -17,6 +17,7 @@ struct Seen {
     std::vector<std::pair<int, int>> rows;
     std::vector<int> runs;
     std::set<int> priorities;
+    std::set<pid_t> threads;
 };
 
 Seen RunWatched(int bands, int rows) {
@@ -30,6 +31,7 @@ Seen RunWatched(int bands, int rows) {
         seen.rows[std::size_t(band)] = {from, to};
         ++seen.runs[std::size_t(band)];
         seen.priorities.insert(priority);
+        seen.threads.insert(gettid());
     });
     return seen;
 }
@@ -41,8 +43,12 @@ TEST(BandsTest, EveryRowIsWorkedOnceInBandsThatFollowEachOther) {
     for (const Case c : {Case{1, 7}, Case{2, 1080}, Case{3, 1080}, Case{4, 1081}, Case{4, 4}, Case{3, 2}, Case{8, 2160}}) {
         SCOPED_TRACE(testing::Message() << c.bands << " bands of " << c.rows << " rows");
         // Twice: the second call is served by the threads the first one started.
+        std::set<pid_t> first;
         for (int call = 0; call < 2; ++call) {
             const Seen seen = RunWatched(c.bands, c.rows);
+            if (call == 0) first = seen.threads;
+            EXPECT_EQ(seen.threads, first);
+            EXPECT_EQ(seen.threads.size(), std::size_t(c.bands));
             int next = 0;
             for (int b = 0; b < c.bands; ++b) {
                 EXPECT_EQ(seen.runs[std::size_t(b)], 1);
