@@ -37,4 +37,24 @@ TEST(FileMask, ListsRegularVisibleMatchingFilesSortedByFoldedName) {
     EXPECT_EQ(names, expected);
 }
 
+// The list's fast sort of a folder's names keeps the order the plain sort
+// gives: folded, shorter first, equal but for case in byte order, including
+// names alike in their first twelve bytes and bytes beside the letters.
+TEST(FileMask, NameListSortsAsTheNamesSort) {
+    std::vector<std::string> names = {
+        "eq000001.bmp", "EQ000001.bmp", "eq000001.bmpx", "eq000001.bmp~", "eq000001.bm", "eq00000.bmp",
+        "eq0000010.bmp", "Eq000001.BMP", "eqscreenshot-long-name-b.bmp", "eqscreenshot-long-name-a.bmp",
+        "EQSCREENSHOT-LONG-NAME-A.bmp", "eqscreenshot", "eqscreenshoT", "eq@.bmp", "eq[.bmp", "eq`.bmp",
+        "eq{.bmp", "eqa.bmp", "eqZ.bmp", "eq\xc3\xa9.bmp", "eq\xc3\x89.bmp", "eq\x7f.bmp", "eq", "e", "EQ",
+        "eq12345678.bmp", "eq12345679.bmp", "eq1234567.bmp"};
+    // And many alike but for digits far in, in no order.
+    for (int i = 0; i < 300; ++i) names.push_back("eqscreenshot-" + std::to_string((i * 7919) % 1000) + ".bmp");
+    platform::NameList list;
+    for (const std::string& n : names) list.push_back(n);
+    platform::SortNames(names);
+    const platform::NameList sorted = list.Sorted();
+    ASSERT_EQ(sorted.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(sorted[i], names[i]) << "at " << i;
+}
+
 }  // namespace
