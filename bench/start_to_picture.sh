@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Start to first picture: Lumivale and feh (a Debian package) on the same
-# 1920x1080 screenshot, under Xvfb and openbox, a number of starts each;
-# prints each median and ours as a ratio of feh's.
+# 1920x1080 screenshot, under Xvfb and openbox with a session bus, a number of
+# starts each; prints each median and ours as a ratio of feh's.
 # Usage: bench/start_to_picture.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
 if [ -z "${LUMIVALE_BENCH_INNER:-}" ]; then
   export LUMIVALE_BENCH_INNER=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+  # A desktop session has a session bus; without one, the toolkit's first
+  # accessibility call starts one (some 12 ms), which no player's start pays.
+  bus=()
+  [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && bus=(dbus-run-session --)
+  exec "${bus[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 build="$(cd "$1" && pwd)"
 rounds="${2:-20}"
