@@ -20,7 +20,9 @@ namespace {
 // shorter than the window, so a code is always whole in it.
 class RleReader {
 public:
-    explicit RleReader(const RleSource& source) : source_(source), buffer_(kWindow) {}
+    explicit RleReader(const RleSource& source) : source_(source), buffer_(kWindow + kOverRead) {}
+    // Bytes past the data that may be read, never used: copies go in blocks.
+    static constexpr std::size_t kOverRead = 32;
 
     // True when count bytes stand at the cursor; false when the data ends first.
     bool Have(std::size_t count) {
@@ -29,7 +31,7 @@ public:
         end_ -= pos_;
         pos_ = 0;
         while (end_ < count && !done_) {
-            const std::size_t got = source_(buffer_.data() + end_, buffer_.size() - end_);
+            const std::size_t got = source_(buffer_.data() + end_, kWindow - end_);
             done_ = got == 0;
             end_ += got;
         }
@@ -39,7 +41,7 @@ public:
     void Skip(std::size_t count) { pos_ += count; }
 
 private:
-    static constexpr std::size_t kWindow = std::size_t(64) << 10;
+    static constexpr std::size_t kWindow = std::size_t(256) << 10;  // a slice, as the other decodes read
     const RleSource& source_;
     std::vector<std::uint8_t> buffer_;
     std::size_t pos_ = 0;
@@ -60,6 +62,9 @@ namespace {
 constexpr std::size_t kBeyondCaches = std::size_t(4) << 20;
 // Room past a row's end in the line buffers, for the fixed-width stores of short runs.
 constexpr std::size_t kSlack = 8;
+// The block absolute runs of RLE8 are copied in.
+constexpr std::size_t kBlock = 32;
+static_assert(RleReader::kOverRead >= kBlock, "a block copy may read to the end of its last block");
 
 // RLE4 rows are decoded into a line of pixels that stays in the cache, then
 // go out whole. Pictures larger than the caches go out with streaming stores,
@@ -134,7 +139,7 @@ class IndexRowSink {
 public:
     using Pixel = std::uint8_t;
     IndexRowSink(const BitmapLayout& L, const PixelBuffer& out)
-        : out_(out), w_(L.width), h_(L.height), convert_(L), line_(std::size_t(L.width) + kSlack) {}
+        : out_(out), w_(L.width), h_(L.height), convert_(L), line_(std::size_t(L.width) + kBlock) {}
 
     Pixel* Line() { return line_.data(); }
     static void Run(Pixel* dst, int count, std::uint8_t value) {
@@ -149,7 +154,22 @@ public:
         }
     }
     static std::size_t AbsoluteBytes(int len) { return std::size_t(len); }
-    static void Absolute(Pixel* dst, const std::uint8_t* p, int len) { std::memcpy(dst, p, std::size_t(len)); }
+    static void Absolute(Pixel* dst, const std::uint8_t* p, int len) {
+#ifdef LUMIVALE_RLE_X86
+        // In whole blocks, past the run's end into what the next code or the
+        // row's blank end paints: the line has a block of room past the row,
+        // the reader as much past its data. A call to copy a run of a few
+        // dozen bytes costs more than the copy (a tenth of a 1080p decode).
+        for (int i = 0; i < len; i += int(kBlock)) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
+        }
+#else
+        std::memcpy(dst, p, std::size_t(len));
+#endif
+    }
     void Blank(int from, int to) {
         if (from < to) std::memset(line_.data() + from, 0, std::size_t(to - from));
     }
