@@ -6,9 +6,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "app/Just1Fix.h"
 #include "platform/system/NamedMutex.h"
@@ -21,15 +26,23 @@ using Clock = std::chrono::steady_clock;
 using platform::MarkFolder;
 using platform::NamedMutex;
 
-// True once some process holds the lock file at path; probing takes the lock
-// only for an instant when it is free.
+// True once some process holds the lock file at path, as the kernel's list
+// of locks says: probing by taking the lock, even for an instant, would make
+// a copy starting at that instant see another copy and end.
 bool LockHeld(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (!held) ::flock(fd, LOCK_UN);
-    ::close(fd);
-    return held;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    char file[64];
+    std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, where;
+        if (fields >> number >> kind >> mode >> access >> pid >> where && kind == "FLOCK" && where == file) return true;
+    }
+    return false;
 }
 
 // The program's mark, wherever this user's copies keep it.

@@ -54,10 +54,14 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 app=$!
 # The mark lives where the user's identity says, whatever XDG_RUNTIME_DIR is.
 mark_folders=("/run/user/$(id -u)" "/tmp/lumivale-$(id -u)" "$(getent passwd "$(id -u)" | cut -d: -f6)/.cache")
+# Held as the kernel's list of locks says: probing by taking the lock, even
+# for an instant, makes a copy starting at that instant see another and end.
 held() {
-  local d
+  local d dev ino
   for d in "${mark_folders[@]}"; do
-    [ -e "$d/TS_Vantrel.lock" ] && ! flock -n "$d/TS_Vantrel.lock" true && return 0
+    [ -e "$d/TS_Vantrel.lock" ] || continue
+    read -r dev ino < <(stat -c '%Hd %Ld %i' "$d/TS_Vantrel.lock" | awk '{printf "%02x:%02x %s\n", $1, $2, $3}')
+    awk -v at="$dev:$ino" '$2 == "FLOCK" && $6 == at { found = 1 } END { exit !found }' /proc/locks && return 0
   done
   return 1
 }
