@@ -17,12 +17,13 @@ int UsableCores() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+int BandsFor(std::size_t bytes, int rows, std::size_t bytesPerBand) {
+    return int(std::min<std::size_t>({std::size_t(kMostBands), std::size_t(UsableCores()),
+                                      std::size_t(std::max(1, rows)), std::max<std::size_t>(1, bytes / bytesPerBand)}));
+}
+
 int BandsFor(const BitmapLayout& L) {
-    constexpr std::size_t kPerBand = std::size_t(2) << 20;
-    const std::size_t bytes = std::size_t(L.width) * std::size_t(L.height) * 4;
-    const auto cores = std::size_t(UsableCores());
-    return int(std::min<std::size_t>(
-        {std::size_t(kMostBands), cores, std::size_t(L.height), std::max<std::size_t>(1, bytes / kPerBand)}));
+    return BandsFor(std::size_t(L.width) * std::size_t(L.height) * 4, L.height, std::size_t(2) << 20);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // A big picture's rows cut into bands, each worked by a thread of its own, as
 // one core cannot fill the memory bus alone.
+#include <cstddef>
 #include <functional>
 
 #include "BitmapHeader.h"
@@ -14,8 +15,10 @@ constexpr int kMostBands = 8;
 // The cores this process may run on (its affinity, as taskset sets it), at least 1.
 int UsableCores();
 
-// How many bands the picture's output pays threads for: one until it is well
-// beyond the caches, never more than the cores or its rows.
+// How many bands work over bytes of memory in rows rows pays threads for: a
+// band for each bytesPerBand, never more than the cores or the rows.
+int BandsFor(std::size_t bytes, int rows, std::size_t bytesPerBand);
+// For a picture's output: one band until it is well beyond the caches.
 int BandsFor(const BitmapLayout& layout);
 
 // Runs work(band, firstRow, endRow) for each of bands bands of rows rows, the

@@ -59,7 +59,6 @@ std::int64_t RlePixelAllowance(std::size_t dataBytes) {
 
 namespace {
 
-constexpr std::size_t kBeyondCaches = std::size_t(4) << 20;
 // Room past a row's end in the line buffers, for the fixed-width stores of short runs.
 constexpr std::size_t kSlack = 8;
 // The block absolute runs of RLE8 are copied in.
@@ -67,14 +66,13 @@ constexpr std::size_t kBlock = 32;
 static_assert(RleReader::kOverRead >= kBlock, "a block copy may read to the end of its last block");
 
 // RLE4 rows are decoded into a line of pixels that stays in the cache, then
-// go out whole. Pictures larger than the caches go out with streaming stores,
-// which spare reading every destination line before writing it.
+// go out whole, streamed as the row converter streams.
 class PixelRowSink {
 public:
     using Pixel = std::uint32_t;
     PixelRowSink(const BitmapLayout& L, const PixelBuffer& out)
         : L_(L), out_(out), w_(L.width), h_(L.height), background_(L.palette[0]),
-          stream_(std::size_t(L.width) * std::size_t(L.height) * 4 >= kBeyondCaches),
+          stream_(std::size_t(L.width) * std::size_t(L.height) * 4 >= kStreamedPictureBytes),
           line_(std::size_t(L.width) + kSlack) {}
 
     Pixel* Line() { return line_.data(); }

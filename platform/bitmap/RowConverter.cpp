@@ -95,9 +95,6 @@ void LookupStream(const Index& index, const std::uint32_t* table, std::uint32_t*
     for (; x < n; ++x) d[x] = table[index(x)];
 }
 
-// A palette as four planes of 256 bytes (blue, green, red, alpha of every
-// entry), which byte permutes read 64 pixels at a time: a lookup per pixel
-// costs more than the memory traffic it feeds.
 // The masked forms with every lane chosen: the plain ones start from an
 // undefined register, which this compiler then warns of.
 template <int Pick>
@@ -151,8 +148,8 @@ LUMIVALE_VBMI void LoadPlanes(const std::uint8_t* planes, __m512i (&t)[4][4]) {
 // entry), which byte permutes read 64 pixels at a time: a lookup per pixel
 // costs more than the memory traffic it feeds.
 template <bool Stream>
-LUMIVALE_VBMI void Palette8Vbmi(const std::uint8_t* s, const std::uint32_t* pal,
-                                                 const std::uint8_t* planes, std::uint32_t* d, int n) {
+LUMIVALE_VBMI void Palette8Vbmi(const std::uint8_t* s, const std::uint32_t* pal, const std::uint8_t* planes,
+                                std::uint32_t* d, int n) {
     int x = 0;
     if (Stream) {
         for (; x < n && (reinterpret_cast<std::uintptr_t>(d + x) & 63) != 0; ++x) d[x] = pal[s[x]];
@@ -172,9 +169,8 @@ LUMIVALE_VBMI void Palette8Vbmi(const std::uint8_t* s, const std::uint32_t* pal,
 // of 64 words and scaled through a byte plane of its own (the fourth plane is
 // the opaque alpha).
 template <bool Stream>
-LUMIVALE_VBMI void Words16Vbmi(const std::uint8_t* s, const std::uint32_t* lookup,
-                                                const std::uint8_t* planes, const std::array<ChannelMask, 3>& m,
-                                                std::uint32_t* d, int n) {
+LUMIVALE_VBMI void Words16Vbmi(const std::uint8_t* s, const std::uint32_t* lookup, const std::uint8_t* planes,
+                               const std::array<ChannelMask, 3>& m, std::uint32_t* d, int n) {
     const auto word = [s](int x) { return std::uint32_t(s[2 * x]) | std::uint32_t(s[2 * x + 1]) << 8; };
     int x = 0;
     if (Stream) {
@@ -245,8 +241,7 @@ std::uint8_t ScaleChannel(std::uint32_t value, int bits) {
 }
 
 RowConverter::RowConverter(const BitmapLayout& layout, bool vectors) : layout_(layout) {
-    constexpr std::size_t kBeyondCaches = std::size_t(4) << 20;
-    stream_ = std::size_t(layout.width) * std::size_t(layout.height) * 4 >= kBeyondCaches;
+    stream_ = std::size_t(layout.width) * std::size_t(layout.height) * 4 >= kStreamedPictureBytes;
     const auto& m = layout.masks;
 #ifdef LUMIVALE_X86
     if (vectors && layout.bitCount == 8 && HasVbmi()) {

@@ -1,5 +1,6 @@
 #pragma once
 // Turns one stored row of an uncompressed bitmap into 0xFFRRGGBB pixels.
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -7,6 +8,10 @@
 #include "BitmapHeader.h"
 
 namespace bitmap {
+
+// Pictures at least this big go out with streaming stores, which spare
+// reading every destination line into the cache before writing it over.
+constexpr std::size_t kStreamedPictureBytes = std::size_t(4) << 20;
 
 class RowConverter {
 public:

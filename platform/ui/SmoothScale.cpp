@@ -164,11 +164,7 @@ QImage AreaAverage(const QImage& picture, QSize size, bool simd) {
     }
     // Target rows are independent: a big picture's go in bands of threads,
     // as its decode does.
-    const std::size_t bytes = std::size_t(W) * std::size_t(H) * 4;
-    constexpr std::size_t kPerBand = std::size_t(4) << 20;
-    const int bands = int(std::min<std::size_t>({std::size_t(bitmap::kMostBands), std::size_t(h),
-                                                 std::max<std::size_t>(1, bytes / kPerBand),
-                                                 std::size_t(bitmap::UsableCores())}));
+    const int bands = bitmap::BandsFor(std::size_t(W) * std::size_t(H) * 4, h, std::size_t(4) << 20);
     bitmap::RunBands(bands, h, [&](int, int from, int to) {
         std::vector<float> sums;
         try {
