@@ -11,6 +11,8 @@
 #include "main_window/TfMain.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FocusStyle.h"
+#include "platform/ui/FontWarmUp.h"
+#include "platform/ui/PictureAhead.h"
 
 namespace app {
 namespace {
@@ -47,6 +49,13 @@ int RunProgram(int argc, char** argv) {
     // A copy that meets a file-size limit must fail its write, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // The toolkit's start is spent mostly waiting on the display and loading
+    // libraries: meanwhile other threads read the fonts' configuration and
+    // find and decode the picture the window will open on.
+    platform::TFontWarmUp fonts;
+    auto ahead = std::make_unique<platform::TPictureAhead>();
+    ahead->PrepareFirst(&main_window::TfMain::ExpectedFirstPicture);
+
     // The command line is the program's alone: Qt's switches (-style,
     // -reverse, -platform...) would act behind it, so Qt sees only the
     // program's name. Its environment variables still work.
@@ -61,7 +70,9 @@ int RunProgram(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tessivar"));
     QApplication::setDesktopFileName(QStringLiteral("net.tessivar.Lumivale"));
 
-    main_window::TfMain fMain;
+    // The search reads the settings, which the window reads as it is made.
+    ahead->WaitFound();
+    main_window::TfMain fMain(std::move(ahead));
     fMain.ShowPlaced();
     application.exec();
     return 0;

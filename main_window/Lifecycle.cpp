@@ -9,6 +9,7 @@
 #include "game/GameFolder.h"
 #include "game/LaunchOptions.h"
 #include "platform/system/PathBytes.h"
+#include "platform/ui/FileMask.h"
 #include "platform/ui/Application.h"
 #include "settings/SettingsAccess.h"
 #include "settings/SettingsLayout.h"
@@ -19,6 +20,8 @@ namespace {
 // Kept as the original wrote it: it is only ever listed when the first
 // activation fails before deriving the real picture folder.
 const QString kDefaultPicDir = QStringLiteral("C:\\Program Files\\EverQuest\\Screenshots\\");
+
+QString PictureFolder(const QString& gameFolder) { return game::AddBackslash(gameFolder) + QStringLiteral("Screenshots/"); }
 }  // namespace
 
 void TfMain::FormCreate() {
@@ -64,13 +67,21 @@ QString TfMain::LocateGameFolder() {
     return folder;
 }
 
+QByteArray TfMain::ExpectedFirstPicture() {
+    const QString folder = game::GetGameFolder(nullptr).folder;
+    if (folder.isEmpty() || game::BadGameFolder(folder)) return {};
+    const QByteArray pictures = platform::PathToBytes(PictureFolder(game::AddBackslash(folder)));
+    const std::string first = platform::FirstMatchingName(pictures.toStdString(), kDefaultMask);
+    return first.empty() ? QByteArray() : pictures + QByteArray::fromStdString(first);
+}
+
 void TfMain::FormActivate() {
     if (FFirstActivate) {
         setWindowTitle(windowTitle() + u' ' + settings::kVersionText);
         FDragX = -1;
         FDragY = -1;
         const QString gameFolder = LocateGameFolder();
-        FPicDir = game::AddBackslash(gameFolder) + QStringLiteral("Screenshots/");
+        FPicDir = PictureFolder(gameFolder);
         dSave.InitialDir = FPicDir;
         settings::RegisterProgramLocation(QCoreApplication::applicationFilePath());
         if (const auto scaleOn = settings::ReadScaleOn()) xScale->setChecked(*scaleOn);
@@ -85,6 +96,7 @@ void TfMain::FormActivate() {
             cFileChange();
         }
         FFirstActivate = false;
+        if (FShownIndex < 0) FAhead->Drop();  // the start's picture, if any, was not the one listed
     }
     cFile->update();
     cFile->setFocus();

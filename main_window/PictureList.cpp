@@ -60,7 +60,7 @@ void TfMain::cFileChange() {
 void TfMain::PrepareNeighbour(int shown) {
     const int count = cFile->Count();
     if (shown < 0 || count < 2) {
-        FAhead->Drop();
+        LetAheadGo();
         return;
     }
     int next = shown + FTravel;
@@ -70,6 +70,10 @@ void TfMain::PrepareNeighbour(int shown) {
     const QSize picture = iPic->Picture().size();
     const bool scaled = iPic->Stretch() && !view.isEmpty() && view != picture;
     FAhead->Prepare(PicturePath(next), picture, scaled ? view : QSize());
+}
+
+void TfMain::LetAheadGo() {
+    if (!FFirstActivate) FAhead->Drop();
 }
 
 void TfMain::StepTo(Step step) {

@@ -28,7 +28,10 @@ QFont CompositionFont() {
 
 }  // namespace
 
-TfMain::TfMain() {
+TfMain::TfMain() : TfMain(std::make_unique<platform::TPictureAhead>()) {}
+
+TfMain::TfMain(std::unique_ptr<platform::TPictureAhead> ahead)
+    : FAhead(ahead ? std::move(ahead) : std::make_unique<platform::TPictureAhead>()) {
     Compose();
     Wire();
     Guard([this] { FormCreate(); });
@@ -235,7 +238,7 @@ void TfMain::Wire() {
     // The check box's click handler runs whenever its state changes, by the
     // user or by code.
     connect(xScale, &QCheckBox::toggled, this, [this] {
-        FAhead->Drop();
+        LetAheadGo();
         Guard([this] { xScaleClick(); });
     });
     cFile->OnChange = [this] { Guard([this] { cFileChange(); }); };

@@ -36,9 +36,16 @@ namespace main_window {
 class TfMain : public platform::TForm, private TfMainControls {
     Q_OBJECT
 public:
-    // Builds the composition, then runs FormCreate.
+    // Builds the composition, then runs FormCreate. The start hands over the
+    // loader it set to the picture ExpectedFirstPicture() names.
     TfMain();
+    explicit TfMain(std::unique_ptr<platform::TPictureAhead> ahead);
     ~TfMain() override;
+
+    // The picture the first activation will show, as it would find it but
+    // without asking the user anything; empty when it would have to ask, or
+    // would find none. For the start, off the window's thread.
+    static QByteArray ExpectedFirstPicture();
 
     // The tests' one way to the controls.
     TfMainControls& ControlsForTests() { return *this; }
@@ -108,6 +115,9 @@ private:
     // The neighbour of entry shown in the direction of travel (the other one
     // at an end of the list), made ready while the user looks.
     void PrepareNeighbour(int shown);
+    // Lets the work ahead go, but for the picture the start decoded for the
+    // first activation, which waits for it.
+    void LetAheadGo();
     // Shows dSave for a copy or move of entry index: the chosen target as
     // bytes, or empty when the user cancelled.
     QByteArray ChooseTarget(const QString& title, int index);
@@ -122,7 +132,7 @@ private:
 
     platform::TFolderWatch* FWatch = nullptr;  // the picture folder, once it is known
     std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
-    std::unique_ptr<platform::TPictureAhead> FAhead = std::make_unique<platform::TPictureAhead>();
+    std::unique_ptr<platform::TPictureAhead> FAhead;
     int FShownIndex = -1;  // the entry whose picture is shown
     int FTravel = 1;       // the way the user last stepped: 1 down the list, -1 up
 

@@ -161,4 +161,12 @@ NameList ListMatchingNames(const std::string& folder, std::string_view pattern) 
     return names.Sorted();
 }
 
+std::string FirstMatchingName(const std::string& folder, std::string_view pattern) {
+    std::string first;
+    EachMatchingFile(folder, pattern, [&](std::string_view name) {
+        if (first.empty() || ShownBefore(name, first)) first = name;
+    });
+    return first;
+}
+
 }  // namespace platform

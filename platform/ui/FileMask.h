@@ -43,4 +43,8 @@ private:
 // As ListMatchingFiles, into a NameList.
 NameList ListMatchingNames(const std::string& folder, std::string_view pattern);
 
+// The name ListMatchingNames would list first; empty when none matches. One
+// pass, holding one name, however many the folder has.
+std::string FirstMatchingName(const std::string& folder, std::string_view pattern);
+
 }  // namespace platform

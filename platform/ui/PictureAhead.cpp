@@ -20,6 +20,7 @@ TPictureAhead::~TPictureAhead() {
     }
     FChanged.notify_all();
     FWorker.join();
+    if (FFirst.joinable()) FFirst.join();
 }
 
 void TPictureAhead::Prepare(const QByteArray& path, QSize shown, QSize scaleTo) {
@@ -41,6 +42,56 @@ void TPictureAhead::Drop() {
         gone = std::exchange(FReady, std::nullopt);
     }
     // gone's memory goes back to the pool here, outside the lock.
+}
+
+void TPictureAhead::PrepareFirst(std::function<QByteArray()> find) {
+    {
+        std::lock_guard lock(FMutex);
+        if (FBusy || FFirst.joinable()) return;
+        FBusy = true;
+        FDropInHand = false;
+        FFinding = true;
+    }
+    try {
+        FFirst = std::thread([this, find = std::move(find)] { RunFirst(find); });
+    } catch (...) {
+        // No thread to spare: the window decodes it when it shows it, as it does any other.
+        Finish(std::nullopt);
+    }
+}
+
+void TPictureAhead::RunFirst(const std::function<QByteArray()>& find) {
+    QByteArray path;
+    try {
+        path = find();
+    } catch (...) {
+        path.clear();  // the window's own search meets the same fault and says so
+    }
+    {
+        std::lock_guard lock(FMutex);
+        FFinding = false;
+    }
+    FChanged.notify_all();
+    Finish(path.isEmpty() ? std::nullopt : Work(Job{path, {}, {}, true}));
+}
+
+void TPictureAhead::Finish(std::optional<Ready> ready) {
+    std::unique_lock lock(FMutex);
+    if (FDropInHand || FJob) {
+        lock.unlock();
+        ready.reset();  // not wanted: its memory goes back now
+        lock.lock();
+    } else {
+        FReady = std::move(ready);
+    }
+    FBusy = false;
+    FFinding = false;
+    FChanged.notify_all();
+}
+
+void TPictureAhead::WaitFound() {
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [this] { return !FFinding; });
 }
 
 void TPictureAhead::WaitIdle() {
@@ -77,7 +128,7 @@ std::optional<TPictureAhead::Ready> TPictureAhead::Work(const Job& job) noexcept
         Ready ready{job.path, StampOf(job.path), {}};
         if (ready.stamp.size < 0) return std::nullopt;
         ready.picture.full = LoadPicture(job.path);
-        if (ready.picture.full.size() != job.shown) return std::nullopt;
+        if (!job.anySize && ready.picture.full.size() != job.shown) return std::nullopt;
         if (!job.scaleTo.isEmpty())
             ready.picture.scaled = SmoothScaled(ready.picture.full, job.scaleTo);
         return ready;
@@ -94,23 +145,15 @@ void TPictureAhead::Run() {
     ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
     std::unique_lock lock(FMutex);
     for (;;) {
-        FChanged.wait(lock, [this] { return FQuit || FJob.has_value(); });
+        // A job waits for the first picture's decode, which holds the same memory.
+        FChanged.wait(lock, [this] { return FQuit || (FJob.has_value() && !FBusy); });
         if (FQuit) return;
         const Job job = *std::exchange(FJob, std::nullopt);
         FBusy = true;
         FDropInHand = false;
         lock.unlock();
-        std::optional<Ready> ready = Work(job);
+        Finish(Work(job));
         lock.lock();
-        if (FDropInHand || FJob) {
-            lock.unlock();
-            ready.reset();  // not wanted: its memory goes back now
-            lock.lock();
-        } else {
-            FReady = std::move(ready);
-        }
-        FBusy = false;
-        FChanged.notify_all();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -27,6 +28,15 @@ public:
     // Whatever is prepared, or being prepared, is let go.
     void Drop();
 
+    // For the start, while the window is being made: find() names the picture
+    // the window will show first (empty for none), and that picture is decoded
+    // at whatever size it has, both on a thread of their own at the caller's
+    // priority. find() may read what the window reads as it is made: that
+    // waits for WaitFound().
+    void PrepareFirst(std::function<QByteArray()> find);
+    // Returns once find() has returned.
+    void WaitFound();
+
     struct Picture {
         QImage full;
         QImage scaled;  // empty unless prepared for the view
@@ -46,6 +56,7 @@ private:
     struct Job {
         QByteArray path;
         QSize shown, scaleTo;
+        bool anySize = false;  // kept whatever size it has
     };
     struct Stamp {
         long long size = -1, seconds = 0, nanoseconds = 0;
@@ -59,6 +70,8 @@ private:
     static Stamp StampOf(const QByteArray& path);
     static std::optional<Ready> Work(const Job& job) noexcept;
     void Run();
+    void RunFirst(const std::function<QByteArray()>& find);
+    void Finish(std::optional<Ready> ready);
 
     std::mutex FMutex;
     std::condition_variable FChanged;
@@ -67,7 +80,9 @@ private:
     bool FDropInHand = false;     // and its picture is not wanted
     std::optional<Ready> FReady;  // the prepared picture
     bool FQuit = false;
+    bool FFinding = false;        // the first picture's find() has not returned
     int FPreparedTaken = 0;
+    std::thread FFirst;
     std::thread FWorker;          // last: it starts once the rest is made
 };
 

@@ -1,10 +1,15 @@
 #include <QFile>
 #include <QFileInfo>
+#include <future>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <utime.h>
 
 #include "WindowFixture.h"
+#include "game/LaunchOptions.h"
+#include "settings/SettingsLayout.h"
+#include "tests/support/StoreHelpers.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
@@ -23,6 +28,14 @@ protected:
     platform::TPictureAhead& A() { return W().AheadForTests(); }
     int Prepared() { return A().PreparedTaken(); }
     QImage ViewGrab() { return C().iPic->grab().toImage(); }
+    QByteArray PathOf(const QString& name) const { return QFile::encodeName(PicDir() + name); }
+    // Gives the file a modification time that certainly differs, at the same size.
+    void Touch(const QString& name) {
+        struct stat st {};
+        ASSERT_EQ(::stat(PathOf(name).constData(), &st), 0);
+        const utimbuf later{st.st_atime, st.st_mtime + 10};
+        ASSERT_EQ(::utime(PathOf(name).constData(), &later), 0);
+    }
 };
 
 std::uint32_t ColourAt(const QImage& picture) { return picture.pixel(10, 10) & 0xFFFFFF; }
@@ -67,12 +80,7 @@ TEST_F(Ahead, APictureChangedAfterItWasPreparedIsReadAgain) {
     Start();
     A().WaitIdle();
     Write("eq2.bmp", 0xFFFF00);
-    // The same size, and a modification time that certainly differs.
-    const QByteArray path = QFile::encodeName(PicDir() + "eq2.bmp");
-    struct stat st {};
-    ASSERT_EQ(::stat(path.constData(), &st), 0);
-    const utimbuf later{st.st_atime, st.st_mtime + 10};
-    ASSERT_EQ(::utime(path.constData(), &later), 0);
+    Touch("eq2.bmp");
     C().bNext->click();
     EXPECT_EQ(Prepared(), 0);
     EXPECT_EQ(ColourAt(C().iPic->Picture()), 0xFFFF00u);
@@ -110,6 +118,113 @@ TEST_F(Ahead, AnyOtherCommandLetsTheWorkAheadGo) {
     C().bNext->click();
     EXPECT_EQ(Prepared(), 0);
     EXPECT_EQ(ColourAt(C().iPic->Picture()), 0x00FF00u);
+}
+
+// The start finds the first picture as the window will and decodes it, at
+// whatever size, while the window is made; the window then shows it as a
+// load would, and the rest goes on as at any start.
+TEST_F(Ahead, TheStartFindsTheFirstPictureAheadAndTheWindowShowsIt) {
+    Write("eq2.bmp", 0x00FF00);
+    Write("EQ10.bmp", 0x0000FF);
+    Write("eq1.bmp", 0xFF0000, 400, 300);
+    Write("notes.bmp", 0xFFFFFF);
+    game::LaunchMode = game::lmPath;
+    game::LaunchPath = FGame;
+    EXPECT_EQ(main_window::TfMain::ExpectedFirstPicture(), PathOf("eq1.bmp"));
+    StartWithFirstAhead();
+    EXPECT_EQ(Prepared(), 1);
+    EXPECT_EQ(C().iPic->Picture().size(), QSize(400, 300));
+    EXPECT_EQ(ColourAt(C().iPic->Picture()), 0xFF0000u);
+    EXPECT_EQ(C().Label1->text(), "&Picture: (400x300)");
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+    // And the next one is made ready behind it, as after any picture.
+    A().WaitIdle();
+    C().bNext->click();
+    EXPECT_EQ(Prepared(), 1);  // of another size: not kept
+    EXPECT_EQ(ColourAt(C().iPic->Picture()), 0x0000FFu);
+}
+
+// The stored crop turns the check box as the first activation reads it,
+// which lets ordinary work ahead go, but not the picture it is about to show.
+TEST_F(Ahead, TheStartsPictureOutlastsWhatTheFirstActivationSetsUp) {
+    Write("eq1.bmp", 0xFF0000);
+    testsupport::PutValue(platform::RegRoot::User, settings::kOptionsKey, "Crop", "1");
+    StartWithFirstAhead();
+    EXPECT_FALSE(C().xScale->isChecked());
+    EXPECT_EQ(Prepared(), 1);
+    EXPECT_EQ(ColourAt(C().iPic->Picture()), 0xFF0000u);
+}
+
+// A picture decoded at the start that the window does not list is let go
+// once the first activation is over.
+TEST_F(Ahead, AStartsPictureTheWindowDoesNotShowIsLetGo) {
+    Write("shot.bmp", 0xFF0000);
+    StartWithFirstAhead([this] { return PathOf("shot.bmp"); });
+    EXPECT_EQ(C().cFile->Count(), 0);
+    A().Take(PathOf("shot.bmp"));
+    EXPECT_EQ(Prepared(), 0);
+}
+
+// Where the window would have to ask (no folder given, none stored or
+// registered), the start expects nothing and asks nothing.
+TEST_F(Ahead, NoFolderToFindMeansNoPictureExpectedAndNoQuestion) {
+    Write("eq1.bmp", 0xFF0000);
+    game::LaunchMode = game::lmDefault;
+    game::LaunchPath.clear();
+    EXPECT_TRUE(main_window::TfMain::ExpectedFirstPicture().isEmpty());
+    EXPECT_TRUE(dialogs.folders.empty());
+    game::LaunchMode = game::lmPath;
+    game::LaunchPath = FGame + "/nowhere";
+    EXPECT_TRUE(main_window::TfMain::ExpectedFirstPicture().isEmpty());
+    game::LaunchPath = FGame;
+    QFile::remove(PicDir() + "eq1.bmp");
+    EXPECT_TRUE(main_window::TfMain::ExpectedFirstPicture().isEmpty());  // a folder without pictures
+    EXPECT_TRUE(dialogs.folders.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Ahead, AFirstPictureChangedBeforeItIsShownIsReadAgain) {
+    Write("eq1.bmp", 0xFF0000);
+    platform::TPictureAhead ahead;
+    ahead.PrepareFirst([this] { return PathOf("eq1.bmp"); });
+    ahead.WaitIdle();
+    Write("eq1.bmp", 0xFFFF00);
+    Touch("eq1.bmp");
+    const auto picture = ahead.Take(PathOf("eq1.bmp"));
+    EXPECT_EQ(ahead.PreparedTaken(), 0);
+    EXPECT_EQ(ColourAt(picture.full), 0xFFFF00u);
+}
+
+// A neighbour asked for while the first picture is still being found or
+// decoded waits for it and replaces it; a find that fails leaves the
+// window to load its picture as it would without one.
+TEST_F(Ahead, WorkAskedForDuringTheFirstReplacesIt) {
+    Write("eq1.bmp", 0xFF0000);
+    Write("eq2.bmp", 0x00FF00);
+    platform::TPictureAhead ahead;
+    std::promise<void> asked;
+    bool returned = false;
+    ahead.PrepareFirst([&, go = asked.get_future().share()] {
+        go.wait();
+        returned = true;
+        return PathOf("eq1.bmp");
+    });
+    ahead.Prepare(PathOf("eq2.bmp"), QSize(320, 200), {});
+    asked.set_value();
+    ahead.WaitFound();
+    EXPECT_TRUE(returned);
+    ahead.WaitIdle();
+    EXPECT_EQ(ColourAt(ahead.Take(PathOf("eq2.bmp")).full), 0x00FF00u);
+    EXPECT_EQ(ahead.PreparedTaken(), 1);
+    EXPECT_EQ(ColourAt(ahead.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
+    EXPECT_EQ(ahead.PreparedTaken(), 1);  // decoded when asked, not kept from before
+
+    platform::TPictureAhead failing;
+    failing.PrepareFirst([]() -> QByteArray { throw std::runtime_error("no settings"); });
+    failing.WaitFound();
+    EXPECT_EQ(ColourAt(failing.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
+    EXPECT_EQ(failing.PreparedTaken(), 0);
 }
 
 }  // namespace

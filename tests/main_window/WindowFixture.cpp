@@ -48,6 +48,17 @@ void WindowFixture::StartAt(const QString& launchPath) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
 }
 
+void WindowFixture::StartWithFirstAhead(std::function<QByteArray()> find) {
+    game::LaunchMode = game::lmPath;
+    game::LaunchPath = FGame;
+    auto ahead = std::make_unique<platform::TPictureAhead>();
+    ahead->PrepareFirst(std::move(find));
+    ahead->WaitFound();
+    FWindow = std::make_unique<main_window::TfMain>(std::move(ahead));
+    FWindow->ShowPlaced();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+}
+
 void WindowFixture::Stop() {
     if (FWindow) FWindow->close();
     FWindow.reset();

@@ -3,6 +3,7 @@
 // own settings, with its boxes and dialogs answered by a script.
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 #include "main_window/TfMain.h"
@@ -29,6 +30,9 @@ protected:
     void Start(bool withGameFolder = true);
     // The same with another folder on the command line (a path as bytes carry it).
     void StartAt(const QString& launchPath);
+    // As Start(), with the first picture found (by find) and decoded ahead as
+    // the program's start does.
+    void StartWithFirstAhead(std::function<QByteArray()> find = &main_window::TfMain::ExpectedFirstPicture);
     void Stop();
 
     main_window::TfMain& W() { return *FWindow; }

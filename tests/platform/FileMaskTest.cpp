@@ -37,6 +37,30 @@ TEST(FileMask, ListsRegularVisibleMatchingFilesSortedByFoldedName) {
     EXPECT_EQ(names, expected);
 }
 
+// The start's one-pass search for the first name agrees with the list: the
+// same files left out, the same order, whatever the folder's own order.
+TEST(FileMask, FirstMatchingNameIsTheListsFirst) {
+    testsupport::ScopedUserFolders folders;
+    const std::string dir = QFile::encodeName(folders.Root()).toStdString();
+    const auto first = [&] { return platform::FirstMatchingName(dir, "eq*.bmp"); };
+    EXPECT_EQ(first(), "");
+    const auto add = [&](const char* name) {
+        QFile f(folders.Root() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    for (const char* name : {"notes.txt", ".eq0.bmp", "eq0.bmp.txt"}) add(name);
+    QDir(folders.Root()).mkdir("eq0.bmp");
+    QFile::link(folders.Root() + "/missing", folders.Root() + "/eq00.bmp");
+    EXPECT_EQ(first(), "");  // nothing the list would show
+    for (const char* name : {"eq2.bmp", "EQ10.BMP", "eq1.bmp", "EQ1.bmp", "eq1.bmpx.bmp"}) {
+        add(name);
+        const auto listed = platform::ListMatchingNames(dir, "eq*.bmp");
+        ASSERT_GT(listed.size(), 0u);
+        EXPECT_EQ(first(), listed[0]) << "after adding " << name;
+    }
+    EXPECT_EQ(first(), "EQ1.bmp");
+}
+
 // The list's fast sort of a folder's names keeps the order the plain sort
 // gives: folded, shorter first, equal but for case in byte order, including
 // names alike in their first twelve bytes and bytes beside the letters.
