@@ -101,7 +101,11 @@ QIcon FallbackGlyph(TGlyph g, const QPalette& palette) {
 
 QIcon Glyph(TGlyph g, const QPalette& palette) {
     if (g == TGlyph::None) return {};
-    return QIcon::fromTheme(ThemeName(g), FallbackGlyph(g, palette));
+    // The theme's icon when it has one, as QIcon::fromTheme(name, fallback)
+    // decides; the fallback is drawn only when it is needed.
+    QIcon themed = QIcon::fromTheme(ThemeName(g));
+    if (!themed.isNull() && !themed.availableSizes().isEmpty()) return themed;
+    return FallbackGlyph(g, palette);
 }
 
 QIcon ProgramIcon() {
