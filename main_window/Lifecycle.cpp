@@ -94,6 +94,8 @@ void TfMain::FormActivate() {
         if (cFile->Count() > 0) {
             cFile->SetItemIndex(0);
             cFileChange();
+            // The window system is still mapping the window: the first frame finds the preview made.
+            iPic->ScaleForView();
         }
         FFirstActivate = false;
         if (FShownIndex < 0) FAhead->Drop();  // the start's picture, if any, was not the one listed

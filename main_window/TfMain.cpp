@@ -47,6 +47,8 @@ void TfMain::Compose() {
     SetOuterSize({kDesignWidth, kDesignHeight});
     SetPosition(platform::TPosition::DefaultPosOnly);
 
+    // Looked up while the rest is made, and set before the window first shows.
+    FThemedGlyphs = std::make_unique<resources::TThemedGlyphs>();
     std::map<std::string, QWidget*> made;
     for (const ControlSpec& spec : Composition()) {
         QWidget* parent = spec.parent ? made.at(spec.parent) : static_cast<QWidget*>(this);
@@ -63,8 +65,7 @@ void TfMain::Compose() {
             case TControlKind::BevelPanel: w = new platform::TPanel(parent, platform::TPanel::Bevel::Lowered); break;
             case TControlKind::Button: {
                 auto* b = new platform::TButton(text, parent);
-                b->setIcon(resources::Glyph(spec.glyph, palette()));
-                FGlyphs.push_back({b, spec.glyph});
+                FGlyphs.push_back({b, spec.glyph});  // its icon once the theme's lookup is in
                 b->setIconSize(QSize(16, 16));
                 b->setAutoDefault(false);
                 b->setFocusPolicy(Qt::StrongFocus);
@@ -211,7 +212,13 @@ void TfMain::Wire() {
     OnResize = [this] { Guard([this] { FormResize(); }); };
     OnActivate = [this] { Guard([this] { FormActivate(); }); };
     OnClose = [this] { Guard([this] { FormClose(); }); };
-    OnFirstShow = [this] { Guard([this] { cFile->Reread(); }); };
+    OnShowing = [this] { Guard([this] { if (FThemedGlyphs) SetGlyphs(); }); };
+    OnFirstShow = [this] {
+        Guard([this] {
+            if (FThemedGlyphs) SetGlyphs();  // shown some other way than placed
+            cFile->Reread();
+        });
+    };
 
     const auto click = [this](QPushButton* b, QAction* item, void (TfMain::*handler)()) {
         const bool step = handler == &TfMain::bFirstClick || handler == &TfMain::bBackClick ||
@@ -265,8 +272,16 @@ void TfMain::bExitClick() { close(); }
 
 void TfMain::changeEvent(QEvent* e) {
     TForm::changeEvent(e);
-    if (e->type() == QEvent::PaletteChange)
-        for (auto [button, glyph] : FGlyphs) button->setIcon(resources::Glyph(glyph, palette()));
+    // While the theme's lookup runs the theme is its alone: the glyphs are
+    // drawn with the palette of the moment they are set.
+    if (e->type() == QEvent::PaletteChange && !FThemedGlyphs) SetGlyphs();
+}
+
+void TfMain::SetGlyphs() {
+    for (auto [button, glyph] : FGlyphs)
+        button->setIcon(FThemedGlyphs ? resources::Glyph(glyph, palette(), FThemedGlyphs->Icon(glyph))
+                                      : resources::Glyph(glyph, palette()));
+    FThemedGlyphs.reset();
 }
 
 int TfMain::PictureWidth() const { return iPic->Picture().width(); }

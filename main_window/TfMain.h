@@ -28,6 +28,7 @@
 #include "platform/ui/TScrollBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "resources/Glyphs.h"
+#include "resources/ThemedGlyphs.h"
 
 namespace main_window {
 
@@ -128,6 +129,9 @@ private:
 
     // Each button's glyph, drawn anew when the palette changes.
     std::vector<std::pair<QPushButton*, resources::TGlyph>> FGlyphs;
+    // The theme's icons for them, until they are set.
+    std::unique_ptr<resources::TThemedGlyphs> FThemedGlyphs;
+    void SetGlyphs();
     QPoint FWheelRest;  // wheel turns short of a notch, kept for the next turn
 
     platform::TFolderWatch* FWatch = nullptr;  // the picture folder, once it is known

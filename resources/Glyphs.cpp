@@ -99,14 +99,21 @@ QIcon FallbackGlyph(TGlyph g, const QPalette& palette) {
     return icon;
 }
 
-QIcon Glyph(TGlyph g, const QPalette& palette) {
+QIcon ThemeIcon(TGlyph g) {
     if (g == TGlyph::None) return {};
-    // The theme's icon when it has one, as QIcon::fromTheme(name, fallback)
-    // decides; the fallback is drawn only when it is needed.
+    // As QIcon::fromTheme(name, fallback) decides whether the theme has it.
     QIcon themed = QIcon::fromTheme(ThemeName(g));
-    if (!themed.isNull() && !themed.availableSizes().isEmpty()) return themed;
-    return FallbackGlyph(g, palette);
+    if (themed.isNull() || themed.availableSizes().isEmpty()) return {};
+    return themed;
 }
+
+QIcon Glyph(TGlyph g, const QPalette& palette, const QIcon& themed) {
+    if (g == TGlyph::None) return {};
+    // The fallback is drawn only when it is needed.
+    return themed.isNull() ? FallbackGlyph(g, palette) : themed;
+}
+
+QIcon Glyph(TGlyph g, const QPalette& palette) { return Glyph(g, palette, ThemeIcon(g)); }
 
 QIcon ProgramIcon() {
     QIcon icon;

@@ -13,6 +13,10 @@ enum class TGlyph { None, First, Back, Next, Last, View, Edit, Copy, Move, Delet
 // Drawn in the palette's button text colour where the theme has no icon, so
 // a glyph stays visible on a dark palette as on a light one. None is no icon.
 QIcon Glyph(TGlyph glyph, const QPalette& palette);
+// The same with the theme's icon already looked up (null: the theme has none).
+QIcon Glyph(TGlyph glyph, const QPalette& palette, const QIcon& themed);
+// The theme's icon for a glyph, null where the theme has none.
+QIcon ThemeIcon(TGlyph glyph);
 QIcon ProgramIcon();
 // Our own picture of a glyph, as used where the theme has none.
 QIcon FallbackGlyph(TGlyph glyph, const QPalette& palette);

@@ -112,6 +112,7 @@ void TForm::ShowPlaced() {
     // none, the toolkit picks the first control of the tab order, and a
     // screen reader hears that before anything the program opens at once.
     if (FFocusHome != nullptr) FFocusHome->setFocus(Qt::OtherFocusReason);
+    if (OnShowing) OnShowing();
     if (FShowMaximized) {
         Maximise();
     } else {

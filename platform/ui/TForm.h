@@ -54,6 +54,8 @@ public:
     std::function<void()> OnResize;
     std::function<void()> OnActivate;
     std::function<void()> OnFirstShow;
+    // Last before ShowPlaced maps the window: what the first frame shows is set by then.
+    std::function<void()> OnShowing;
     std::function<void()> OnClose;
 
 signals:

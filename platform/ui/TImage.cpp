@@ -44,16 +44,26 @@ void TImage::paintEvent(QPaintEvent*) {
         p.drawImage(QPoint(0, 0), FPicture);
         return;
     }
-    const qreal ratio = devicePixelRatioF();
-    const QSize device(qRound(width() * ratio), qRound(height() * ratio));
+    const QSize device = DeviceSize();
     if (device.isEmpty()) return;
     if (device == FPicture.size()) {
         p.drawImage(rect(), FPicture);
         return;
     }
     QImage scaled = Scaled(device);
-    scaled.setDevicePixelRatio(ratio);
+    scaled.setDevicePixelRatio(devicePixelRatioF());
     p.drawImage(QPoint(0, 0), scaled);
+}
+
+QSize TImage::DeviceSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return {qRound(width() * ratio), qRound(height() * ratio)};
+}
+
+void TImage::ScaleForView() {
+    if (FPicture.isNull() || !FStretch) return;
+    const QSize device = DeviceSize();
+    if (!device.isEmpty() && device != FPicture.size()) Scaled(device);
 }
 
 namespace {

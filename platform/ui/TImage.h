@@ -32,6 +32,9 @@ public:
 
     // How many times the stretched picture was scaled anew (cache misses).
     int ScaleCount() const { return FScaleCount; }
+    // Scales the picture for the view now, as the next paint would: for a
+    // moment the window waits on anyway.
+    void ScaleForView();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +46,8 @@ protected:
 
 private:
     const QImage& Scaled(QSize deviceSize);
+    // The view's size in device pixels.
+    QSize DeviceSize() const;
 
     QImage FPicture;
     QImage FScaled;

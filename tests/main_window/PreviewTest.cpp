@@ -7,6 +7,7 @@
 #include "main_window/PreviewGeometry.h"
 #include "settings/SettingsLayout.h"
 #include "tools/bmpwriter/MakeBmp.h"
+#include "tests/support/ScopedSeams.h"
 #include "tests/support/StoreHelpers.h"
 
 using namespace main_window;
@@ -129,6 +130,24 @@ TEST_F(Preview, ScaledPictureIsAreaAveragedAndCachedForItsSize) {
     const int scaled = C().iPic->ScaleCount();
     C().iPic->grab();
     EXPECT_EQ(C().iPic->ScaleCount(), scaled);
+}
+
+// The first activation scales the preview at once, while the window system
+// is still mapping the window: the first frame finds it made. Later pictures
+// are scaled when they are painted.
+TEST_F(Preview, TheFirstActivationScalesThePreviewBeforeAnyPaint) {
+    AddPictures({{"eq1.bmp", 1024, 768}, {"eq2.bmp", 800, 600}});
+    const testsupport::ScopedLaunch launch(game::lmPath, FGame);
+    main_window::TfMain w;
+    w.FormActivate();
+    auto& c = w.ControlsForTests();
+    EXPECT_EQ(c.iPic->ScaleCount(), 1);
+    c.iPic->grab();
+    EXPECT_EQ(c.iPic->ScaleCount(), 1);
+    c.bNext->click();
+    EXPECT_EQ(c.iPic->ScaleCount(), 1);
+    c.iPic->grab();
+    EXPECT_EQ(c.iPic->ScaleCount(), 2);
 }
 
 }  // namespace
