@@ -1,7 +1,9 @@
 #include "TfMain.h"
 
 #include <QApplication>
+#include <future>
 #include <map>
+#include <system_error>
 #include <string>
 
 #include "Composition.h"
@@ -42,7 +44,12 @@ TfMain::~TfMain() = default;
 void TfMain::Compose() {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QString::fromLatin1(kCaption));
-    setWindowIcon(resources::ProgramIcon());
+    // Drawn beside the rest, and given to the window before it first shows.
+    try {
+        FProgramIconImages = std::async(std::launch::async, resources::ProgramIconImages);
+    } catch (const std::system_error&) {
+        FProgramIconImages = std::async(std::launch::deferred, resources::ProgramIconImages);
+    }
     setFont(CompositionFont());
     SetOuterSize({kDesignWidth, kDesignHeight});
     SetPosition(platform::TPosition::DefaultPosOnly);
@@ -212,10 +219,10 @@ void TfMain::Wire() {
     OnResize = [this] { Guard([this] { FormResize(); }); };
     OnActivate = [this] { Guard([this] { FormActivate(); }); };
     OnClose = [this] { Guard([this] { FormClose(); }); };
-    OnShowing = [this] { Guard([this] { if (FThemedGlyphs) SetGlyphs(); }); };
+    OnShowing = [this] { Guard([this] { SetDrawnAhead(); }); };
     OnFirstShow = [this] {
         Guard([this] {
-            if (FThemedGlyphs) SetGlyphs();  // shown some other way than placed
+            SetDrawnAhead();  // shown some other way than placed
             cFile->Reread();
         });
     };
@@ -275,6 +282,11 @@ void TfMain::changeEvent(QEvent* e) {
     // While the theme's lookup runs the theme is its alone: the glyphs are
     // drawn with the palette of the moment they are set.
     if (e->type() == QEvent::PaletteChange && !FThemedGlyphs) SetGlyphs();
+}
+
+void TfMain::SetDrawnAhead() {
+    if (FProgramIconImages.valid()) setWindowIcon(resources::ProgramIcon(FProgramIconImages.get()));
+    if (FThemedGlyphs) SetGlyphs();
 }
 
 void TfMain::SetGlyphs() {

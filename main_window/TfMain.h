@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,10 @@ private:
     // The theme's icons for them, until they are set.
     std::unique_ptr<resources::TThemedGlyphs> FThemedGlyphs;
     void SetGlyphs();
+    // The program icon's pictures, until they are set.
+    std::future<std::vector<QImage>> FProgramIconImages;
+    // Gives the window what was drawn or looked up while it was made.
+    void SetDrawnAhead();
     QPoint FWheelRest;  // wheel turns short of a notch, kept for the next turn
 
     platform::TFolderWatch* FWatch = nullptr;  // the picture folder, once it is known

@@ -1,5 +1,6 @@
 #include "Glyphs.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -115,12 +116,12 @@ QIcon Glyph(TGlyph g, const QPalette& palette, const QIcon& themed) {
 
 QIcon Glyph(TGlyph g, const QPalette& palette) { return Glyph(g, palette, ThemeIcon(g)); }
 
-QIcon ProgramIcon() {
-    QIcon icon;
+std::vector<QImage> ProgramIconImages() {
+    std::vector<QImage> images;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 64.0, size / 64.0);
         p.setBrush(QColor(0x1E, 0x3A, 0x5F));
@@ -133,9 +134,18 @@ QIcon ProgramIcon() {
         hills.moveTo(8, 52), hills.lineTo(24, 28), hills.lineTo(36, 44), hills.lineTo(44, 36), hills.lineTo(56, 52);
         hills.closeSubpath();
         p.drawPath(hills);
-        icon.addPixmap(pm);
+        p.end();
+        images.push_back(std::move(image));
     }
+    return images;
+}
+
+QIcon ProgramIcon(const std::vector<QImage>& images) {
+    QIcon icon;
+    for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
+
+QIcon ProgramIcon() { return ProgramIcon(ProgramIconImages()); }
 
 }  // namespace resources

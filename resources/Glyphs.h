@@ -2,8 +2,10 @@
 // The window's pictures: the glyph of each command button (the desktop
 // theme's icon where it has one, else our own), and the program icon.
 #include <QIcon>
+#include <QImage>
 #include <QPalette>
 #include <QString>
+#include <vector>
 
 namespace resources {
 
@@ -18,6 +20,9 @@ QIcon Glyph(TGlyph glyph, const QPalette& palette, const QIcon& themed);
 // The theme's icon for a glyph, null where the theme has none.
 QIcon ThemeIcon(TGlyph glyph);
 QIcon ProgramIcon();
+// The program icon's pictures, drawn on any thread; and the icon made of them.
+std::vector<QImage> ProgramIconImages();
+QIcon ProgramIcon(const std::vector<QImage>& images);
 // Our own picture of a glyph, as used where the theme has none.
 QIcon FallbackGlyph(TGlyph glyph, const QPalette& palette);
 

@@ -34,6 +34,10 @@ TEST_F(Lifecycle, FirstRunOnAnEmptyStore) {
     AddPictures({{"eq1.bmp"}});
     Start(false);  // no folder given: the search ends at the picker, which is cancelled
     EXPECT_EQ(W().windowTitle(), "Lumivale 1.3");
+    const QList<QSize> iconSizes = W().windowIcon().availableSizes();
+    EXPECT_EQ(iconSizes.size(), 7);
+    EXPECT_TRUE(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(256, 256)));
+    for (QPushButton* b : {C().bFirst, C().bNext, C().bExit}) EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
     EXPECT_EQ(W().size(), QSize(640, 480));
     EXPECT_EQ(W().pos(), Centre({640, 480}));
     EXPECT_TRUE(C().xScale->isChecked());
