@@ -54,7 +54,7 @@ int RunProgram(int argc, char** argv) {
     // find and decode the picture the window will open on.
     platform::TFontWarmUp fonts;
     auto ahead = std::make_unique<platform::TPictureAhead>();
-    ahead->PrepareFirst(&main_window::TfMain::ExpectedFirstPicture);
+    ahead->PrepareFirst(&main_window::TfMain::ExpectedPictureFolder, &main_window::TfMain::FirstPictureIn);
 
     // The command line is the program's alone: Qt's switches (-style,
     // -reverse, -platform...) would act behind it, so Qt sees only the
@@ -71,7 +71,7 @@ int RunProgram(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("net.tessivar.Lumivale"));
 
     // The search reads the settings, which the window reads as it is made.
-    ahead->WaitFound();
+    ahead->WaitLocated();
     main_window::TfMain fMain(std::move(ahead));
     fMain.ShowPlaced();
     application.exec();

@@ -67,12 +67,15 @@ QString TfMain::LocateGameFolder() {
     return folder;
 }
 
-QByteArray TfMain::ExpectedFirstPicture() {
+QByteArray TfMain::ExpectedPictureFolder() {
     const QString folder = game::GetGameFolder(nullptr).folder;
     if (folder.isEmpty() || game::BadGameFolder(folder)) return {};
-    const QByteArray pictures = platform::PathToBytes(PictureFolder(game::AddBackslash(folder)));
-    const std::string first = platform::FirstMatchingName(pictures.toStdString(), kDefaultMask);
-    return first.empty() ? QByteArray() : pictures + QByteArray::fromStdString(first);
+    return platform::PathToBytes(PictureFolder(game::AddBackslash(folder)));
+}
+
+QByteArray TfMain::FirstPictureIn(const QByteArray& pictureFolder) {
+    const std::string first = platform::FirstMatchingName(pictureFolder.toStdString(), kDefaultMask);
+    return first.empty() ? QByteArray() : pictureFolder + QByteArray::fromStdString(first);
 }
 
 void TfMain::FormActivate() {

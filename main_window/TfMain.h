@@ -39,15 +39,17 @@ class TfMain : public platform::TForm, private TfMainControls {
     Q_OBJECT
 public:
     // Builds the composition, then runs FormCreate. The start hands over the
-    // loader it set to the picture ExpectedFirstPicture() names.
+    // loader it set to the first picture.
     TfMain();
     explicit TfMain(std::unique_ptr<platform::TPictureAhead> ahead);
     ~TfMain() override;
 
-    // The picture the first activation will show, as it would find it but
-    // without asking the user anything; empty when it would have to ask, or
-    // would find none. For the start, off the window's thread.
-    static QByteArray ExpectedFirstPicture();
+    // For the start, off the window's thread: the picture folder the first
+    // activation will list, as it would find it but without asking the user
+    // anything (empty where it would have to ask); and the picture it will
+    // show first from a folder (empty for none).
+    static QByteArray ExpectedPictureFolder();
+    static QByteArray FirstPictureIn(const QByteArray& pictureFolder);
 
     // The tests' one way to the controls.
     TfMainControls& ControlsForTests() { return *this; }

@@ -44,34 +44,44 @@ void TPictureAhead::Drop() {
     // gone's memory goes back to the pool here, outside the lock.
 }
 
-void TPictureAhead::PrepareFirst(std::function<QByteArray()> find) {
+void TPictureAhead::PrepareFirst(std::function<QByteArray()> locate,
+                                 std::function<QByteArray(const QByteArray&)> first) {
+    if (FFirst.joinable()) return;  // once, from the owner's thread
     {
         std::lock_guard lock(FMutex);
-        if (FBusy || FFirst.joinable()) return;
+        if (FBusy) return;
         FBusy = true;
         FDropInHand = false;
-        FFinding = true;
+        FLocating = true;
     }
     try {
-        FFirst = std::thread([this, find = std::move(find)] { RunFirst(find); });
+        FFirst = std::thread([this, locate = std::move(locate), first = std::move(first)] { RunFirst(locate, first); });
     } catch (...) {
         // No thread to spare: the window decodes it when it shows it, as it does any other.
         Finish(std::nullopt);
     }
 }
 
-void TPictureAhead::RunFirst(const std::function<QByteArray()>& find) {
-    QByteArray path;
+void TPictureAhead::RunFirst(const std::function<QByteArray()>& locate,
+                             const std::function<QByteArray(const QByteArray&)>& first) {
+    // A fault in either is the window's own search's to meet and say.
+    QByteArray folder;
     try {
-        path = find();
+        folder = locate();
     } catch (...) {
-        path.clear();  // the window's own search meets the same fault and says so
+        folder.clear();
     }
     {
         std::lock_guard lock(FMutex);
-        FFinding = false;
+        FLocating = false;
     }
     FChanged.notify_all();
+    QByteArray path;
+    try {
+        if (!folder.isEmpty()) path = first(folder);
+    } catch (...) {
+        path.clear();
+    }
     Finish(path.isEmpty() ? std::nullopt : Work(Job{path, {}, {}, true}));
 }
 
@@ -85,13 +95,13 @@ void TPictureAhead::Finish(std::optional<Ready> ready) {
         FReady = std::move(ready);
     }
     FBusy = false;
-    FFinding = false;
+    FLocating = false;
     FChanged.notify_all();
 }
 
-void TPictureAhead::WaitFound() {
+void TPictureAhead::WaitLocated() {
     std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [this] { return !FFinding; });
+    FChanged.wait(lock, [this] { return !FLocating; });
 }
 
 void TPictureAhead::WaitIdle() {

@@ -28,14 +28,14 @@ public:
     // Whatever is prepared, or being prepared, is let go.
     void Drop();
 
-    // For the start, while the window is being made: find() names the picture
-    // the window will show first (empty for none), and that picture is decoded
-    // at whatever size it has, both on a thread of their own at the caller's
-    // priority. find() may read what the window reads as it is made: that
-    // waits for WaitFound().
-    void PrepareFirst(std::function<QByteArray()> find);
-    // Returns once find() has returned.
-    void WaitFound();
+    // For the start, while the window is being made, on a thread of its own
+    // at the caller's priority: locate() names the folder of the picture the
+    // window will show first, first() that picture in it (each empty for
+    // none), and the picture is decoded at whatever size it has. locate() may
+    // read what the window reads as it is made: that waits for WaitLocated().
+    void PrepareFirst(std::function<QByteArray()> locate, std::function<QByteArray(const QByteArray&)> first);
+    // Returns once locate() has returned.
+    void WaitLocated();
 
     struct Picture {
         QImage full;
@@ -70,7 +70,7 @@ private:
     static Stamp StampOf(const QByteArray& path);
     static std::optional<Ready> Work(const Job& job) noexcept;
     void Run();
-    void RunFirst(const std::function<QByteArray()>& find);
+    void RunFirst(const std::function<QByteArray()>& locate, const std::function<QByteArray(const QByteArray&)>& first);
     void Finish(std::optional<Ready> ready);
 
     std::mutex FMutex;
@@ -80,7 +80,7 @@ private:
     bool FDropInHand = false;     // and its picture is not wanted
     std::optional<Ready> FReady;  // the prepared picture
     bool FQuit = false;
-    bool FFinding = false;        // the first picture's find() has not returned
+    bool FLocating = false;       // the first picture's locate() has not returned
     int FPreparedTaken = 0;
     std::thread FFirst;
     std::thread FWorker;          // last: it starts once the rest is made

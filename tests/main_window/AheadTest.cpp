@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -130,7 +131,9 @@ TEST_F(Ahead, TheStartFindsTheFirstPictureAheadAndTheWindowShowsIt) {
     Write("notes.bmp", 0xFFFFFF);
     game::LaunchMode = game::lmPath;
     game::LaunchPath = FGame;
-    EXPECT_EQ(main_window::TfMain::ExpectedFirstPicture(), PathOf("eq1.bmp"));
+    const QByteArray folder = main_window::TfMain::ExpectedPictureFolder();
+    EXPECT_EQ(folder, QFile::encodeName(PicDir()));
+    EXPECT_EQ(main_window::TfMain::FirstPictureIn(folder), PathOf("eq1.bmp"));
     StartWithFirstAhead();
     EXPECT_EQ(Prepared(), 1);
     EXPECT_EQ(C().iPic->Picture().size(), QSize(400, 300));
@@ -160,7 +163,7 @@ TEST_F(Ahead, TheStartsPictureOutlastsWhatTheFirstActivationSetsUp) {
 // once the first activation is over.
 TEST_F(Ahead, AStartsPictureTheWindowDoesNotShowIsLetGo) {
     Write("shot.bmp", 0xFF0000);
-    StartWithFirstAhead([this] { return PathOf("shot.bmp"); });
+    StartWithFirstAhead(&main_window::TfMain::ExpectedPictureFolder, [this](const QByteArray&) { return PathOf("shot.bmp"); });
     EXPECT_EQ(C().cFile->Count(), 0);
     A().Take(PathOf("shot.bmp"));
     EXPECT_EQ(Prepared(), 0);
@@ -172,14 +175,13 @@ TEST_F(Ahead, NoFolderToFindMeansNoPictureExpectedAndNoQuestion) {
     Write("eq1.bmp", 0xFF0000);
     game::LaunchMode = game::lmDefault;
     game::LaunchPath.clear();
-    EXPECT_TRUE(main_window::TfMain::ExpectedFirstPicture().isEmpty());
+    EXPECT_TRUE(main_window::TfMain::ExpectedPictureFolder().isEmpty());
     EXPECT_TRUE(dialogs.folders.empty());
     game::LaunchMode = game::lmPath;
     game::LaunchPath = FGame + "/nowhere";
-    EXPECT_TRUE(main_window::TfMain::ExpectedFirstPicture().isEmpty());
-    game::LaunchPath = FGame;
+    EXPECT_TRUE(main_window::TfMain::ExpectedPictureFolder().isEmpty());
     QFile::remove(PicDir() + "eq1.bmp");
-    EXPECT_TRUE(main_window::TfMain::ExpectedFirstPicture().isEmpty());  // a folder without pictures
+    EXPECT_TRUE(main_window::TfMain::FirstPictureIn(QFile::encodeName(PicDir())).isEmpty());  // none in it
     EXPECT_TRUE(dialogs.folders.empty());
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -187,7 +189,7 @@ TEST_F(Ahead, NoFolderToFindMeansNoPictureExpectedAndNoQuestion) {
 TEST_F(Ahead, AFirstPictureChangedBeforeItIsShownIsReadAgain) {
     Write("eq1.bmp", 0xFF0000);
     platform::TPictureAhead ahead;
-    ahead.PrepareFirst([this] { return PathOf("eq1.bmp"); });
+    ahead.PrepareFirst([this] { return QFile::encodeName(PicDir()); }, [](const QByteArray& folder) { return folder + "eq1.bmp"; });
     ahead.WaitIdle();
     Write("eq1.bmp", 0xFFFF00);
     Touch("eq1.bmp");
@@ -196,8 +198,28 @@ TEST_F(Ahead, AFirstPictureChangedBeforeItIsShownIsReadAgain) {
     EXPECT_EQ(ColourAt(picture.full), 0xFFFF00u);
 }
 
+// The window waits only for the search that reads the settings, not for
+// the listing of a folder that may hold a million names.
+TEST_F(Ahead, TheWindowWaitsForTheSearchNotForTheListing) {
+    Write("eq1.bmp", 0xFF0000);
+    platform::TPictureAhead ahead;
+    std::promise<void> listed;
+    ahead.PrepareFirst([this] { return QFile::encodeName(PicDir()); },
+                       [go = listed.get_future().share()](const QByteArray& folder) {
+                           go.wait();
+                           return folder + "eq1.bmp";
+                       });
+    auto located = std::async(std::launch::async, [&] { ahead.WaitLocated(); });
+    const bool returned = located.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    listed.set_value();
+    EXPECT_TRUE(returned) << "the wait held on to the listing";
+    ahead.WaitIdle();
+    EXPECT_EQ(ColourAt(ahead.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
+    EXPECT_EQ(ahead.PreparedTaken(), 1);
+}
+
 // A neighbour asked for while the first picture is still being found or
-// decoded waits for it and replaces it; a find that fails leaves the
+// decoded waits for it and replaces it; a search that fails leaves the
 // window to load its picture as it would without one.
 TEST_F(Ahead, WorkAskedForDuringTheFirstReplacesIt) {
     Write("eq1.bmp", 0xFF0000);
@@ -205,14 +227,16 @@ TEST_F(Ahead, WorkAskedForDuringTheFirstReplacesIt) {
     platform::TPictureAhead ahead;
     std::promise<void> asked;
     bool returned = false;
-    ahead.PrepareFirst([&, go = asked.get_future().share()] {
-        go.wait();
-        returned = true;
-        return PathOf("eq1.bmp");
-    });
+    ahead.PrepareFirst(
+        [&, go = asked.get_future().share()] {
+            go.wait();
+            returned = true;
+            return QFile::encodeName(PicDir());
+        },
+        [](const QByteArray& folder) { return folder + "eq1.bmp"; });
     ahead.Prepare(PathOf("eq2.bmp"), QSize(320, 200), {});
     asked.set_value();
-    ahead.WaitFound();
+    ahead.WaitLocated();
     EXPECT_TRUE(returned);
     ahead.WaitIdle();
     EXPECT_EQ(ColourAt(ahead.Take(PathOf("eq2.bmp")).full), 0x00FF00u);
@@ -220,11 +244,18 @@ TEST_F(Ahead, WorkAskedForDuringTheFirstReplacesIt) {
     EXPECT_EQ(ColourAt(ahead.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
     EXPECT_EQ(ahead.PreparedTaken(), 1);  // decoded when asked, not kept from before
 
-    platform::TPictureAhead failing;
-    failing.PrepareFirst([]() -> QByteArray { throw std::runtime_error("no settings"); });
-    failing.WaitFound();
-    EXPECT_EQ(ColourAt(failing.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
-    EXPECT_EQ(failing.PreparedTaken(), 0);
+    for (const bool inLocate : {true, false}) {
+        platform::TPictureAhead failing;
+        failing.PrepareFirst(
+            [&]() -> QByteArray {
+                if (inLocate) throw std::runtime_error("no settings");
+                return QFile::encodeName(PicDir());
+            },
+            [](const QByteArray&) -> QByteArray { throw std::runtime_error("no listing"); });
+        failing.WaitLocated();
+        EXPECT_EQ(ColourAt(failing.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
+        EXPECT_EQ(failing.PreparedTaken(), 0);
+    }
 }
 
 }  // namespace

@@ -48,12 +48,13 @@ void WindowFixture::StartAt(const QString& launchPath) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
 }
 
-void WindowFixture::StartWithFirstAhead(std::function<QByteArray()> find) {
+void WindowFixture::StartWithFirstAhead(std::function<QByteArray()> locate,
+                                        std::function<QByteArray(const QByteArray&)> first) {
     game::LaunchMode = game::lmPath;
     game::LaunchPath = FGame;
     auto ahead = std::make_unique<platform::TPictureAhead>();
-    ahead->PrepareFirst(std::move(find));
-    ahead->WaitFound();
+    ahead->PrepareFirst(std::move(locate), std::move(first));
+    ahead->WaitLocated();
     FWindow = std::make_unique<main_window::TfMain>(std::move(ahead));
     FWindow->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));

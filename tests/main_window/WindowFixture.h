@@ -30,9 +30,11 @@ protected:
     void Start(bool withGameFolder = true);
     // The same with another folder on the command line (a path as bytes carry it).
     void StartAt(const QString& launchPath);
-    // As Start(), with the first picture found (by find) and decoded ahead as
-    // the program's start does.
-    void StartWithFirstAhead(std::function<QByteArray()> find = &main_window::TfMain::ExpectedFirstPicture);
+    // As Start(), with the first picture found and decoded ahead as the
+    // program's start does (or with other searches).
+    void StartWithFirstAhead(
+        std::function<QByteArray()> locate = &main_window::TfMain::ExpectedPictureFolder,
+        std::function<QByteArray(const QByteArray&)> first = &main_window::TfMain::FirstPictureIn);
     void Stop();
 
     main_window::TfMain& W() { return *FWindow; }
