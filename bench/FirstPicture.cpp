@@ -2,7 +2,8 @@
 // of one colour that nothing else on the screen has, and times it from the
 // start until that colour shows on the screen's middle row. Every round is a
 // start of its own: the viewer is ended, and its picture gone from the
-// screen, before the next. Prints the median and the spread in milliseconds.
+// screen, before the next. Prints each time, then the median and the spread,
+// in milliseconds.
 // Usage: bench_first_picture ROUNDS RRGGBB COMMAND [ARGS...]
 #include <algorithm>
 #include <chrono>
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    std::printf("each");
+    for (const double ms : times) std::printf(" %.1f", ms);
+    std::printf("\n");
     std::sort(times.begin(), times.end());
     std::printf("median %.1f ms (from %.1f to %.1f over %d starts)\n", times[times.size() / 2], times.front(),
                 times.back(), rounds);
