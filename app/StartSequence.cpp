@@ -51,7 +51,8 @@ int RunProgram(int argc, char** argv) {
 
     // The toolkit's start is spent mostly waiting on the display and loading
     // libraries: meanwhile other threads read the fonts' configuration and
-    // find and decode the picture the window will open on.
+    // find and decode the picture the window will open on (and once it runs,
+    // open the window's font).
     platform::TFontWarmUp fonts;
     auto ahead = std::make_unique<platform::TPictureAhead>();
     ahead->PrepareFirst(&main_window::TfMain::ExpectedPictureFolder, &main_window::TfMain::FirstPictureIn);
@@ -69,6 +70,7 @@ int RunProgram(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setOrganizationName(QStringLiteral("Tessivar"));
     QApplication::setDesktopFileName(QStringLiteral("net.tessivar.Lumivale"));
+    const platform::TFontOpening font(main_window::TfMain::CompositionFont());
 
     // The search reads the settings, which the window reads as it is made.
     ahead->WaitLocated();

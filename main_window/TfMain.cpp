@@ -17,9 +17,7 @@ namespace main_window {
 
 using platform::Guard;
 
-namespace {
-
-QFont CompositionFont() {
+QFont TfMain::CompositionFont() {
     // "MS Sans Serif" 8 pt is 11 pixels high at 96 dpi; the fixed layout needs
     // exactly that, whatever the desktop's font size.
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -27,8 +25,6 @@ QFont CompositionFont() {
     font.setPixelSize(11);
     return font;
 }
-
-}  // namespace
 
 TfMain::TfMain() : TfMain(std::make_unique<platform::TPictureAhead>()) {}
 

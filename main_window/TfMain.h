@@ -50,6 +50,8 @@ public:
     // show first from a folder (empty for none).
     static QByteArray ExpectedPictureFolder();
     static QByteArray FirstPictureIn(const QByteArray& pictureFolder);
+    // The font every control is drawn in.
+    static QFont CompositionFont();
 
     // The tests' one way to the controls.
     TfMainControls& ControlsForTests() { return *this; }

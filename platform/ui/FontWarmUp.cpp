@@ -1,5 +1,7 @@
 #include "FontWarmUp.h"
 
+#include <QImage>
+#include <QPainter>
 #include <fontconfig/fontconfig.h>
 
 namespace platform {
@@ -13,6 +15,27 @@ TFontWarmUp::TFontWarmUp() {
 }
 
 TFontWarmUp::~TFontWarmUp() {
+    if (FThread.joinable()) FThread.join();
+}
+
+TFontOpening::TFontOpening(const QFont& font) {
+    try {
+        FThread = std::thread([font] {
+            try {
+                // Text drawn into an image is the toolkit's own way to use fonts off its thread.
+                QImage image(64, 16, QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&image);
+                painter.setFont(font);
+                painter.drawText(0, 12, QStringLiteral("Picture"));
+            } catch (...) {
+                // The window's first text does it then, as it would anyway.
+            }
+        });
+    } catch (...) {
+    }
+}
+
+TFontOpening::~TFontOpening() {
     if (FThread.joinable()) FThread.join();
 }
 
