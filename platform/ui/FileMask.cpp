@@ -54,6 +54,10 @@ bool ShownBefore(std::string_view a, std::string_view b) {
 // Calls take(name) for each regular, non-hidden file of folder matching pattern.
 template <typename Take>
 void EachMatchingFile(const std::string& folder, std::string_view pattern, Take take) {
+    // No file's name is empty, so an empty pattern matches none: the list box
+    // has one before it is given its folder, and the folder it would read
+    // then (the one the program was started in) may be a home of thousands.
+    if (pattern.empty()) return;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);
