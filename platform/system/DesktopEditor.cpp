@@ -1,9 +1,9 @@
 #include "DesktopEditor.h"
 
 #include <cstring>
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
 #include <unistd.h>
+
+#include "Gio.h"
 
 namespace platform {
 namespace {
@@ -23,28 +23,28 @@ bool InCategory(const char* categories, const char* wanted) {
     return false;
 }
 
-bool IsEditor(GAppInfo* app, const std::string& ownId) {
-    if (app == nullptr || !G_IS_DESKTOP_APP_INFO(app)) return false;
-    const char* id = g_app_info_get_id(app);
+bool IsEditor(const GioCalls& gio, GAppInfo* app, const std::string& ownId) {
+    if (!gio.IsDesktopApp(app)) return false;
+    const char* id = gio.app_info_get_id(app);
     if (id != nullptr && ownId == id) return false;
-    const char* categories = g_desktop_app_info_get_categories(G_DESKTOP_APP_INFO(app));
+    const char* categories = gio.desktop_app_info_get_categories(reinterpret_cast<GDesktopAppInfo*>(app));
     if (InCategory(categories, "Viewer")) return false;
     return InCategory(categories, "RasterGraphics") || InCategory(categories, "2DGraphics");
 }
 
 // The chosen editor with a reference of its own, or nullptr.
-GAppInfo* FindEditor(const std::string& ownId) {
-    if (GAppInfo* preferred = g_app_info_get_default_for_type(kBitmapType, FALSE)) {
-        if (IsEditor(preferred, ownId)) return preferred;
-        g_object_unref(preferred);
+GAppInfo* FindEditor(const GioCalls& gio, const std::string& ownId) {
+    if (GAppInfo* preferred = gio.app_info_get_default_for_type(kBitmapType, FALSE)) {
+        if (IsEditor(gio, preferred, ownId)) return preferred;
+        gio.object_unref(preferred);
     }
     GAppInfo* chosen = nullptr;
-    GList* recommended = g_app_info_get_recommended_for_type(kBitmapType);
+    GList* recommended = gio.app_info_get_recommended_for_type(kBitmapType);
     for (GList* l = recommended; l != nullptr && chosen == nullptr; l = l->next) {
         auto* app = static_cast<GAppInfo*>(l->data);
-        if (IsEditor(app, ownId)) chosen = G_APP_INFO(g_object_ref(app));
+        if (IsEditor(gio, app, ownId)) chosen = static_cast<GAppInfo*>(gio.object_ref(app));
     }
-    g_list_free_full(recommended, g_object_unref);
+    g_list_free_full(recommended, gio.object_unref);
     return chosen;
 }
 
@@ -58,31 +58,35 @@ void EnterFolder(gpointer folder) {
 }  // namespace
 
 std::string ChooseBitmapEditor(const std::string& ownId) {
-    GAppInfo* editor = FindEditor(ownId);
+    const GioCalls* gio = Gio();
+    if (gio == nullptr) return {};
+    GAppInfo* editor = FindEditor(*gio, ownId);
     if (editor == nullptr) return {};
-    const char* id = g_app_info_get_id(editor);
+    const char* id = gio->app_info_get_id(editor);
     std::string result = id ? id : "";
-    g_object_unref(editor);
+    gio->object_unref(editor);
     return result;
 }
 
 bool LaunchBitmapEditor(const std::string& path, const std::string& folder, const std::string& ownId) {
-    GAppInfo* editor = FindEditor(ownId);
+    const GioCalls* gio = Gio();
+    if (gio == nullptr) return false;
+    GAppInfo* editor = FindEditor(*gio, ownId);
     if (editor == nullptr) return false;
     // A GFile made from the path's bytes keeps them exactly, whatever the
     // locale: GIO turns it back into the same path for %f.
-    GFile* file = g_file_new_for_path(path.c_str());
-    gchar* uri = g_file_get_uri(file);
+    GFile* file = gio->file_new_for_path(path.c_str());
+    gchar* uri = gio->file_get_uri(file);
     GList uris{uri, nullptr, nullptr};
     GError* error = nullptr;
     std::string where = folder;
-    const gboolean started = g_desktop_app_info_launch_uris_as_manager(
-        G_DESKTOP_APP_INFO(editor), &uris, nullptr, G_SPAWN_SEARCH_PATH, EnterFolder, where.data(), nullptr,
-        nullptr, &error);
+    const gboolean started = gio->desktop_app_info_launch_uris_as_manager(
+        reinterpret_cast<GDesktopAppInfo*>(editor), &uris, nullptr, G_SPAWN_SEARCH_PATH, EnterFolder, where.data(),
+        nullptr, nullptr, &error);
     if (error != nullptr) g_error_free(error);
     g_free(uri);
-    g_object_unref(file);
-    g_object_unref(editor);
+    gio->object_unref(file);
+    gio->object_unref(editor);
     return started;
 }
 

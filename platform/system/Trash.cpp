@@ -1,20 +1,23 @@
 #include "Trash.h"
 
-#include <gio/gio.h>
+#include "Gio.h"
 
 namespace platform {
 
 TrashResult MoveToTrash(const std::string& path) {
-    GFile* file = g_file_new_for_path(path.c_str());
+    const GioCalls* gio = Gio();
+    if (gio == nullptr) return TrashResult::Failed;
+    GFile* file = gio->file_new_for_path(path.c_str());
     GError* error = nullptr;
-    const gboolean trashed = g_file_trash(file, nullptr, &error);
+    const gboolean trashed = gio->file_trash(file, nullptr, &error);
     TrashResult result = TrashResult::Trashed;
     if (!trashed) {
-        result = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED) ? TrashResult::NoTrash
-                                                                                                  : TrashResult::Failed;
-        g_error_free(error);
+        result = error != nullptr && g_error_matches(error, gio->io_error_quark(), G_IO_ERROR_NOT_SUPPORTED)
+                     ? TrashResult::NoTrash
+                     : TrashResult::Failed;
+        if (error != nullptr) g_error_free(error);
     }
-    g_object_unref(file);
+    gio->object_unref(file);
     return result;
 }
 

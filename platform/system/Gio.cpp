@@ -1,0 +1,42 @@
+#include "Gio.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+namespace {
+
+template <typename Call>
+bool Resolve(void* library, const char* name, Call& call) {
+    call = reinterpret_cast<Call>(::dlsym(library, name));
+    return call != nullptr;
+}
+
+const GioCalls* Open() {
+    void* library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static GioCalls calls;  // the library stays open for the rest of the run
+    const bool all = Resolve(library, "g_object_ref", calls.object_ref) &&
+                     Resolve(library, "g_object_unref", calls.object_unref) &&
+                     Resolve(library, "g_type_check_instance_is_a", calls.type_check_instance_is_a) &&
+                     Resolve(library, "g_desktop_app_info_get_type", calls.desktop_app_info_get_type) &&
+                     Resolve(library, "g_desktop_app_info_get_categories", calls.desktop_app_info_get_categories) &&
+                     Resolve(library, "g_desktop_app_info_launch_uris_as_manager",
+                             calls.desktop_app_info_launch_uris_as_manager) &&
+                     Resolve(library, "g_app_info_get_id", calls.app_info_get_id) &&
+                     Resolve(library, "g_app_info_get_default_for_type", calls.app_info_get_default_for_type) &&
+                     Resolve(library, "g_app_info_get_recommended_for_type", calls.app_info_get_recommended_for_type) &&
+                     Resolve(library, "g_file_new_for_path", calls.file_new_for_path) &&
+                     Resolve(library, "g_file_get_uri", calls.file_get_uri) &&
+                     Resolve(library, "g_file_trash", calls.file_trash) &&
+                     Resolve(library, "g_io_error_quark", calls.io_error_quark);
+    return all ? &calls : nullptr;
+}
+
+}  // namespace
+
+const GioCalls* Gio() {
+    static const GioCalls* const calls = Open();
+    return calls;
+}
+
+}  // namespace platform
