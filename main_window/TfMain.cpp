@@ -38,20 +38,21 @@ TfMain::TfMain(std::unique_ptr<platform::TPictureAhead> ahead)
 TfMain::~TfMain() = default;
 
 void TfMain::Compose() {
-    setObjectName(QStringLiteral("fMain"));
-    setWindowTitle(QString::fromLatin1(kCaption));
-    // Drawn beside the rest, and given to the window before it first shows.
+    // The lookups and the manager's answer come in while the rest is made;
+    // the glyphs and the icon are set before the window first shows.
+    FThemedGlyphs = std::make_unique<resources::TThemedGlyphs>();
     try {
         FProgramIconImages = std::async(std::launch::async, resources::ProgramIconImages);
     } catch (const std::system_error&) {
         FProgramIconImages = std::async(std::launch::deferred, resources::ProgramIconImages);
     }
+    AskFrameAhead();
+    setObjectName(QStringLiteral("fMain"));
+    setWindowTitle(QString::fromLatin1(kCaption));
     setFont(CompositionFont());
     SetOuterSize({kDesignWidth, kDesignHeight});
     SetPosition(platform::TPosition::DefaultPosOnly);
 
-    // Looked up while the rest is made, and set before the window first shows.
-    FThemedGlyphs = std::make_unique<resources::TThemedGlyphs>();
     std::map<std::string, QWidget*> made;
     for (const ControlSpec& spec : Composition()) {
         QWidget* parent = spec.parent ? made.at(spec.parent) : static_cast<QWidget*>(this);
@@ -215,10 +216,11 @@ void TfMain::Wire() {
     OnResize = [this] { Guard([this] { FormResize(); }); };
     OnActivate = [this] { Guard([this] { FormActivate(); }); };
     OnClose = [this] { Guard([this] { FormClose(); }); };
-    OnShowing = [this] { Guard([this] { SetDrawnAhead(); }); };
     OnFirstShow = [this] {
         Guard([this] {
-            SetDrawnAhead();  // shown some other way than placed
+            // As late as can be and still before the window maps: the toolkit
+            // sends this just before it asks the window system for that.
+            SetDrawnAhead();
             cFile->Reread();
         });
     };

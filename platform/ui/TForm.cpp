@@ -80,9 +80,13 @@ QSize TForm::AdoptFrame(const QMargins& frame) {
     return outer;
 }
 
+void TForm::AskFrameAhead() {
+    if (!FFrameKnown && !FFrameAsked) FFrameAsked = SendFrameExtentsRequest(this);
+}
+
 void TForm::LearnFrameBeforeMapping(const QPoint& at) {
     if (FFrameKnown) return;
-    const std::optional<QMargins> frame = RequestFrameExtents(this);
+    const std::optional<QMargins> frame = FFrameAsked ? AwaitFrameExtents(this) : RequestFrameExtents(this);
     if (!frame || frame->isNull()) return;
     const QSize outer = AdoptFrame(*frame);
     FOuterWanted = outer;
@@ -112,7 +116,6 @@ void TForm::ShowPlaced() {
     // none, the toolkit picks the first control of the tab order, and a
     // screen reader hears that before anything the program opens at once.
     if (FFocusHome != nullptr) FFocusHome->setFocus(Qt::OtherFocusReason);
-    if (OnShowing) OnShowing();
     if (FShowMaximized) {
         Maximise();
     } else {

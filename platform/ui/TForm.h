@@ -29,6 +29,10 @@ public:
     // window manager a request to maximise changes nothing.
     bool Maximized() const;
 
+    // Asks the window manager now for the frame it will draw, so that it
+    // answers while the rest of the window is made; ShowPlaced reads the
+    // answer. Makes the window's native window.
+    void AskFrameAhead();
     // Shows the window for the first time where its placement puts it:
     // centred when asked (or when the stored place is mostly off the
     // screens), maximised when stored so.
@@ -54,8 +58,6 @@ public:
     std::function<void()> OnResize;
     std::function<void()> OnActivate;
     std::function<void()> OnFirstShow;
-    // Last before ShowPlaced maps the window: what the first frame shows is set by then.
-    std::function<void()> OnShowing;
     std::function<void()> OnClose;
 
 signals:
@@ -87,6 +89,7 @@ private:
     bool FActivated = false;
     QMargins FFrame;
     bool FFrameKnown = false;
+    bool FFrameAsked = false;  // the manager was asked for it ahead
     QSize FOuterWanted;  // the outer size last asked for
     QSize FClientAsked;  // and the client size asked for it
     std::optional<QPoint> FHeldPlace;

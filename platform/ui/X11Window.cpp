@@ -84,13 +84,13 @@ std::optional<bool> WindowSystemMaximised(const QWidget* window) {
     return v && h;
 }
 
-std::optional<QMargins> RequestFrameExtents(const QWidget* window) {
+bool SendFrameExtentsRequest(const QWidget* window) {
     xcb_connection_t* c = Connection();
-    if (c == nullptr || !ManagerRuns(c)) return std::nullopt;
+    if (c == nullptr || !ManagerRuns(c)) return false;
     const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     const std::vector<std::uint32_t> supported = Property(c, Root(c), Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
     if (request == XCB_ATOM_NONE || std::find(supported.begin(), supported.end(), request) == supported.end())
-        return std::nullopt;
+        return false;
     const auto id = xcb_window_t(window->winId());
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -100,6 +100,10 @@ std::optional<QMargins> RequestFrameExtents(const QWidget* window) {
     xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
+    return true;
+}
+
+std::optional<QMargins> AwaitFrameExtents(const QWidget* window) {
     // The answer is a property the manager sets; asking for it is a round
     // trip that leaves the toolkit's events where they are. A manager that
     // is slow to answer costs at most the bound, and the frame is then learnt
@@ -110,6 +114,11 @@ std::optional<QMargins> RequestFrameExtents(const QWidget* window) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
+}
+
+std::optional<QMargins> RequestFrameExtents(const QWidget* window) {
+    if (!SendFrameExtentsRequest(window)) return std::nullopt;
+    return AwaitFrameExtents(window);
 }
 
 std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message) {

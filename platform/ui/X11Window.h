@@ -26,6 +26,10 @@ std::optional<QMargins> FrameExtents(const QWidget* window);
 // have its outer size. Waits a short while for the answer; empty when this is
 // not X11, the manager does not offer the request, or it did not answer.
 std::optional<QMargins> RequestFrameExtents(const QWidget* window);
+// The same in two steps, so that the manager answers while the window is
+// made: the request (false where there is none to send), then the wait.
+bool SendFrameExtentsRequest(const QWidget* window);
+std::optional<QMargins> AwaitFrameExtents(const QWidget* window);
 
 // Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK).
 // False when this is not X11.
