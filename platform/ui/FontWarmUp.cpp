@@ -32,6 +32,7 @@ TFontOpening::TFontOpening(const QFont& font) {
             }
         });
     } catch (...) {
+        // No thread to spare: the same.
     }
 }
 
