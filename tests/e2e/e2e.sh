@@ -524,6 +524,9 @@ pids+=("$!")
 start -p "$work/drag"
 if main_window && wait_for has_window '^Drop target$'; then
   geometry "$wid"
+  # The pointer's moves are not waited for by the window: a drag begun while
+  # its first activation still runs would be read as a burst, after the fact.
+  check "first picture shown" 'wait_for view_colour_is 10 10 FF0000'
   # The second entry of the list (8,44 in the window, 16 pixels a row), dragged onto the target.
   xdotool mousemove --sync $((X + 40)) $((Y + 44 + 16 + 8)) mousedown 1
   for step in 1 2 3 4 5 6 7 8; do xdotool mousemove --sync $((X + 40 + step * 100)) $((Y + 60 + step * 40)); done
