@@ -1,5 +1,6 @@
 // A window that takes drops and prints each dropped URL on a line of its own,
-// as a file manager or a chat would receive them. For the end-to-end suite.
+// as a file manager or a chat would receive them, and "entered" on standard
+// error when a drag of URLs comes in. For the end-to-end suite.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -19,7 +20,12 @@ public:
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override {
-        if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+        if (!e->mimeData()->hasUrls()) return;
+        e->acceptProposedAction();
+        // The suite waits for this before it lets go: a drop let go of before
+        // the target has said it takes it is no drop.
+        std::fprintf(stderr, "entered\n");
+        std::fflush(stderr);
     }
     void dropEvent(QDropEvent* e) override {
         for (const QUrl& url : e->mimeData()->urls()) std::printf("%s\n", url.toEncoded().constData());

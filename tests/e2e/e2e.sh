@@ -519,7 +519,7 @@ end_scenario
 scenario="drag a screenshot out"
 fresh_user drag
 make_game "$work/drag" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
-"$DROPTARGET" >"$work/dropped" 2>/dev/null &
+"$DROPTARGET" >"$work/dropped" 2>"$work/entered" &
 pids+=("$!")
 start -p "$work/drag"
 if main_window && wait_for has_window '^Drop target$'; then
@@ -531,7 +531,9 @@ if main_window && wait_for has_window '^Drop target$'; then
   xdotool mousemove --sync $((X + 40)) $((Y + 44 + 16 + 8)) mousedown 1
   for step in 1 2 3 4 5 6 7 8; do xdotool mousemove --sync $((X + 40 + step * 100)) $((Y + 60 + step * 40)); done
   xdotool mousemove --sync 1050 400
-  xdotool mousemove --sync 1052 402 mouseup 1
+  check "the drag reaches the target" 'wait_for grep -qx entered "$work/entered"'
+  xdotool mousemove --sync 1052 402
+  xdotool mousemove --sync 1054 404 mouseup 1
   check "the target gets the file's URI" 'wait_for grep -qx "file://$work/drag/Screenshots/eq2.bmp" "$work/dropped"'
   stop
 else
