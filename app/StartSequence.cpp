@@ -53,7 +53,7 @@ int RunProgram(int argc, char** argv) {
     // libraries: meanwhile other threads read the fonts' configuration and
     // find and decode the picture the window will open on (and once it runs,
     // open the window's font).
-    platform::TFontWarmUp fonts;
+    const std::future<void> fontConfiguration = platform::LoadFontConfiguration();
     auto ahead = std::make_unique<platform::TPictureAhead>();
     ahead->PrepareFirst(&main_window::TfMain::ExpectedPictureFolder, &main_window::TfMain::FirstPictureIn);
 
@@ -70,7 +70,7 @@ int RunProgram(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setOrganizationName(QStringLiteral("Tessivar"));
     QApplication::setDesktopFileName(QStringLiteral("net.tessivar.Lumivale"));
-    const platform::TFontOpening font(main_window::TfMain::CompositionFont());
+    const std::future<void> font = platform::OpenFont(main_window::TfMain::CompositionFont());
 
     // The search reads the settings, which the window reads as it is made.
     ahead->WaitLocated();

@@ -1,9 +1,7 @@
 #include "TfMain.h"
 
 #include <QApplication>
-#include <future>
 #include <map>
-#include <system_error>
 #include <string>
 
 #include "Composition.h"
@@ -40,12 +38,8 @@ TfMain::~TfMain() = default;
 void TfMain::Compose() {
     // The lookups and the manager's answer come in while the rest is made;
     // the glyphs and the icon are set before the window first shows.
-    FThemedGlyphs = std::make_unique<resources::TThemedGlyphs>();
-    try {
-        FProgramIconImages = std::async(std::launch::async, resources::ProgramIconImages);
-    } catch (const std::system_error&) {
-        FProgramIconImages = std::async(std::launch::deferred, resources::ProgramIconImages);
-    }
+    FThemedGlyphs = resources::LookUpThemedGlyphs();
+    FProgramIconImages = resources::DrawProgramIconImages();
     AskFrameAhead();
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -279,19 +273,22 @@ void TfMain::changeEvent(QEvent* e) {
     TForm::changeEvent(e);
     // While the theme's lookup runs the theme is its alone: the glyphs are
     // drawn with the palette of the moment they are set.
-    if (e->type() == QEvent::PaletteChange && !FThemedGlyphs) SetGlyphs();
+    if (e->type() == QEvent::PaletteChange && !FThemedGlyphs.valid()) SetGlyphs();
 }
 
 void TfMain::SetDrawnAhead() {
     if (FProgramIconImages.valid()) setWindowIcon(resources::ProgramIcon(FProgramIconImages.get()));
-    if (FThemedGlyphs) SetGlyphs();
+    if (FThemedGlyphs.valid()) SetGlyphs();
 }
 
 void TfMain::SetGlyphs() {
-    for (auto [button, glyph] : FGlyphs)
-        button->setIcon(FThemedGlyphs ? resources::Glyph(glyph, palette(), FThemedGlyphs->Icon(glyph))
-                                      : resources::Glyph(glyph, palette()));
-    FThemedGlyphs.reset();
+    if (FThemedGlyphs.valid()) {
+        const resources::ThemedIcons themed = FThemedGlyphs.get();
+        for (auto [button, glyph] : FGlyphs)
+            button->setIcon(resources::Glyph(glyph, palette(), themed[std::size_t(glyph)]));
+        return;
+    }
+    for (auto [button, glyph] : FGlyphs) button->setIcon(resources::Glyph(glyph, palette()));
 }
 
 int TfMain::PictureWidth() const { return iPic->Picture().width(); }

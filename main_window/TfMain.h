@@ -135,7 +135,7 @@ private:
     // Each button's glyph, drawn anew when the palette changes.
     std::vector<std::pair<QPushButton*, resources::TGlyph>> FGlyphs;
     // The theme's icons for them, until they are set.
-    std::unique_ptr<resources::TThemedGlyphs> FThemedGlyphs;
+    std::future<resources::ThemedIcons> FThemedGlyphs;
     void SetGlyphs();
     // The program icon's pictures, until they are set.
     std::future<std::vector<QImage>> FProgramIconImages;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <system_error>
 
 namespace resources {
 namespace {
@@ -138,6 +139,14 @@ std::vector<QImage> ProgramIconImages() {
         images.push_back(std::move(image));
     }
     return images;
+}
+
+std::future<std::vector<QImage>> DrawProgramIconImages() {
+    try {
+        return std::async(std::launch::async, ProgramIconImages);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, ProgramIconImages);
+    }
 }
 
 QIcon ProgramIcon(const std::vector<QImage>& images) {

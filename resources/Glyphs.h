@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QString>
+#include <future>
 #include <vector>
 
 namespace resources {
@@ -20,8 +21,11 @@ QIcon Glyph(TGlyph glyph, const QPalette& palette, const QIcon& themed);
 // The theme's icon for a glyph, null where the theme has none.
 QIcon ThemeIcon(TGlyph glyph);
 QIcon ProgramIcon();
-// The program icon's pictures, drawn on any thread; and the icon made of them.
+// The program icon's pictures, drawn on any thread; the same drawn on a
+// thread of its own (or at the future's get, with none to be had); and the
+// icon made of them.
 std::vector<QImage> ProgramIconImages();
+std::future<std::vector<QImage>> DrawProgramIconImages();
 QIcon ProgramIcon(const std::vector<QImage>& images);
 // Our own picture of a glyph, as used where the theme has none.
 QIcon FallbackGlyph(TGlyph glyph, const QPalette& palette);

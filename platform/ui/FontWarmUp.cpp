@@ -3,41 +3,35 @@
 #include <QImage>
 #include <QPainter>
 #include <fontconfig/fontconfig.h>
+#include <system_error>
 
 namespace platform {
+namespace {
 
-TFontWarmUp::TFontWarmUp() {
+// A failure stays in the future, which no one asks: the toolkit meets it then.
+template <typename Work>
+std::future<void> Beside(Work work) {
     try {
-        FThread = std::thread([] { FcInit(); });
-    } catch (...) {
-        // No thread to spare: the toolkit loads it when it first needs it, as it would anyway.
+        return std::async(std::launch::async, std::move(work));
+    } catch (const std::system_error&) {
+        return {};
     }
 }
 
-TFontWarmUp::~TFontWarmUp() {
-    if (FThread.joinable()) FThread.join();
+}  // namespace
+
+std::future<void> LoadFontConfiguration() {
+    return Beside([] { FcInit(); });
 }
 
-TFontOpening::TFontOpening(const QFont& font) {
-    try {
-        FThread = std::thread([font] {
-            try {
-                // Text drawn into an image is the toolkit's own way to use fonts off its thread.
-                QImage image(64, 16, QImage::Format_ARGB32_Premultiplied);
-                QPainter painter(&image);
-                painter.setFont(font);
-                painter.drawText(0, 12, QStringLiteral("Picture"));
-            } catch (...) {
-                // The window's first text does it then, as it would anyway.
-            }
-        });
-    } catch (...) {
-        // No thread to spare: the same.
-    }
-}
-
-TFontOpening::~TFontOpening() {
-    if (FThread.joinable()) FThread.join();
+std::future<void> OpenFont(const QFont& font) {
+    return Beside([font] {
+        // Text drawn into an image is the toolkit's own way to use fonts off its thread.
+        QImage image(64, 16, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(0, 12, QStringLiteral("Picture"));
+    });
 }
 
 }  // namespace platform
