@@ -87,7 +87,11 @@ std::string Rle8File(int width, int height) {
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-        if (!r.error_occurred) FTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+        if (!r.error_occurred) {
+            FTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+            // In nanoseconds whatever the unit shown, as the real times are kept.
+            FCpuTimes[r.benchmark_name()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+        }
 }
 
 void RatioReporter::PrintRatios(const std::string& ours, const std::string& title) const {
@@ -104,6 +108,15 @@ void RatioReporter::PrintRatios(const std::string& ours, const std::string& titl
             std::printf("    %-24s %8.2f\n", name.substr(0, name.size() - g.size()).c_str(), t / base->second);
         }
     }
+}
+
+void RatioReporter::PrintCpuTo(const std::string& prefix, const std::string& baseline, const std::string& title) const {
+    const auto base = FCpuTimes.find(baseline);
+    if (base == FCpuTimes.end()) return;
+    std::printf("\n%s (CPU of each, and divided by the CPU of %s)\n", title.c_str(), baseline.c_str());
+    for (const auto& [name, t] : FCpuTimes)
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            std::printf("    %-40s %8.3f ms %10.5f\n", name.c_str(), t / 1e6, t / base->second);
 }
 
 void RatioReporter::PrintRatiosTo(const std::string& baseline, const std::string& title) const {

@@ -32,8 +32,13 @@ public:
     // benchmark named baseline.
     void PrintRatiosTo(const std::string& baseline, const std::string& title) const;
 
+    // Prints the CPU time of each benchmark whose name starts with prefix, in
+    // milliseconds and against the CPU time of the one named baseline.
+    void PrintCpuTo(const std::string& prefix, const std::string& baseline, const std::string& title) const;
+
 private:
     std::map<std::string, double> FTimes;  // by full name, in nanoseconds
+    std::map<std::string, double> FCpuTimes;
 };
 
 }  // namespace bench

@@ -188,26 +188,38 @@ void FillList(benchmark::State& state, int matching) {
 }
 
 // From a screenshot written into the folder to its name in the list, as the
-// program follows the folder: the watch's quiet moment, then one reading.
-void FollowNewFile(benchmark::State& state) {
-    const QString folder = QString::fromStdString(BigFolder(100000));
+// program follows the folder: the watch's quiet moment, then the change. With
+// the process's CPU time measured, what an arrival costs the program (its
+// quiet moment is idle) beside what filling the list from the folder costs.
+void FollowNewFile(benchmark::State& state, int matching, const char* arriving) {
+    const std::string folder = BigFolder(matching);
     platform::TFileListBox list(nullptr);
-    list.SetMaskQuietly(folder + "/eq*.bmp");
+    list.resize(200, 400);
+    list.show();  // a shown list lays its rows out, as the window's does
+    list.SetMaskQuietly(QString::fromStdString(folder) + "/eq*.bmp");
     list.Reread();
-    platform::TFolderWatch watch;
-    watch.Watch(BigFolder(100000));
-    QObject::connect(&watch, &platform::TFolderWatch::Changed, &list, [&] { list.Refresh(); });
-    const std::string added = BigFolder(100000) + "/eq9999999.bmp";
+    QCoreApplication::processEvents();
+    platform::FolderWatch watch;
+    watch.Watch(folder);
+    list.BeingWritten = [&](std::string_view name) { return watch.BeingWritten(name); };
+    QObject::connect(&watch, &platform::FolderWatch::Changed, &list, [&] {
+        const platform::FolderWatch::Changes changes = watch.Take();
+        list.Follow(changes.names, changes.whole);
+    });
+    const std::string added = folder + "/" + arriving;
     for (auto _ : state) {
         const int before = list.Count();
         const int fd = ::open(added.c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0) ::close(fd);
         while (list.Count() == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();  // the rows' layout
         state.PauseTiming();
         ::unlink(added.c_str());
         while (list.Count() != before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    state.SetLabel(std::to_string(list.Count()) + " names, " + arriving);
 }
 
 void ListFloor(benchmark::State& state, int matching) {
@@ -248,7 +260,18 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("fill_list" + group).c_str(), FillList, matching)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("floor" + group).c_str(), ListFloor, matching)->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("follow_new_file/110000", FollowNewFile)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("follow_new_file/110000", FollowNewFile, 100000, "eq9999999.bmp")
+        ->Unit(benchmark::kMillisecond);
+    // The CPU a change costs where a change is cheapest and dearest: a new
+    // screenshot sorts last; a name that sorts first moves every other.
+    benchmark::RegisterBenchmark("follow_cpu_last/1100000", FollowNewFile, 1000000, "eq9999999.bmp")
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("follow_cpu_first/1100000", FollowNewFile, 1000000, "eq!.bmp")
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->Iterations(20);
     benchmark::RegisterBenchmark("memory_of_a_walk/50x3840x2160", MemoryOfAWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
@@ -256,5 +279,6 @@ int main(int argc, char** argv) {
     reporter.PrintRatios("next", "Next on a screenshot");
     reporter.PrintRatiosTo("next/640x360", "Next against the fixed cost of a Next between small pictures");
     reporter.PrintRatios("floor", "Filling the list");
+    reporter.PrintCpuTo("follow_cpu", "fill_list/1100000", "A change followed in a folder of a million names");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "CommandRules.h"
 
+#include "platform/ui/FileMask.h"
+
 namespace main_window {
 
 CommandStates CommandsFor(int selection, int count, bool viewAllowed) {
@@ -24,6 +26,11 @@ std::optional<int> StepTarget(Step step, int selection, int count) {
             return selection >= 0 && selection < count - 1 ? std::optional(count - 1) : std::nullopt;
     }
     return std::nullopt;
+}
+
+int TravelBetween(std::string_view shown, std::string_view selected, int travel) {
+    if (shown.empty() || selected.empty() || shown == selected) return travel;
+    return platform::SortsBefore(shown, selected) ? 1 : -1;
 }
 
 }  // namespace main_window

@@ -3,6 +3,7 @@
 // four navigation commands moves the selection. No widgets: the handlers ask,
 // and set the controls from the answer.
 #include <optional>
+#include <string_view>
 
 namespace main_window {
 
@@ -20,5 +21,10 @@ enum class Step { First, Back, Next, Last };
 // The selection the step leads to; empty when the step does nothing (not
 // even a reload).
 std::optional<int> StepTarget(Step step, int selection, int count);
+
+// The way the user travels, 1 down the list and -1 up, from the name shown to
+// the name now selected; travel as it was when either is none or they are the
+// same. Names, not places: a live list moves the places under both.
+int TravelBetween(std::string_view shown, std::string_view selected, int travel);
 
 }  // namespace main_window

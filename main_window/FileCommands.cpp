@@ -7,6 +7,8 @@
 #include "TfMain.h"
 #include "game/FileTransfer.h"
 #include "game/ShellRun.h"
+#include "platform/system/PathBytes.h"
+#include "platform/system/RegularFile.h"
 #include "platform/ui/Dialogs.h"
 
 namespace main_window {
@@ -17,9 +19,17 @@ void TfMain::RereadAndSelect(int index) {
     cFileChange();
 }
 
+bool TfMain::IsPictureFile(int index) {
+    if (platform::IsFileCommandTarget(platform::PathToBytes(FPicDir).toStdString(), cFile->ItemName(index).toStdString()))
+        return true;
+    Status->SetSimpleText(QStringLiteral(" Nothing done: the selected entry is not a file in the picture folder."),
+                          platform::TStatusBar::Kind::Alert);
+    return false;
+}
+
 void TfMain::bDeleteClick() {
     const int i = cFile->ItemIndex();
-    if (i < 0) return;
+    if (i < 0 || !IsPictureFile(i)) return;
     platform::MessageRequest ask;
     ask.owner = this;
     ask.caption = QStringLiteral("Confirm");
@@ -30,9 +40,12 @@ void TfMain::bDeleteClick() {
     ask.escapeButton = platform::TMsgButton::No;
     ask.centreOnScreen = true;
     if (platform::Dialogs().Message(ask) != platform::TMsgButton::Yes) return;
+    // The box waited for the user and the live list went on: the selection is
+    // still the same name, perhaps at another place, perhaps no file now.
+    const int now = cFile->ItemIndex();
     // Into the Trash: a confirmed delete stays undoable.
-    game::TrashFile(PicturePath(i));
-    RereadAndSelect(i);
+    if (IsPictureFile(now)) game::TrashFile(PicturePath(now));
+    RereadAndSelect(now);
 }
 
 QByteArray TfMain::ChooseTarget(const QString& title, int index) {
@@ -51,24 +64,26 @@ QByteArray TfMain::ChooseTarget(const QString& title, int index) {
 
 void TfMain::bCopyClick() {
     const int i = cFile->ItemIndex();
-    if (i < 0) return;
+    if (i < 0 || !IsPictureFile(i)) return;
     const QByteArray target = ChooseTarget(QStringLiteral("Copy to"), i);
     if (target.isEmpty()) return;
-    game::CopyFileTo(PicturePath(i), target, game::IfTargetExists::Replace);
+    const int now = cFile->ItemIndex();  // the same name, as after Delete's question
+    if (IsPictureFile(now)) game::CopyFileTo(PicturePath(now), target, game::IfTargetExists::Replace);
 }
 
 void TfMain::bMoveClick() {
     const int i = cFile->ItemIndex();
-    if (i < 0) return;
+    if (i < 0 || !IsPictureFile(i)) return;
     const QByteArray target = ChooseTarget(QStringLiteral("Move to"), i);
     if (target.isEmpty()) return;
-    game::MoveFileTo(PicturePath(i), target);
-    RereadAndSelect(i);
+    const int now = cFile->ItemIndex();  // the same name, as after Delete's question
+    if (IsPictureFile(now)) game::MoveFileTo(PicturePath(now), target);
+    RereadAndSelect(now);
 }
 
 void TfMain::bEditClick() {
     const int i = cFile->ItemIndex();
-    if (i < 0) return;
+    if (i < 0 || !IsPictureFile(i)) return;
     // The editor runs in FPicDir, so a relative path would name another file there.
     game::ShellRun(QStringLiteral("edit"), AbsolutePicturePath(i), FPicDir);
 }

@@ -101,7 +101,7 @@ void TfMain::FormActivate() {
             iPic->ScaleForView();
         }
         FFirstActivate = false;
-        if (FShownIndex < 0) FAhead->Drop();  // the start's picture, if any, was not the one listed
+        if (FShownName.isEmpty()) FAhead->Drop();  // the start's picture, if any, was not the one listed
     }
     cFile->update();
     cFile->setFocus();

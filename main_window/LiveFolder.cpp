@@ -1,4 +1,4 @@
-// Beyond the window's design: the picture folder is watched while the
+// Beyond the window's design: the picture folder is followed while the
 // program runs, so a screenshot the game writes shows in the list at once,
 // and one another program removes leaves it. Nothing else changes: the
 // selection, the shown picture, the scroll positions and the commands stay
@@ -14,18 +14,18 @@ namespace main_window {
 
 void TfMain::WatchPictureFolder() {
     if (FWatch == nullptr) {
-        FWatch = new platform::TFolderWatch(this);
-        connect(FWatch, &platform::TFolderWatch::Changed, this, [this] { platform::Guard([this] { FolderChanged(); }); });
+        FWatch = new platform::FolderWatch(this);
+        connect(FWatch, &platform::FolderWatch::Changed, this, [this] { platform::Guard([this] { FolderChanged(); }); });
+        cFile->BeingWritten = [this](std::string_view name) { return FWatch->BeingWritten(name); };
     }
-    FWatch->Watch(platform::PathToBytes(FPicDir).toStdString());
+    if (FWatch->Watch(platform::PathToBytes(FPicDir).toStdString()) == platform::FolderWatch::Mode::Polling)
+        Status->SetSimpleText(QStringLiteral(" The system's file watches are all in use: the list looks at the "
+                                             "folder once a second."));
 }
 
 void TfMain::FolderChanged() {
-    if (FWatch->AnyBeingWritten()) {
-        cFile->Refresh([this](std::string_view name) { return FWatch->BeingWritten(name); });
-    } else {
-        cFile->Refresh();
-    }
+    const platform::FolderWatch::Changes changes = FWatch->Take();
+    cFile->Follow(changes.names, changes.whole);
     const CommandStates allowed = CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled());
     const std::tuple<QPushButton*, QAction*, bool> steps[] = {{bFirst, First1, allowed.first},
                                                               {bBack, Back1, allowed.back},

@@ -23,7 +23,7 @@ void TfMain::cFileChange() {
     const int i = cFile->ItemIndex();
     if (i < 0) {
         Panel1->SetCaption(QStringLiteral("No Image Selected"));
-        FShownIndex = -1;
+        FShownName.clear();
         iPic->hide();
         Label1->SetCaption(QStringLiteral("&Picture:"));
         Label2->SetCaption(QStringLiteral("Preview:"));
@@ -33,11 +33,12 @@ void TfMain::cFileChange() {
         // read leaves the previous one showing under an empty caption.
         Panel1->SetCaption(QString());
         iPic->show();
-        if (FShownIndex >= 0 && i != FShownIndex) FTravel = i > FShownIndex ? 1 : -1;
-        FShownIndex = -1;
+        const QByteArray name = cFile->ItemName(i);
+        FTravel = TravelBetween(FShownName.toStdString(), name.toStdString(), FTravel);
+        FShownName.clear();
         platform::TPictureAhead::Picture picture = FAhead->Take(PicturePath(i));
         iPic->SetPicture(std::move(picture.full), std::move(picture.scaled));
-        FShownIndex = i;
+        FShownName = name;
         UpdatePreview();
         pHScroll->SetMax(PictureWidth());
         pVScroll->SetMax(PictureHeight());
@@ -54,7 +55,7 @@ void TfMain::cFileChange() {
                                                          {Copyto1, bCopy}, {Moveto1, bMove}, {Delete1, bDelete}};
     for (auto [item, button] : mirrors) item->setEnabled(button->isEnabled());
     FormResize();
-    PrepareNeighbour(FShownIndex == i ? i : -1);
+    PrepareNeighbour(i >= 0 && FShownName == cFile->ItemName(i) ? i : -1);
 }
 
 void TfMain::PrepareNeighbour(int shown) {

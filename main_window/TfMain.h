@@ -109,6 +109,8 @@ private:
     int PictureHeight() const;
     bool Fits() const;
     void RereadAndSelect(int index);
+    // Whether the file commands may act on entry index; says why not in the status line.
+    bool IsPictureFile(int index);
     // Beyond the window's design: a viewer's keys.
     void WireViewerKeys();
     void CopyPicture();
@@ -143,10 +145,10 @@ private:
     void SetDrawnAhead();
     QPoint FWheelRest;  // wheel turns short of a notch, kept for the next turn
 
-    platform::TFolderWatch* FWatch = nullptr;  // the picture folder, once it is known
+    platform::FolderWatch* FWatch = nullptr;  // the picture folder, once it is known
     std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
     std::unique_ptr<platform::TPictureAhead> FAhead;
-    int FShownIndex = -1;  // the entry whose picture is shown
+    QByteArray FShownName;  // the entry whose picture is shown, by its name: places move in a live list
     int FTravel = 1;       // the way the user last stepped: 1 down the list, -1 up
 
     bool FFirstActivate = true;

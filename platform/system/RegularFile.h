@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -15,6 +16,11 @@ namespace platform {
 // EINVAL for a file that is not regular). The descriptor blocks as usual and
 // is closed on exec. st, when given, receives the open file's status.
 int OpenRegularFile(const char* path, struct stat* st = nullptr);
+
+// Whether name is a file of folder that a file command may act on: a plain
+// name (not empty, no "/", not "." or ".."), and a regular file there or a
+// symbolic link to one. A folder is never that, whatever it is called.
+bool IsFileCommandTarget(const std::string& folder, std::string_view name);
 
 // Fills into with up to size bytes from fd, at offset or (offset < 0) from
 // the current position, going on after short reads and interruptions. The

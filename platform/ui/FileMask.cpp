@@ -44,12 +44,12 @@ bool MatchesMask(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
-namespace {
-
-bool ShownBefore(std::string_view a, std::string_view b) {
+bool SortsBefore(std::string_view a, std::string_view b) {
     const int c = CompareFolded(a, b);
     return c != 0 ? c < 0 : a < b;
 }
+
+namespace {
 
 // Calls take(name) for each regular, non-hidden file of folder matching pattern.
 template <typename Take>
@@ -78,7 +78,7 @@ void EachMatchingFile(const std::string& folder, std::string_view pattern, Take 
 }  // namespace
 
 void SortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return ShownBefore(a, b); });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return SortsBefore(a, b); });
 }
 
 std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view pattern) {
@@ -140,7 +140,7 @@ NameList NameList::Sorted() const {
     std::sort(keys, keys + size(), [this](const SortKey& a, const SortKey& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
-        return ShownBefore((*this)[a.index], (*this)[b.index]);
+        return SortsBefore((*this)[a.index], (*this)[b.index]);
     });
     NameList out;
     out.bytes_.reserve(bytes_.size());
@@ -149,14 +149,36 @@ NameList NameList::Sorted() const {
     return out;
 }
 
-std::size_t NameList::Find(std::string_view name) const {
+std::size_t NameList::LowerBound(std::string_view name) const {
     // Sorted lists are searched by halves; the order is the list's own.
     std::size_t lo = 0, hi = size();
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        if (ShownBefore((*this)[mid], name)) lo = mid + 1; else hi = mid;
+        if (SortsBefore((*this)[mid], name)) lo = mid + 1; else hi = mid;
     }
-    return lo < size() && (*this)[lo] == name ? lo : size();
+    return lo;
+}
+
+std::size_t NameList::Find(std::string_view name) const {
+    const std::size_t at = LowerBound(name);
+    return at < size() && (*this)[at] == name ? at : size();
+}
+
+void NameList::Insert(std::size_t at, std::string_view name) {
+    if (starts_.empty()) starts_.push_back(0);
+    const std::uint32_t offset = starts_[at];
+    bytes_.insert(offset, name);
+    starts_.insert(starts_.begin() + std::ptrdiff_t(at) + 1, offset);
+    const auto length = std::uint32_t(name.size());
+    for (std::size_t i = at + 1; i < starts_.size(); ++i) starts_[i] += length;
+}
+
+void NameList::Erase(std::size_t at) {
+    const std::uint32_t offset = starts_[at];
+    const std::uint32_t length = starts_[at + 1] - offset;
+    bytes_.erase(offset, length);
+    starts_.erase(starts_.begin() + std::ptrdiff_t(at) + 1);
+    for (std::size_t i = at + 1; i < starts_.size(); ++i) starts_[i] -= length;
 }
 
 NameList ListMatchingNames(const std::string& folder, std::string_view pattern) {
@@ -168,7 +190,7 @@ NameList ListMatchingNames(const std::string& folder, std::string_view pattern) 
 std::string FirstMatchingName(const std::string& folder, std::string_view pattern) {
     std::string first;
     EachMatchingFile(folder, pattern, [&](std::string_view name) {
-        if (first.empty() || ShownBefore(name, first)) first = name;
+        if (first.empty() || SortsBefore(name, first)) first = name;
     });
     return first;
 }

@@ -10,6 +10,9 @@ namespace platform {
 
 bool MatchesMask(std::string_view name, std::string_view pattern);
 
+// The list's order: without regard to case, names equal but for case in byte order.
+bool SortsBefore(std::string_view a, std::string_view b);
+
 // The regular, non-hidden files of folder whose names match pattern, sorted
 // without regard to case (names equal but for case in byte order).
 std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view pattern);
@@ -34,6 +37,12 @@ public:
     // Sorted as the list shows them.
     NameList Sorted() const;
     std::size_t Find(std::string_view name) const;  // size() when absent
+    // Where name is or would go in a sorted list.
+    std::size_t LowerBound(std::string_view name) const;
+    // A name put in or taken out in place: the cost is the names after it,
+    // none at all at the end, where a new screenshot goes.
+    void Insert(std::size_t at, std::string_view name);
+    void Erase(std::size_t at);
 
 private:
     std::string bytes_;

@@ -19,6 +19,16 @@ public:
         names_ = std::move(names);
         endResetModel();
     }
+    void Insert(std::size_t row, std::string_view name) {
+        beginInsertRows({}, int(row), int(row));
+        names_.Insert(row, name);
+        endInsertRows();
+    }
+    void Remove(std::size_t row) {
+        beginRemoveRows({}, int(row), int(row));
+        names_.Erase(row);
+        endRemoveRows();
+    }
     // The name as shown: decoded, with replacement characters where it is not text.
     QString Shown(int row) const {
         const std::string_view n = names_[std::size_t(row)];

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <QMimeData>
+#include <sys/stat.h>
 
 #include "../system/PathBytes.h"
 #include "Accessibility.h"
@@ -76,43 +77,88 @@ QString TFileListBox::Folder() const {
     return slash < 0 ? QStringLiteral(".") : FMask.left(slash == 0 ? 1 : slash);
 }
 
-void TFileListBox::Refresh(const std::function<bool(std::string_view name)>& skip) {
+QString TFileListBox::Pattern() const {
     const qsizetype slash = FMask.lastIndexOf(u'/');
-    const QString pattern = slash < 0 ? FMask : FMask.mid(slash + 1);
-    NameList found = ListMatchingNames(PathToBytes(Folder()).toStdString(), pattern.toStdString());
-    const NameList& old = FModel.Names();
-    const std::string selected = FIndex >= 0 ? std::string(old[std::size_t(FIndex)]) : std::string();
-    const bool keepSelected = FIndex >= 0 && found.Find(selected) == found.size();
-    NameList now;
-    if (skip) {
-        // Leaving names out keeps the order.
-        for (std::size_t i = 0; i < found.size(); ++i)
-            if (!skip(found[i])) now.push_back(found[i]);
-    } else {
-        now = std::move(found);
-    }
-    if (keepSelected) {
-        // The shown one, gone from the folder, stays listed in its place.
-        now.push_back(selected);
-        now = now.Sorted();
-    }
-    if (now == old) return;
+    return slash < 0 ? FMask : FMask.mid(slash + 1);
+}
+
+NameList TFileListBox::ReadFolder() const {
+    NameList found = ListMatchingNames(PathToBytes(Folder()).toStdString(), Pattern().toStdString());
+    if (!BeingWritten) return found;
+    NameList finished;  // leaving names out keeps the order
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (!BeingWritten(found[i])) finished.push_back(found[i]);
+    return finished;
+}
+
+bool TFileListBox::Listed(std::string_view name) const {
+    if (name.empty() || name.front() == '.' || name.find('/') != std::string_view::npos) return false;
+    if (!MatchesMask(name, Pattern().toStdString())) return false;
+    if (BeingWritten && BeingWritten(name)) return false;
+    const std::string path = PathToBytes(Folder()).toStdString() + '/' + std::string(name);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string TFileListBox::SelectedName() const {
+    return FIndex >= 0 ? std::string(FModel.Names()[std::size_t(FIndex)]) : std::string();
+}
+
+void TFileListBox::Follow(const std::vector<std::string>& names, bool whole) {
+    const std::string selected = SelectedName();
     const int top = verticalScrollBar()->value();
     FFromCode = true;
-    FModel.Reset(std::move(now));
-    FIndex = -1;
-    if (!selected.empty()) {
-        FIndex = int(FModel.Names().Find(selected));
-        selectionModel()->setCurrentIndex(FModel.index(FIndex, 0), QItemSelectionModel::ClearAndSelect);
+    if (whole) {
+        NameList now = ReadFolder();
+        // The shown one, gone from the folder, stays listed in its place.
+        if (!selected.empty() && now.Find(selected) == now.size()) now.Insert(now.LowerBound(selected), selected);
+        if (!(now == FModel.Names())) FModel.Reset(std::move(now));
+    } else {
+        for (const std::string& name : names) {
+            const std::size_t at = FModel.Names().LowerBound(name);
+            const bool present = at < FModel.Names().size() && FModel.Names()[at] == name;
+            const bool listed = Listed(name);
+            if (listed && !present) {
+                FModel.Insert(at, name);
+            } else if (!listed && present && name != selected) {
+                FModel.Remove(at);
+            }
+        }
     }
+    FindSelectionAgain(selected);
     verticalScrollBar()->setValue(top);
     FFromCode = false;
 }
 
+void TFileListBox::FindSelectionAgain(const std::string& selected) {
+    const bool was = FFromCode;
+    FFromCode = true;
+    const std::size_t at = selected.empty() ? FModel.Names().size() : FModel.Names().Find(selected);
+    if (at < FModel.Names().size()) {
+        FIndex = int(at);
+        const QModelIndex entry = FModel.index(FIndex);
+        if (selectionModel()->currentIndex() != entry || !selectionModel()->isSelected(entry))
+            selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    } else {
+        FIndex = -1;
+        selectionModel()->clear();
+    }
+    FFromCode = was;
+}
+
+int TFileListBox::LeaveEntry(int from, int to) {
+    if (from < 0 || from == to || from >= Count()) return to;
+    const std::string left(FModel.Names()[std::size_t(from)]);
+    if (Listed(left)) return to;
+    const bool was = FFromCode;
+    FFromCode = true;
+    FModel.Remove(std::size_t(from));
+    FFromCode = was;
+    return to > from ? to - 1 : to;
+}
+
 void TFileListBox::Reread() {
-    const qsizetype slash = FMask.lastIndexOf(u'/');
-    const QString pattern = slash < 0 ? FMask : FMask.mid(slash + 1);
-    NameList names = ListMatchingNames(PathToBytes(Folder()).toStdString(), pattern.toStdString());
+    NameList names = ReadFolder();
     FFromCode = true;
     FModel.Reset(std::move(names));
     ++FGeneration;
@@ -124,6 +170,7 @@ void TFileListBox::Reread() {
 
 void TFileListBox::SetItemIndex(int index) {
     if (index < 0 || index >= Count()) index = -1;
+    index = LeaveEntry(FIndex, index);
     FFromCode = true;
     if (index < 0) {
         selectionModel()->clear();
@@ -187,7 +234,23 @@ void TFileListBox::startDrag(Qt::DropActions) {
 
 void TFileListBox::UserChanged(const QModelIndex& current) {
     if (FFromCode) return;
+    const int left = FIndex;
     FIndex = current.isValid() ? current.row() : -1;
+    if (left >= 0 && left != FIndex) {
+        // The item view is still inside its click or key, holding row numbers;
+        // the entry left behind goes once that is over.
+        const std::string name(FModel.Names()[std::size_t(left)]);
+        QMetaObject::invokeMethod(
+            this,
+            [this, name] {
+                const std::size_t at = FModel.Names().Find(name);
+                if (at == FModel.Names().size() || int(at) == FIndex) return;
+                const std::string selected = SelectedName();
+                FIndex = LeaveEntry(int(at), FIndex);
+                FindSelectionAgain(selected);
+            },
+            Qt::QueuedConnection);
+    }
     if (OnChange) OnChange();
 }
 

@@ -24,11 +24,17 @@ public:
     void SetMaskQuietly(const QString& mask) { FMask = mask; }
     QString Mask() const { return FMask; }
     void Reread();
-    // The folder as it is now, without the re-read's reset: new names take
-    // their sorted places, gone ones leave, and the selected entry stays
-    // selected (and listed, even when its file is gone, until the user moves).
-    // No change event. Names for which skip is true are left out.
-    void Refresh(const std::function<bool(std::string_view name)>& skip = {});
+    // The folder as it is now, without the re-read's reset: each of names
+    // (or, with whole, every name of the folder) is looked at in the folder
+    // and takes its sorted place or leaves. The selected entry stays selected,
+    // and listed even when its file is gone, until the selection leaves it;
+    // then it goes at once. No change event.
+    void Follow(const std::vector<std::string>& names, bool whole);
+    // Whether name is one the list shows: a regular, non-hidden file of the
+    // folder that matches the mask and is not being written.
+    bool Listed(std::string_view name) const;
+    // Files still being written are never listed (by a fill or a follow).
+    std::function<bool(std::string_view name)> BeingWritten;
     // The folder the mask names.
     QString Folder() const;
 
@@ -71,6 +77,15 @@ protected:
 private:
     void UserChanged(const QModelIndex& current);
     void Reconcile();
+    QString Pattern() const;
+    NameList ReadFolder() const;
+    std::string SelectedName() const;
+    // The one place the selection is set after the names changed: by the
+    // name it had, so no index can outlive its entry.
+    void FindSelectionAgain(const std::string& selected);
+    // The entry the selection left, when its file is gone: it leaves the list.
+    // Returns where the entry now at index to is.
+    int LeaveEntry(int from, int to);
 
     TNameModel FModel;
     QString FMask;

@@ -62,12 +62,15 @@ TEST_F(PictureList, StepsPastTheEndsDoNothingNotEvenAReload) {
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(C().cFile->ItemIndex(), 0);
     C().bLast->click();
+    // Left behind, the gone first entry left the list.
+    ASSERT_EQ(C().cFile->Count(), 1);
     ASSERT_TRUE(QFile::remove(PicDir() + "eq2.bmp"));
     W().bNextClick();
     W().bLastClick();
     C().Next1->trigger();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
+    EXPECT_EQ(C().cFile->Item(0), "eq2.bmp");
 }
 
 TEST_F(PictureList, ClickingAnEntryAfterNextShowsIt) {
