@@ -26,9 +26,17 @@ constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_OPEN | IN_CLOSE_WRITE | I
 // In the parent, only what can put another folder (or a link to one) at the path.
 constexpr std::uint32_t kParentEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 
+FolderWatch::MakeInstance gMakeInstance = &::inotify_init1;
+
 bool UsedUp(int error) { return error == ENOSPC || error == EMFILE || error == ENFILE || error == ENOMEM; }
 
 }  // namespace
+
+FolderWatch::MakeInstance FolderWatch::SetMakeInstanceForTests(MakeInstance make) {
+    const MakeInstance before = gMakeInstance;
+    gMakeInstance = make;
+    return before;
+}
 
 FolderWatch::FolderWatch(QObject* parent) : QObject(parent) {
     quiet_.setSingleShot(true);
@@ -67,7 +75,7 @@ FolderWatch::Mode FolderWatch::Watch(const std::string& folder) {
     parent_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder_.substr(0, slash));
     leaf_ = slash == std::string::npos ? folder_ : folder_.substr(slash + 1);
 
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    fd_ = gMakeInstance(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) {
         mode_ = UsedUp(errno) ? Mode::Polling : Mode::Off;
     } else {

@@ -54,6 +54,10 @@ public:
     // finished as it arrives.
     bool BeingWritten(std::string_view name) const;
 
+    // The kernel's call that makes an inotify instance, for tests that meet its refusal.
+    using MakeInstance = int (*)(int flags);
+    static MakeInstance SetMakeInstanceForTests(MakeInstance make);
+
 signals:
     void Changed();
 

@@ -158,3 +158,45 @@ TEST_F(FileCommands, FailedMoveDeletesNothingAndShowsTheSameEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+class FileCommandTargets : public FileCommands {};
+
+// The list can hold a name whose file became something else before the list
+// heard of it: no command acts on it, and the status line says so.
+TEST_F(FileCommandTargets, OnlyAFileOfThePictureFolderIsActedOn) {
+    const QString refused = " Nothing done: the selected entry is not a file in the picture folder.";
+    struct Command {
+        const char* name;
+        QPushButton* main_window::TfMainControls::* button;
+    };
+    const Command rows[] = {{"Delete", &main_window::TfMainControls::bDelete},
+                            {"Copy to", &main_window::TfMainControls::bCopy},
+                            {"Move to", &main_window::TfMainControls::bMove},
+                            {"Edit", &main_window::TfMainControls::bEdit}};
+    for (const Command& row : rows) {
+        SCOPED_TRACE(row.name);
+        AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
+        Start();
+        // A folder with a picture in it now stands where the shown file was.
+        ASSERT_TRUE(QFile::remove(PicDir() + "eq1.bmp"));
+        ASSERT_TRUE(QDir().mkpath(PicDir() + "eq1.bmp"));
+        AddFile("eq1.bmp/kept.bmp", "BM");
+        dialogs.messageAnswers = {TMsgButton::Yes};
+        dialogs.saveAnswers = {folders.Root() + "/out.bmp"};
+        (C().*row.button)->click();
+        EXPECT_EQ(C().Status->SimpleText(), refused);
+        EXPECT_TRUE(dialogs.messages.empty());  // not even asked
+        EXPECT_TRUE(dialogs.saves.empty());
+        EXPECT_TRUE(QFile::exists(PicDir() + "eq1.bmp/kept.bmp"));
+        EXPECT_FALSE(QFile::exists(folders.Root() + "/out.bmp"));
+        Stop();
+        QDir(PicDir() + "eq1.bmp").removeRecursively();
+        QFile::remove(PicDir() + "eq2.bmp");
+        dialogs.messageAnswers.clear();
+        dialogs.saveAnswers.clear();
+    }
+}
+
+}  // namespace

@@ -5,6 +5,9 @@
 #include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "WindowFixture.h"
@@ -83,6 +86,291 @@ TEST_F(LiveFolder, AFileStillBeingWrittenWaitsAndRemovedOnesGo) {
     EXPECT_EQ(C().iPic->Picture().width(), 4);
     C().bNext->click();
     EXPECT_EQ(C().iPic->Picture().width(), 50);
+}
+
+// What happens to the folder (or is done in the window) in one step of a sequence.
+enum class Act {
+    Write,        // a complete screenshot, written and closed
+    Hold,         // created and part written by a writer that keeps it open
+    Finish,       // the held writer writes the rest and closes
+    Remove,       // another program removes it
+    HardLink,     // a second name for other
+    SymLink,      // a symbolic link to other
+    TmpLink,      // written unnamed (O_TMPFILE) and given its name whole
+    MoveIn,       // moved in from another folder
+    MoveOut,      // moved away to another folder
+    Select,       // the user clicks its entry
+    Next,         // the user presses Next
+    CopyAs,       // the window's Copy to, of the selected picture, under name
+    Delete,       // the window's Delete of the selected picture, confirmed
+};
+
+struct Step {
+    Act act;
+    const char* name;
+    const char* other = "";
+};
+
+struct Sequence {
+    const char* title;
+    std::vector<const char*> start;  // the folder at the start; the first is shown
+    std::vector<Step> steps;
+    QStringList listed;              // at the end
+    const char* selected;            // at the end
+};
+
+void PrintTo(const Sequence& q, std::ostream* out) { *out << q.title; }
+
+class LiveSequence : public LiveFolder, public ::testing::WithParamInterface<Sequence> {
+protected:
+    ~LiveSequence() override {
+        for (auto [name, fd] : held) ::close(fd);
+    }
+    QByteArray Path(const char* name) { return QFile::encodeName(PicDir()) + name; }
+    void Do(const Step& step) {
+        const QByteArray path = Path(step.name);
+        const std::vector<std::uint8_t> bmp = bmpwriter::MakeBmp({});
+        switch (step.act) {
+            case Act::Write: Write(step.name, 8); break;
+            case Act::Hold: {
+                const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, bmp.data(), 10), 10);
+                held[step.name] = fd;
+                break;
+            }
+            case Act::Finish: {
+                const int fd = held.at(step.name);
+                ASSERT_EQ(::write(fd, bmp.data() + 10, bmp.size() - 10), ssize_t(bmp.size() - 10));
+                ::close(fd);
+                held.erase(step.name);
+                break;
+            }
+            case Act::Remove: ASSERT_EQ(::unlink(path.constData()), 0); break;
+            case Act::HardLink: ASSERT_EQ(::link(Path(step.other).constData(), path.constData()), 0); break;
+            case Act::SymLink: ASSERT_EQ(::symlink(step.other, path.constData()), 0); break;
+            case Act::TmpLink: {
+                const int fd = ::open(QFile::encodeName(PicDir()).constData(), O_TMPFILE | O_WRONLY, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, bmp.data(), bmp.size()), ssize_t(bmp.size()));
+                const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+                ASSERT_EQ(::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW), 0);
+                ::close(fd);
+                break;
+            }
+            case Act::MoveIn: {
+                const QByteArray outside = QFile::encodeName(folders.Root()) + "/" + step.name;
+                bmpwriter::WriteBytes(outside.toStdString(), bmp);
+                ASSERT_EQ(::rename(outside.constData(), path.constData()), 0);
+                break;
+            }
+            case Act::MoveOut: {
+                const QByteArray outside = QFile::encodeName(folders.Root()) + "/" + step.name;
+                ASSERT_EQ(::rename(path.constData(), outside.constData()), 0);
+                break;
+            }
+            case Act::Select: C().cFile->SelectAsUser(int(Names().indexOf(step.name))); break;
+            case Act::Next: C().bNext->click(); break;
+            case Act::CopyAs:
+                dialogs.saveAnswers = {PicDir() + step.name};
+                C().bCopy->click();
+                break;
+            case Act::Delete:
+                dialogs.messageAnswers = {platform::TMsgButton::Yes};
+                C().bDelete->click();
+                break;
+        }
+    }
+    // A screenshot of its own after each step: once the list holds it, the
+    // list has seen everything the step did.
+    void Settle() {
+        const QString mark = QStringLiteral("eq~%1.bmp").arg(++marks, 2, 10, QChar(u'0'));
+        Write(mark, 4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Names().contains(mark); }, 5000)) << mark.toStdString();
+    }
+    QStringList Unmarked() {
+        QStringList names = Names();
+        names.removeIf([](const QString& n) { return n.startsWith("eq~"); });
+        return names;
+    }
+    // What holds after every step whatever came before: the selection is a
+    // real entry, and every entry is a finished file of the folder or the
+    // selected one, once each, in order.
+    void ExpectSound() {
+        const int i = C().cFile->ItemIndex();
+        ASSERT_GE(i, 0);
+        ASSERT_LT(i, C().cFile->Count());
+        const QStringList names = Names();
+        for (int k = 0; k < names.size(); ++k) {
+            ASSERT_FALSE(names[k].isEmpty()) << k;
+            if (k > 0) {
+                EXPECT_LT(names[k - 1].compare(names[k], Qt::CaseInsensitive), 0) << names[k].toStdString();
+            }
+            struct stat st {};
+            const bool file = ::stat(Path(names[k].toUtf8().constData()).constData(), &st) == 0 && S_ISREG(st.st_mode);
+            const bool open = held.count(names[k].toStdString()) > 0;
+            EXPECT_TRUE((file && !open) || k == i) << names[k].toStdString();
+        }
+    }
+
+    std::map<std::string, int> held;
+    int marks = 0;
+};
+
+TEST_P(LiveSequence, TheListHoldsWhatTheFolderHoldsAndTheSelectionItsName) {
+    const Sequence& q = GetParam();
+    for (const char* name : q.start) Write(name, 8);
+    QDir().mkpath(folders.Root() + "/a-folder");
+    Start();
+    ASSERT_EQ(C().cFile->Item(0), q.start.front());
+    for (const Step& step : q.steps) {
+        Do(step);
+        Settle();
+        ExpectSound();
+    }
+    EXPECT_EQ(Unmarked(), q.listed);
+    EXPECT_EQ(C().cFile->Item(C().cFile->ItemIndex()), q.selected);
+    EXPECT_TRUE(dialogs.messages.size() <= 1u);  // only Delete's question, never a load's error
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, LiveSequence,
+    ::testing::Values(
+        Sequence{"ShownRemovedRewrittenStillOpenThenOneArrives",
+                 {"eq000001.bmp", "eq000002.bmp"},
+                 {{Act::Remove, "eq000001.bmp"}, {Act::Hold, "eq000001.bmp"}, {Act::Write, "eq000003.bmp"}},
+                 {"eq000001.bmp", "eq000002.bmp", "eq000003.bmp"},
+                 "eq000001.bmp"},
+        Sequence{"ShownRemovedRewrittenStillOpenThenLeft",
+                 {"eq000001.bmp", "eq000002.bmp"},
+                 {{Act::Remove, "eq000001.bmp"}, {Act::Hold, "eq000001.bmp"}, {Act::Next, ""}},
+                 {"eq000002.bmp"},
+                 "eq000002.bmp"},
+        Sequence{"ARewriteHeldOpenWaitsUntilClosed",
+                 {"eq01.bmp", "eq02.bmp"},
+                 {{Act::Remove, "eq02.bmp"}, {Act::Hold, "eq02.bmp"}, {Act::Write, "eq03.bmp"},
+                  {Act::Finish, "eq02.bmp"}},
+                 {"eq01.bmp", "eq02.bmp", "eq03.bmp"},
+                 "eq01.bmp"},
+        Sequence{"TheWindowsOwnCopyDeleteAndANewOne",
+                 {"eq000001.bmp"},
+                 {{Act::CopyAs, "eq000001a.bmp"}, {Act::Delete, ""}, {Act::Write, "eq000002.bmp"}},
+                 {"eq000001a.bmp", "eq000002.bmp"},
+                 "eq000001a.bmp"},
+        Sequence{"LinkedNamesArriveWhole",
+                 {"eq01.bmp"},
+                 {{Act::HardLink, "eq02.bmp", "eq01.bmp"}, {Act::SymLink, "eq03.bmp", "eq01.bmp"},
+                  {Act::TmpLink, "eq04.bmp"}, {Act::SymLink, "eq05.bmp", "../a-folder"}, {Act::MoveIn, "eq06.bmp"}},
+                 {"eq01.bmp", "eq02.bmp", "eq03.bmp", "eq04.bmp", "eq06.bmp"},
+                 "eq01.bmp"},
+        Sequence{"AGoneEntryLeavesOnceLeft",
+                 {"eq11.bmp", "eq12.bmp", "eq13.bmp", "eq14.bmp"},
+                 {{Act::Select, "eq12.bmp"}, {Act::Remove, "eq12.bmp"}, {Act::Next, ""}, {Act::MoveOut, "eq14.bmp"}},
+                 {"eq11.bmp", "eq13.bmp"},
+                 "eq13.bmp"},
+        Sequence{"AGoneEntryLeavesWhenTheUserClicksAway",
+                 {"eq11.bmp", "eq12.bmp", "eq13.bmp"},
+                 {{Act::Remove, "eq11.bmp"}, {Act::Select, "eq13.bmp"}, {Act::Remove, "eq12.bmp"}},
+                 {"eq13.bmp"},
+                 "eq13.bmp"},
+        Sequence{"ShownRemovedAndWrittenAgainStaysOnce",
+                 {"eq01.bmp", "eq02.bmp"},
+                 {{Act::Remove, "eq01.bmp"}, {Act::Write, "eq01.bmp"}, {Act::Select, "eq02.bmp"}},
+                 {"eq01.bmp", "eq02.bmp"},
+                 "eq02.bmp"}),
+    [](const ::testing::TestParamInfo<Sequence>& row) { return std::string(row.param.title); });
+
+}  // namespace
+
+namespace {
+
+// The folder itself replaced, and the system's events lost or not to be had.
+class LiveFolderItself : public LiveFolder {
+protected:
+    QString Game() const { return FGame; }
+    bool Run(const QString& command) {
+        return std::system(QFile::encodeName("cd '" + Game() + "' && " + command).constData()) == 0;
+    }
+};
+
+TEST_F(LiveFolderItself, AReplacedFolderIsFollowedByItsPath) {
+    struct Replacement {
+        const char* how;
+        const char* command;  // in the game folder; leaves a new Screenshots
+    };
+    const Replacement rows[] = {
+        {"moved away, a new one made", "mv Screenshots Old && mkdir Screenshots"},
+        {"removed whole, made again", "rm -rf Screenshots && mkdir Screenshots"},
+        {"a link to another put in its place", "mkdir -p Other && rm -rf Screenshots && ln -s Other Screenshots"},
+    };
+    for (const Replacement& row : rows) {
+        SCOPED_TRACE(row.how);
+        Run("rm -rf Old Other Screenshots && mkdir Screenshots");
+        AddPictures({{"eq01.bmp", 10, 10}, {"eq02.bmp", 20, 10}});
+        Start();
+        ASSERT_TRUE(Run(row.command));
+        // The shown one stays listed while shown; its neighbour went with the old folder.
+        ASSERT_TRUE(ListBecomes({"eq01.bmp"}));
+        Write("eq03.bmp", 30);
+        ASSERT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp"}));
+        if (QDir(Game() + "/Old").exists()) {
+            // The old folder, wherever it went, is no longer followed.
+            bmpwriter::WriteBytes(QFile::encodeName(Game() + "/Old/eq00.bmp").toStdString(), bmpwriter::MakeBmp({}));
+            Write("eq04.bmp", 40);
+            ASSERT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq04.bmp"}));
+        }
+        C().bNext->click();
+        EXPECT_EQ(C().iPic->Picture().width(), 30);
+        EXPECT_EQ(C().cFile->Item(0), "eq03.bmp");  // the gone one left once left
+        EXPECT_TRUE(dialogs.messages.empty());
+        Stop();
+    }
+}
+
+TEST_F(LiveFolderItself, LostEventsMeanOneFullReading) {
+    // More events than the kernel queues, before the program reads one: a
+    // file's create, open and close are three.
+    QFile limitFile("/proc/sys/fs/inotify/max_queued_events");
+    ASSERT_TRUE(limitFile.open(QIODevice::ReadOnly));
+    const int queued = limitFile.readAll().trimmed().toInt();
+    ASSERT_GT(queued, 0);
+    ASSERT_LT(queued, 200000) << "a queue this long takes too many files to overflow here";
+    AddPictures({{"eq0.bmp"}});
+    Start();
+    const int complete = queued / 2 + 100;
+    const int open = 2000;
+    const std::vector<std::uint8_t> bmp = bmpwriter::MakeBmp({});
+    std::vector<int> writers;
+    char name[32];
+    for (int i = 0; i < complete + open; ++i) {
+        std::snprintf(name, sizeof name, "eq%06d.bmp", i + 1);
+        const int fd = ::open(QFile::encodeName(PicDir() + name).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bmp.data(), bmp.size()), ssize_t(bmp.size()));
+        if (i < complete) ::close(fd); else writers.push_back(fd);
+    }
+    for (int fd : writers) ::close(fd);  // all at once, as the flood's end
+    EXPECT_TRUE(QTest::qWaitFor([&] { return C().cFile->Count() == 1 + complete + open; }, 20000))
+        << C().cFile->Count() << " of " << 1 + complete + open;
+    EXPECT_EQ(C().cFile->Item(C().cFile->ItemIndex()), "eq0.bmp");
+}
+
+TEST_F(LiveFolderItself, WithTheSystemsWatchesUsedUpTheFolderIsLookedAt) {
+    // The refusal a user with many watching programs meets: no inotify instance left.
+    const auto refuse = [](int) {
+        errno = EMFILE;
+        return -1;
+    };
+    const auto before = platform::FolderWatch::SetMakeInstanceForTests(refuse);
+    AddPictures({{"eq01.bmp", 10, 10}});
+    Start();
+    platform::FolderWatch::SetMakeInstanceForTests(before);
+    EXPECT_EQ(C().Status->SimpleText(),
+              " The system's file watches are all in use: the list looks at the folder once a second.");
+    Write("eq02.bmp", 20);
+    EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq02.bmp"}));
+    QFile::remove(PicDir() + "eq02.bmp");
+    EXPECT_TRUE(ListBecomes({"eq01.bmp"}));
 }
 
 }  // namespace
