@@ -202,23 +202,43 @@ void FollowNewFile(benchmark::State& state, int matching, const char* arriving) 
     platform::FolderWatch watch;
     watch.Watch(folder);
     list.BeingWritten = [&](std::string_view name) { return watch.BeingWritten(name); };
+    const auto threadSeconds = [] {
+        timespec t {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    double followSeconds = 0;
+    int follows = 0;  // the arrival's and the removal's between two steps
     QObject::connect(&watch, &platform::FolderWatch::Changed, &list, [&] {
+        ++follows;
+        const double start = threadSeconds();
         const platform::FolderWatch::Changes changes = watch.Take();
         list.Follow(changes.names, changes.whole);
+        followSeconds += threadSeconds() - start;
     });
     const std::string added = folder + "/" + arriving;
+    // The change's own work on the window's thread: the watch's reading, the
+    // list's change and what it paints; not the file's writing, which is the
+    // writer's, nor the process's other threads.
+    double changeSeconds = 0;
     for (auto _ : state) {
         const int before = list.Count();
         const int fd = ::open(added.c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0) ::close(fd);
+        const double start = threadSeconds();
         while (list.Count() == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents();  // the rows' layout
+        QCoreApplication::processEvents();  // the rows' layout and paint
+        changeSeconds += threadSeconds() - start;
         state.PauseTiming();
         ::unlink(added.c_str());
         while (list.Count() != before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    // Both ways: the watch and the list alone, and with the toolkit's repaint
+    // of what changed on screen (the scroll bar's thumb, at least).
+    state.counters["follow_ms"] = followSeconds * 1000 / std::max(1, follows);
+    state.counters["with_paint_ms"] = changeSeconds * 1000 / double(state.iterations());
     state.SetLabel(std::to_string(list.Count()) + " names, " + arriving);
 }
 
@@ -264,6 +284,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     // The CPU a change costs where a change is cheapest and dearest: a new
     // screenshot sorts last; a name that sorts first moves every other.
+    benchmark::RegisterBenchmark("follow_cpu_last/110000", FollowNewFile, 100000, "eq9999999.bmp")
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->Iterations(20);
     benchmark::RegisterBenchmark("follow_cpu_last/1100000", FollowNewFile, 1000000, "eq9999999.bmp")
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime()
@@ -279,6 +303,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatios("next", "Next on a screenshot");
     reporter.PrintRatiosTo("next/640x360", "Next against the fixed cost of a Next between small pictures");
     reporter.PrintRatios("floor", "Filling the list");
-    reporter.PrintCpuTo("follow_cpu", "fill_list/1100000", "A change followed in a folder of a million names");
+    reporter.PrintCpuTo("follow_cpu", "fill_list/1100000",
+                        "A change followed, in the whole process, against filling the list from a million names");
     return 0;
 }

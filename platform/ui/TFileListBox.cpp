@@ -14,10 +14,9 @@
 
 namespace platform {
 
-TFileListBox::TFileListBox(QWidget* parent) : QListView(parent) {
+TFileListBox::TFileListBox(QWidget* parent) : RowListView(parent) {
     InstallAccessibility();
     setModel(&FModel);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -55,15 +54,12 @@ void TFileListBox::Reconcile() {
     selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::NoUpdate);  // runs the change event
 }
 
-void TFileListBox::SetItemHeight(int height) {
-    FItemHeight = height;
-    setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(height));
-}
+void TFileListBox::SetItemHeight(int height) { SetRowHeight(height); }
 
 void TFileListBox::SetBoundsHeight(int height) {
     const int frame = 2 * frameWidth();
-    const int items = std::max(0, (height - frame) / FItemHeight);
-    resize(width(), items * FItemHeight + frame);
+    const int items = std::max(0, (height - frame) / RowHeight());
+    resize(width(), items * RowHeight() + frame);
 }
 
 void TFileListBox::SetMask(const QString& mask) {
@@ -214,7 +210,7 @@ void TFileListBox::keyPressEvent(QKeyEvent* e) {
         OnCopyKey();
         return;
     }
-    QListView::keyPressEvent(e);
+    RowListView::keyPressEvent(e);
 }
 
 QMimeData* TFileListBox::DragData(int row) const {

@@ -3,7 +3,7 @@
 // view that draws only visible rows. Its event rule: setting the selection
 // from code raises no change event, a user's click or key does, and each
 // (re)fill raises it once with nothing selected.
-#include <QListView>
+#include "RowListView.h"
 #include "NameModel.h"
 #include <QUrl>
 #include <functional>
@@ -13,7 +13,7 @@
 
 namespace platform {
 
-class TFileListBox : public QListView {
+class TFileListBox : public RowListView {
     Q_OBJECT
 public:
     explicit TFileListBox(QWidget* parent);
@@ -52,7 +52,7 @@ public:
     QByteArray ItemName(int index) const;
 
     void SetItemHeight(int height);
-    int ItemHeight() const { return FItemHeight; }
+    int ItemHeight() const { return RowHeight(); }
     // Sets the height, shortened to whole items.
     void SetBoundsHeight(int height);
 
@@ -91,7 +91,6 @@ private:
     QString FMask;
     int FIndex = -1;
     int FGeneration = 0;
-    int FItemHeight = 16;
     bool FFromCode = false;
 };
 
