@@ -9,6 +9,7 @@
 #include "Just1Fix.h"
 #include "game/LaunchOptions.h"
 #include "main_window/TfMain.h"
+#include "platform/system/XdgFolders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FocusStyle.h"
 #include "platform/ui/FontWarmUp.h"
@@ -39,6 +40,10 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&) 
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+    // GIO and the font configuration read these variables for themselves, and
+    // take a relative XDG_DATA_HOME as a folder under the working one (a Trash
+    // made there); no thread runs yet that could read the environment meanwhile.
+    platform::ForgetRelativeXdgFolders();
     game::ParseCommandLine(argc, argv);
     try {
         if (AlreadyRunning(kInstanceMark)) return 0;

@@ -24,7 +24,8 @@ bool MoveFileTo(const QByteArray& source, const QByteArray& target);
 bool DeleteFile(const QByteArray& path);
 
 // Delete's removal: into the Trash, where the file can be had back; where
-// its file system has no Trash, removed at once as DeleteFile does.
+// its file system has no Trash, or GIO is missing, removed at once as
+// DeleteFile does.
 bool TrashFile(const QByteArray& path);
 
 }  // namespace game

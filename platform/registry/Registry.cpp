@@ -15,6 +15,7 @@
 #include "../system/AtomicFile.h"
 #include "../system/BoundedFile.h"
 #include "../system/UserHome.h"
+#include "../system/XdgFolders.h"
 
 namespace platform {
 namespace {
@@ -139,8 +140,8 @@ std::shared_ptr<RegHive> LoadHive(RegRoot root) {
 }  // namespace
 
 QString RegistryFolder() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
+    QString base = QFile::decodeName(QByteArray::fromStdString(XdgFolder("XDG_CONFIG_HOME")));
+    if (base.isEmpty()) {
         const std::string home = UserHome();
         if (home.empty()) return {};  // no home: nothing to remember in
         base = QFile::decodeName(QByteArray::fromStdString(home)) + QStringLiteral("/.config");

@@ -1,6 +1,8 @@
 #include "Gio.h"
 
 #include <dlfcn.h>
+#include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -11,10 +13,10 @@ bool Resolve(void* library, const char* name, Call& call) {
     return call != nullptr;
 }
 
-const GioCalls* Open() {
-    void* library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+const GioCalls* Open(const GioSource& source) {
+    void* library = ::dlopen(source.library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return nullptr;
-    static GioCalls calls;  // the library stays open for the rest of the run
+    GioCalls calls{};
     const bool all = Resolve(library, "g_object_ref", calls.object_ref) &&
                      Resolve(library, "g_object_unref", calls.object_unref) &&
                      Resolve(library, "g_type_check_instance_is_a", calls.type_check_instance_is_a) &&
@@ -29,14 +31,36 @@ const GioCalls* Open() {
                      Resolve(library, "g_file_get_uri", calls.file_get_uri) &&
                      Resolve(library, "g_file_trash", calls.file_trash) &&
                      Resolve(library, "g_io_error_quark", calls.io_error_quark);
-    return all ? &calls : nullptr;
+    if (!all) {
+        ::dlclose(library);
+        return nullptr;
+    }
+    if (source.trash != nullptr) calls.file_trash = source.trash;
+    static GioCalls opened;  // the library stays open for the rest of the run
+    opened = calls;
+    return &opened;
 }
+
+std::mutex gMutex;
+GioSource gSource;
+bool gOpened = false;
+const GioCalls* gCalls = nullptr;
 
 }  // namespace
 
 const GioCalls* Gio() {
-    static const GioCalls* const calls = Open();
-    return calls;
+    std::lock_guard lock(gMutex);
+    if (!gOpened) {
+        gCalls = Open(gSource);
+        gOpened = true;
+    }
+    return gCalls;
+}
+
+GioSource SetGioSource(GioSource source) {
+    std::lock_guard lock(gMutex);
+    gOpened = false;
+    return std::exchange(gSource, std::move(source));
 }
 
 }  // namespace platform

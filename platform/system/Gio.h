@@ -4,6 +4,7 @@
 // milliseconds, for Edit and Delete alone. GLib itself comes with the toolkit.
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <string>
 
 namespace platform {
 
@@ -31,5 +32,15 @@ struct GioCalls {
 
 // Null when the library or one of its calls cannot be had.
 const GioCalls* Gio();
+
+// For tests: what Gio() opens from its next call on. A library that cannot be
+// loaded, or one without GIO's calls, stands for a system without GIO; trash,
+// when set, answers in place of GIO's own.
+struct GioSource {
+    std::string library = "libgio-2.0.so.0";
+    decltype(&g_file_trash) trash = nullptr;
+};
+// Returns the source before.
+GioSource SetGioSource(GioSource source);
 
 }  // namespace platform

@@ -72,24 +72,33 @@ std::vector<std::string> MarkFolderCandidates() {
 NamedMutex::NamedMutex(const std::string& name) : NamedMutex(name, IdentityFolders()) {}
 
 NamedMutex::NamedMutex(const std::string& name, const std::vector<MarkFolder>& folders) {
+    // The mark is taken in every folder that can hold it, not in the first
+    // alone: which folders can changes while a copy runs (the runtime folder
+    // is made at login and goes at logout, a cache folder is made), and a copy
+    // started before must still be met. Copies try the folders in one order,
+    // so two starting at once cannot each hold what the other waits for.
     for (const MarkFolder& folder : folders) {
         if (folder.create && !folder.path.empty() && folder.path[0] == '/') ::mkdir(folder.path.c_str(), 0700);
         std::string why = Untrusted(folder.path);
         if (why.empty()) {
-            switch (TryLock(folder.path + "/" + name + ".lock", fd_, why)) {
-                case Attempt::Held: state_ = State::Held; return;
-                case Attempt::HeldByAnother: state_ = State::HeldByAnother; return;
+            int fd = -1;
+            switch (TryLock(folder.path + "/" + name + ".lock", fd, why)) {
+                case Attempt::Held: fds_.push_back(fd); continue;
+                case Attempt::HeldByAnother: Release(); state_ = State::HeldByAnother; return;
                 case Attempt::Failed: break;
             }
         }
         if (!diagnosis_.empty()) diagnosis_ += "; ";
         diagnosis_ += folder.path.empty() ? folder.label : folder.path + " (" + why + ")";
     }
-    state_ = State::Unavailable;
+    state_ = fds_.empty() ? State::Unavailable : State::Held;
 }
 
-NamedMutex::~NamedMutex() {
-    if (fd_ >= 0) ::close(fd_);
+NamedMutex::~NamedMutex() { Release(); }
+
+void NamedMutex::Release() {
+    for (const int fd : fds_) ::close(fd);
+    fds_.clear();
 }
 
 }  // namespace platform

@@ -3,11 +3,14 @@
 // file named after the mark. The kernel drops the lock when its holder ends,
 // however it ends, so a crash never locks anyone out.
 //
-// The lock file lives only in a folder that no one else can write: the first
-// of /run/user/UID, a private /tmp/lumivale-UID (made 0700 when missing) and
-// the cache folder in the password database's home that is a real directory
-// (not a symlink) owned by the user and not writable by group or others.
-// Anywhere else another user could plant the file, or a link in its place.
+// The lock file lives only in folders that no one else can write: each of
+// /run/user/UID, a private /tmp/lumivale-UID (made 0700 when missing) and the
+// cache folder in the password database's home that is a real directory (not
+// a symlink) owned by the user and not writable by group or others. Anywhere
+// else another user could plant the file, or a link in its place. The mark is
+// held in every one of them that can hold it, and is another's when any one
+// is: copies that can use different folders (one started before the login
+// made the runtime folder) still meet.
 //
 // The folders follow from who the user is, never from the environment: a copy
 // started from cron, su or sudo -u, with XDG_RUNTIME_DIR unset or elsewhere,
@@ -43,7 +46,9 @@ public:
     const std::string& Diagnosis() const { return diagnosis_; }
 
 private:
-    int fd_ = -1;
+    void Release();
+
+    std::vector<int> fds_;
     State state_ = State::Unavailable;
     std::string diagnosis_;
 };

@@ -6,7 +6,9 @@ namespace platform {
 
 TrashResult MoveToTrash(const std::string& path) {
     const GioCalls* gio = Gio();
-    if (gio == nullptr) return TrashResult::Failed;
+    // Without GIO no Trash can be reached: the file goes as on a file system
+    // without one, rather than a confirmed Delete doing nothing.
+    if (gio == nullptr) return TrashResult::NoTrash;
     GFile* file = gio->file_new_for_path(path.c_str());
     GError* error = nullptr;
     const gboolean trashed = gio->file_trash(file, nullptr, &error);

@@ -23,7 +23,9 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name && isValid() ? FList->Item(FRow) : QString();
+        return t == QAccessible::Name && isValid()
+                   ? FList->model()->index(FRow, 0).data(Qt::AccessibleTextRole).toString()
+                   : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {

@@ -4,6 +4,7 @@
 #include <QAbstractListModel>
 #include <QFile>
 
+#include "../system/PathBytes.h"
 #include "FileMask.h"
 
 namespace platform {
@@ -34,6 +35,10 @@ public:
         const std::string_view n = names_[std::size_t(row)];
         return QFile::decodeName(QByteArray(n.data(), qsizetype(n.size())));
     }
+    // The name as a screen reader hears it: a newline or a tab read out raw
+    // would end the entry or say nothing, so control characters come as their
+    // visible symbols, as wherever a path is shown on one line.
+    QString Heard(int row) const { return PathForDisplay(Shown(row)); }
 
     // An entry can be dragged out (its file is offered); nothing is edited or dropped in.
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -43,7 +48,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(names_.size()); }
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
         if (!index.isValid() || index.row() >= rowCount()) return {};
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::EditRole) return Shown(index.row());
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return Shown(index.row());
+        if (role == Qt::AccessibleTextRole) return Heard(index.row());
         return {};
     }
 

@@ -128,7 +128,7 @@ TPictureAhead::Picture TPictureAhead::Take(const QByteArray& path) {
 TPictureAhead::Stamp TPictureAhead::StampOf(const QByteArray& path) {
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) return {};
-    return {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
 std::optional<TPictureAhead::Ready> TPictureAhead::Work(const Job& job) noexcept {

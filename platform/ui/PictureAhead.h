@@ -42,7 +42,8 @@ public:
         QImage scaled;  // empty unless prepared for the view
     };
     // The picture at path: the one prepared when it was prepared from the
-    // file as it stands now (same size and modification time), else decoded
+    // file as it stands now (the same file, size, modification and change
+    // time), else decoded
     // here and now, with the decoder's errors. A picture in hand is finished
     // first, so that its memory is back in the pool for this one.
     Picture Take(const QByteArray& path);
@@ -58,8 +59,12 @@ private:
         QSize shown, scaleTo;
         bool anySize = false;  // kept whatever size it has
     };
+    // cp -p, rsync -t and unpacked archives give a new picture the old one's
+    // size and modification time: a file put in its place has another inode,
+    // and one rewritten in place a later change time, which no one can set.
     struct Stamp {
-        long long size = -1, seconds = 0, nanoseconds = 0;
+        unsigned long long device = 0, inode = 0;
+        long long size = -1, modified = 0, modifiedNs = 0, changed = 0, changedNs = 0;
         bool operator==(const Stamp&) const = default;
     };
     struct Ready {

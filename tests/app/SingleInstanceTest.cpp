@@ -210,6 +210,47 @@ TEST(SingleInstanceLock, OnlyAFolderOfTheUsersOwnThatNoOneElseCanWriteHoldsTheMa
     EXPECT_TRUE(QFileInfo(good).isDir());
 }
 
+// Which folders can hold the mark changes while a copy runs: the login makes
+// the runtime folder and the logout takes it, a cache folder is made or fixed.
+// Each copy takes the mark in every folder it can, so any two that share one
+// meet, and the one that ends lets go of what it took on its way.
+TEST(SingleInstanceLock, CopiesThatCanUseDifferentFoldersStillMeet) {
+    testsupport::ScopedUserFolders folders;
+    const std::vector<MarkFolder> chain{{(folders.Root() + "/runtime").toStdString(), {}, false},
+                                        {(folders.Root() + "/tmp").toStdString(), {}, false},
+                                        {(folders.Root() + "/cache").toStdString(), {}, false}};
+    // Usable: a private folder of this user's; else open to everyone, which the mark refuses.
+    const auto make = [&](const std::string& usable) {
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            QDir().mkpath(QString::fromStdString(chain[i].path));
+            ASSERT_EQ(::chmod(chain[i].path.c_str(), usable[i] == '+' ? 0700 : 0777), 0);
+        }
+    };
+    const struct {
+        const char* name;
+        std::string first, second;  // each folder usable (+) or not (-) as each copy starts
+    } rows[] = {
+        {"the runtime folder made at login after the first copy", "-++", "+++"},
+        {"the runtime folder gone at logout after the first copy", "+++", "-++"},
+        {"only the cache folder usable for the first copy", "--+", "+++"},
+        {"the same folders", "+++", "+++"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        make(row.first);
+        auto first = std::make_unique<NamedMutex>("probe-mark", chain);
+        ASSERT_EQ(first->Status(), NamedMutex::State::Held);
+        make(row.second);
+        // flock locks belong to the open file: a second open here competes as another process would.
+        const NamedMutex second("probe-mark", chain);
+        EXPECT_EQ(second.Status(), NamedMutex::State::HeldByAnother);
+        first.reset();
+        make("+++");
+        const NamedMutex third("probe-mark", chain);
+        EXPECT_EQ(third.Status(), NamedMutex::State::Held) << "the second copy kept a lock it took on its way";
+    }
+}
+
 TEST(SingleInstanceLock, AReadOnlyLockFileStillLocks) {
     testsupport::ScopedUserFolders folders;
     ::chmod(QFile::encodeName(folders.Root()).constData(), 0755);

@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
+#include <fcntl.h>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -196,6 +198,69 @@ TEST_F(Ahead, AFirstPictureChangedBeforeItIsShownIsReadAgain) {
     const auto picture = ahead.Take(PathOf("eq1.bmp"));
     EXPECT_EQ(ahead.PreparedTaken(), 0);
     EXPECT_EQ(ColourAt(picture.full), 0xFFFF00u);
+}
+
+// Copies that keep times (cp -p, rsync -t, an archive unpacked) give another
+// picture the old one's size and modification time to the nanosecond; what
+// tells them apart is the file itself, or the change time no one can set.
+TEST_F(Ahead, AnotherPictureWithTheSameSizeAndTimesIsReadAgain) {
+    const auto timesOf = [this](const QString& name) {
+        struct stat st {};
+        EXPECT_EQ(::stat(PathOf(name).constData(), &st), 0);
+        return st;
+    };
+    const auto putTimes = [this](const QString& name, const struct stat& from) {
+        const timespec times[2] = {from.st_atim, from.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, PathOf(name).constData(), times, 0), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool samePicture;
+    } rows[] = {
+        {"left as it was", [] {}, true},
+        {"another file put in its place (rsync -t)",
+         [&] {
+             const struct stat old = timesOf("eq2.bmp");
+             Write("eq2.bmp.part", 0xFFFF00);
+             putTimes("eq2.bmp.part", old);
+             ASSERT_EQ(::rename(PathOf("eq2.bmp.part").constData(), PathOf("eq2.bmp").constData()), 0);
+         },
+         false},
+        {"rewritten in place, its times put back (cp -p)",
+         [&] {
+             const struct stat old = timesOf("eq2.bmp");
+             // Rewritten until the kernel's clock has moved on from the
+             // prepared stamp's change time, as it has for any real copy.
+             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             const auto changed = [](const struct stat& st) { return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec); };
+             struct stat now {};
+             do {
+                 Write("eq2.bmp", 0xFFFF00);
+                 putTimes("eq2.bmp", old);
+                 now = timesOf("eq2.bmp");
+             } while (changed(now) == changed(old) && std::chrono::steady_clock::now() < deadline);
+             ASSERT_NE(changed(now), changed(old));
+             ASSERT_EQ(now.st_ino, old.st_ino);
+         },
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("eq2.bmp", 0x00FF00);
+        platform::TPictureAhead ahead;
+        ahead.Prepare(PathOf("eq2.bmp"), QSize(320, 200), {});
+        ahead.WaitIdle();
+        const struct stat before = timesOf("eq2.bmp");
+        row.change();
+        const struct stat after = timesOf("eq2.bmp");
+        ASSERT_EQ(after.st_size, before.st_size);
+        ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        const auto picture = ahead.Take(PathOf("eq2.bmp"));
+        EXPECT_EQ(ahead.PreparedTaken(), row.samePicture ? 1 : 0);
+        EXPECT_EQ(ColourAt(picture.full), row.samePicture ? 0x00FF00u : 0xFFFF00u);
+    }
 }
 
 // The window waits only for the search that reads the settings, not for

@@ -1,6 +1,7 @@
 // File names as the file system has them: bytes that are not text, and text
 // that looks like markup. The user must read what is acted on, and every
 // command must act on the file that was listed.
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -109,6 +110,36 @@ TEST_F(FileNames, AGameFolderWhosePathIsNotTextIsFoundAndShownOnOneLine) {
     for (const char* name : {"/EverQuest.exe", "/eqclient.ini", "/Screenshots/eq1.bmp"}) ::unlink((game + name).constData());
     ::rmdir((game + "/Screenshots").constData());
     ::rmdir(game.constData());
+}
+
+// A screen reader hears an entry as the status line shows a path: control
+// characters as their visible symbols, on one line; the row shows the name as ever.
+TEST_F(FileNames, AScreenReaderHearsControlCharactersInANameAsTheirSymbols) {
+    const struct {
+        QByteArray name;
+        QString heard;
+    } rows[] = {
+        {"eq1\nline.bmp", QString("eq1") + QChar(0x240A) + "line.bmp"},
+        {"eq2\ttab\r.bmp", QString("eq2") + QChar(0x2409) + "tab" + QChar(0x240D) + ".bmp"},
+        {"eq3\x7f\x1b.bmp", QString("eq3") + QChar(0x2421) + QChar(0x241B) + ".bmp"},
+        {"eq4\xe9.bmp", QString("eq4") + QChar(0xFFFD) + ".bmp"},
+        {"eq5 plain.bmp", "eq5 plain.bmp"},
+    };
+    for (const auto& row : rows) AddPicture(row.name, 10);
+    Start();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(C().cFile);
+    ASSERT_EQ(list->childCount(), int(std::size(rows)));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(rows[i].heard.toStdString());
+        ASSERT_EQ(C().cFile->ItemName(i), rows[i].name);
+        EXPECT_EQ(list->child(i)->text(QAccessible::Name), rows[i].heard);
+        const QModelIndex entry = C().cFile->model()->index(i, 0);
+        EXPECT_EQ(entry.data(Qt::AccessibleTextRole).toString(), rows[i].heard);
+        EXPECT_EQ(entry.data(Qt::DisplayRole).toString(), QFile::decodeName(rows[i].name));
+        EXPECT_EQ(C().cFile->Item(i), QFile::decodeName(rows[i].name));
+    }
+    // Qt cannot remove a name it cannot decode, so the test folder could not go otherwise.
+    for (const auto& row : rows) ::unlink((QFile::encodeName(PicDir()) + row.name).constData());
 }
 
 TEST_F(FileNames, ANameThatLooksLikeMarkupIsAskedAboutAsItIs) {

@@ -1,0 +1,55 @@
+#include "XdgFolders.h"
+
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+bool Absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+constexpr const char* kFolders[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                                    "XDG_RUNTIME_DIR"};
+constexpr const char* kLists[] = {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
+
+// The list's absolute entries, in order.
+std::string AbsoluteEntries(const std::string& list) {
+    std::string kept;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        std::size_t to = list.find(':', from);
+        if (to == std::string::npos) to = list.size();
+        const std::string entry = list.substr(from, to - from);
+        if (Absolute(entry)) kept += (kept.empty() ? "" : ":") + entry;
+        from = to + 1;
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::string XdgFolder(const char* variable) {
+    const char* value = std::getenv(variable);
+    const std::string folder = value != nullptr ? value : "";
+    return Absolute(folder) ? folder : std::string();
+}
+
+void ForgetRelativeXdgFolders() {
+    for (const char* variable : kFolders) {
+        const char* value = std::getenv(variable);
+        // Empty means unset already, to every reader.
+        if (value != nullptr && *value != '\0' && XdgFolder(variable).empty()) ::unsetenv(variable);
+    }
+    for (const char* variable : kLists) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string kept = AbsoluteEntries(value);
+        if (kept == value) continue;
+        // None left: the readers' own defaults (/usr/local/share:/usr/share, /etc/xdg).
+        if (kept.empty())
+            ::unsetenv(variable);
+        else
+            ::setenv(variable, kept.c_str(), 1);
+    }
+}
+
+}  // namespace platform
