@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "../system/PathBytes.h"
 #include "SmoothScale.h"
 
 namespace platform {
@@ -28,7 +29,7 @@ void TFullScreenView::Show(const QImage& picture, const QString& name) {
     FPicture = picture;
     FScaled = QImage();
     FZoom = 1.0;
-    setAccessibleName(name);
+    setAccessibleName(PathForDisplay(name));  // heard on one line, as the list says it
     if (QAccessible::isActive()) {
         QAccessibleEvent said(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&said);

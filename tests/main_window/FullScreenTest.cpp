@@ -18,7 +18,7 @@ protected:
 };
 
 TEST_F(FullScreen, F11ShowsThePictureAloneAndStepsAndEscapeComesBack) {
-    AddPictures({{"eq1.bmp", 1600, 900}, {"eq2.bmp", 200, 100}, {"eq3.bmp", 300, 200}});
+    AddPictures({{"eq1.bmp", 1600, 900}, {"eq2.bmp", 200, 100}, {"eq3\nline.bmp", 300, 200}});
     Start();
     W().resize(700, 520);
     C().cFile->setFocus();
@@ -45,6 +45,10 @@ TEST_F(FullScreen, F11ShowsThePictureAloneAndStepsAndEscapeComesBack) {
                                      {Qt::Key_Space, 1}, {Qt::Key_Left, 0}}) {
         QTest::keyClick(view, key);
         EXPECT_EQ(C().cFile->ItemIndex(), index) << testsupport::KeyName(key);
+        // A name is heard on one line, its control characters as their symbols.
+        if (index == 2) {
+            EXPECT_EQ(view->accessibleName(), QString::fromUtf8("eq3\u240Aline.bmp"));
+        }
     }
     QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
