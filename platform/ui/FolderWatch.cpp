@@ -34,7 +34,7 @@ bool UsedUp(int error) { return error == ENOSPC || error == EMFILE || error == E
 
 FolderWatch::MakeInstance FolderWatch::SetMakeInstanceForTests(MakeInstance make) {
     const MakeInstance before = gMakeInstance;
-    gMakeInstance = make;
+    gMakeInstance = make != nullptr ? make : &::inotify_init1;
     return before;
 }
 

@@ -54,7 +54,8 @@ public:
     // finished as it arrives.
     bool BeingWritten(std::string_view name) const;
 
-    // The kernel's call that makes an inotify instance, for tests that meet its refusal.
+    // The kernel's call that makes an inotify instance, for tests that meet its
+    // refusal; nullptr gives the kernel's own back.
     using MakeInstance = int (*)(int flags);
     static MakeInstance SetMakeInstanceForTests(MakeInstance make);
 

@@ -2,6 +2,7 @@
 // appears, what others remove goes, and nothing the user looks at moves.
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -99,6 +100,7 @@ enum class Act {
     TmpLink,      // written unnamed (O_TMPFILE) and given its name whole
     MoveIn,       // moved in from another folder
     MoveOut,      // moved away to another folder
+    Rename,       // renamed in the folder from other
     Select,       // the user clicks its entry
     Next,         // the user presses Next
     CopyAs,       // the window's Copy to, of the selected picture, under name
@@ -169,6 +171,7 @@ protected:
                 ASSERT_EQ(::rename(path.constData(), outside.constData()), 0);
                 break;
             }
+            case Act::Rename: ASSERT_EQ(::rename(Path(step.other).constData(), path.constData()), 0); break;
             case Act::Select: C().cFile->SelectAsUser(int(Names().indexOf(step.name))); break;
             case Act::Next: C().bNext->click(); break;
             case Act::CopyAs:
@@ -273,12 +276,48 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Act::Remove, "eq11.bmp"}, {Act::Select, "eq13.bmp"}, {Act::Remove, "eq12.bmp"}},
                  {"eq13.bmp"},
                  "eq13.bmp"},
+        Sequence{"RenamedInTheFolder",
+                 {"eq01.bmp", "eq02.bmp", "eq03.bmp"},
+                 {{Act::Rename, "eq00.bmp", "eq03.bmp"}, {Act::Rename, "eq04.bmp", "eq02.bmp"}},
+                 {"eq00.bmp", "eq01.bmp", "eq04.bmp"},
+                 "eq01.bmp"},
         Sequence{"ShownRemovedAndWrittenAgainStaysOnce",
                  {"eq01.bmp", "eq02.bmp"},
                  {{Act::Remove, "eq01.bmp"}, {Act::Write, "eq01.bmp"}, {Act::Select, "eq02.bmp"}},
                  {"eq01.bmp", "eq02.bmp"},
                  "eq02.bmp"}),
     [](const ::testing::TestParamInfo<Sequence>& row) { return std::string(row.param.title); });
+
+TEST_F(LiveFolder, TheListsScrollPlaceHoldsWhileNamesComeAndGo) {
+    // Names applied one by one, and the whole folder read again, as it is
+    // when the system's watches are used up.
+    for (const bool polled : {false, true}) {
+        SCOPED_TRACE(polled ? "polled" : "followed by events");
+        const auto refuse = [](int) {
+            errno = EMFILE;
+            return -1;
+        };
+        const auto before = platform::FolderWatch::SetMakeInstanceForTests(polled ? +refuse : nullptr);
+        std::vector<testsupport::Shot> shots;
+        for (int i = 100; i < 300; ++i) shots.push_back({QStringLiteral("eq%1.bmp").arg(i), 4, 4});
+        AddPictures(shots);
+        Start();
+        platform::FolderWatch::SetMakeInstanceForTests(before);
+        QScrollBar* bar = C().cFile->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 100);
+        bar->setValue(80);
+        Write("eq999.bmp", 4);  // after every other
+        ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->Count() == 201; }, 5000));
+        EXPECT_EQ(bar->value(), 80);
+        Write("eq000.bmp", 4);  // before every other
+        QFile::remove(PicDir() + "eq150.bmp");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->Count() == 201 && Names().first() == "eq000.bmp"; }, 5000));
+        EXPECT_EQ(bar->value(), 80);
+        EXPECT_EQ(C().cFile->Item(C().cFile->ItemIndex()), "eq100.bmp");
+        Stop();
+        for (const QString& name : QDir(PicDir()).entryList(QDir::Files)) QFile::remove(PicDir() + name);
+    }
+}
 
 }  // namespace
 
