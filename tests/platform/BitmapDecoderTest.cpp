@@ -586,7 +586,9 @@ TEST(BitmapBoundaries, RowConvertersReadNothingPastTheirRow) {
 
 // The vector paths against the plain ones every processor has, row by row:
 // widths around every block size, rows of small pictures and of pictures big
-// enough to stream, palettes and 5-6-5 and 5-5-5 words.
+// enough to stream, palettes and 5-6-5 and 5-5-5 words. A processor without
+// the byte permutes would hold the plain paths against themselves, so there
+// the test fails rather than pass on nothing.
 TEST(BitmapBoundaries, VectorRowsEqualThePlainOnes) {
     struct Format {
         int bits;
@@ -613,6 +615,9 @@ TEST(BitmapBoundaries, VectorRowsEqualThePlainOnes) {
                 const Bytes row(file.begin() + layout.pixelOffset, file.end());
                 std::vector<std::uint32_t> vectors(std::size_t(width) + 16, 0), plain(std::size_t(width) + 16, 0);
                 const RowConverter fast(layout), simple(layout, false);
+                ASSERT_TRUE(fast.Permutes()) << "this processor has no AVX-512 VBMI byte permutes: the vector rows "
+                                                "cannot be checked on it; run this test where they can";
+                ASSERT_FALSE(simple.Permutes());
                 fast(row.data(), vectors.data() + 3);  // off every alignment
                 simple(row.data(), plain.data() + 3);
                 EXPECT_EQ(vectors, plain);
