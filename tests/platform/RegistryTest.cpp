@@ -375,6 +375,30 @@ TEST(Registry, AHexValueContinuedOntoTheLastLineReadsBack) {
     EXPECT_EQ(v->data, QByteArray("\x01\x02\x03\x04", 4));
 }
 
+TEST(Registry, ACrlfHiveWithAHexValueContinuedOverLinesParses) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray blob = "\"Blob\"=hex:01,02,\\\r\n  03,04,\\\r\n  05\r\n";
+    WriteHive(RegRoot::User, "WINE REGISTRY Version 2\r\n[Software\\\\X] 1\r\n" + blob + "\"After\"=\"1\"\r\n");
+    const auto hive = RegHive::Parse(QByteArray::fromStdString(testsupport::ReadText(HivePath(RegRoot::User))));
+    ASSERT_TRUE(hive.has_value());
+    const RegKey* key = hive->Find("Software\\X");
+    ASSERT_NE(key, nullptr);
+    const RegValue* v = key->Find("Blob");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->type, kRegBinary);
+    EXPECT_EQ(v->data, QByteArray("\x01\x02\x03\x04\x05", 5));
+    ASSERT_NE(key->Find("After"), nullptr);  // the value after it is a line of its own
+    EXPECT_EQ(RegDataToText(key->Find("After")->data), "1");
+    // A save that changes another value writes the continued one back as it was.
+    {
+        RegistryStore store;
+        ASSERT_TRUE(store.OpenKey("Software\\X", false));
+        store.WriteString("After", "2");
+    }
+    const QByteArray saved = QByteArray::fromStdString(testsupport::ReadText(HivePath(RegRoot::User)));
+    EXPECT_TRUE(saved.contains(blob)) << saved.toStdString();
+}
+
 // Each step of a replacement, in order; the temporary must reach the disk before it takes the name.
 std::vector<std::string> gSteps;
 
