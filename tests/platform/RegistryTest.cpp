@@ -457,6 +457,24 @@ TEST(Registry, ADeletedValueIsGoneInOurHivesAndInOthers) {
     EXPECT_EQ(top->Find("Width"), nullptr);  // only the value asked for
 }
 
+TEST(Registry, SettingAValueUnderAnotherCaseKeepsTheStoredSpelling) {
+    testsupport::ScopedUserFolders folders;
+    WriteHive(RegRoot::Machine, "WINE REGISTRY Version 2\n[Software\\\\X] 1\n\"EverQuestPath\"=\"/old\"\n");
+    {
+        RegistryStore store;
+        store.SetRootKey(RegRoot::Machine);
+        ASSERT_TRUE(store.OpenKey("Software\\X", false));
+        store.WriteString("EVERQUESTPATH", "/new");  // stored in the file so
+        store.WriteString("Fresh", "1");
+        store.WriteString("fRESH", "2");  // stored so earlier in this run
+    }
+    const std::string saved = testsupport::ReadText(HivePath(RegRoot::Machine));
+    EXPECT_NE(saved.find("\"EverQuestPath\"=\"/new\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"Fresh\"=\"2\"\n"), std::string::npos) << saved;
+    for (const char* other : {"EVERQUESTPATH", "/old", "fRESH", "\"Fresh\"=\"1\""})
+        EXPECT_EQ(saved.find(other), std::string::npos) << other << " in " << saved;
+}
+
 TEST(Registry, TextThatIsNotUtf8IsWrittenBackByteForByte) {
     testsupport::ScopedUserFolders folders;
     // A Latin-1 "\xe9" in a value, as an old tool may have left it.
