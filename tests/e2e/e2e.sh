@@ -521,7 +521,9 @@ fresh_user drag
 make_game "$work/drag" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
 "$DROPTARGET" >"$work/dropped" 2>"$work/entered" &
 pids+=("$!")
-start -p "$work/drag"
+# Started from the folder above the game's with a relative -p: whoever takes
+# the drop runs elsewhere, so the URI it gets must be absolute.
+cd "$work" && start -p drag && cd - >/dev/null
 if main_window && wait_for has_window '^Drop target$'; then
   geometry "$wid"
   # The pointer's moves are not waited for by the window: a drag begun while
@@ -532,6 +534,8 @@ if main_window && wait_for has_window '^Drop target$'; then
   for step in 1 2 3 4 5 6 7 8; do xdotool mousemove --sync $((X + 40 + step * 100)) $((Y + 60 + step * 40)); done
   xdotool mousemove --sync 1050 400
   check "the drag reaches the target" 'wait_for grep -qx entered "$work/entered"'
+  # A target that moved the file would take it out of the game's folder.
+  check "the drag offers a copy and nothing else ($(grep offers "$work/entered"))" 'grep -qx "offers copy" "$work/entered"'
   xdotool mousemove --sync 1052 402
   xdotool mousemove --sync 1054 404 mouseup 1
   check "the target gets the file's URI" 'wait_for grep -qx "file://$work/drag/Screenshots/eq2.bmp" "$work/dropped"'
