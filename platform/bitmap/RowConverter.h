@@ -26,6 +26,9 @@ public:
     void operator()(const std::uint8_t* src, std::uint32_t* dst, int count = -1) const;
     // Makes this thread's streaming stores visible before it hands over.
     void Flush() const;
+    // Whether palette and 16-bit rows go through the byte-permute paths: only
+    // where the processor has them and vectors was not turned off.
+    bool Permutes() const { return !planes_.empty(); }
 
 private:
     void Masked(const std::uint8_t* src, std::uint32_t* dst, int count) const;

@@ -1,12 +1,14 @@
 // A window that takes drops and prints each dropped URL on a line of its own,
 // as a file manager or a chat would receive them, and "entered" on standard
-// error when a drag of URLs comes in. For the end-to-end suite.
+// error when a drag of URLs comes in, after a line "offers ACTIONS" with what
+// the drag lets its target do ("copy", "copy move", ...). For the end-to-end suite.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,11 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override {
         if (!e->mimeData()->hasUrls()) return;
+        QByteArray offers = "offers";
+        for (const auto& [action, name] : {std::pair{Qt::CopyAction, " copy"}, {Qt::MoveAction, " move"},
+                                           {Qt::LinkAction, " link"}})
+            if (e->possibleActions().testFlag(action)) offers += name;
+        std::fprintf(stderr, "%s\n", offers.constData());
         e->acceptProposedAction();
         // The suite waits for this before it lets go: a drop let go of before
         // the target has said it takes it is no drop.

@@ -49,8 +49,19 @@ wait_for() {
   done
   return 1
 }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+# Waits for a server started in the background to be ready, for as long as it
+# runs: a loaded machine only makes it slower (the test's own time limit
+# still bounds the wait), and one that has ended will never be ready.
+wait_ready() {  # PID CONDITION...
+  local pid="$1"; shift
+  until "$@"; do
+    gone "$pid" && { "$@"; return; }
+    sleep 0.05
+  done
+}
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_for wm_ready || { echo "window manager did not start"; exit 1; }
+wait_ready "$wm" wm_ready || { echo "window manager did not start"; exit 1; }
 
 # A display of its own for one scenario: another screen size, with or without
 # a window manager. Sets DISPLAY until leave_screen gives the suite's back.
@@ -59,12 +70,13 @@ other_screen() {  # SIZE [openbox]
   rm -f "$work/display"
   Xvfb -displayfd 3 -screen 0 "${1}x24" -ac 3>"$work/display" >/dev/null 2>&1 &
   pids+=("$!")
-  wait_for test -s "$work/display" || return 1
+  # The server writes its display's number once it takes clients.
+  wait_ready "$!" test -s "$work/display" || return 1
   export DISPLAY=":$(head -n 1 "$work/display")"
   if [ "${2:-}" = openbox ]; then
     openbox >/dev/null 2>&1 &
     pids+=("$!")
-    wait_for wm_ready || return 1
+    wait_ready "$!" wm_ready || return 1
   fi
 }
 leave_screen() { export DISPLAY="$suite_display"; }
@@ -150,7 +162,6 @@ end_scenario() {
   for p in "${pids[@]}"; do [ "$p" != "$wm" ] && kill -9 "$p" 2>/dev/null; done
   pids=("$wm")
 }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 outer_is() { outer "$wid"; [ "$OW" -eq "$1" ] && [ "$OH" -eq "$2" ]; }
 no_window() { ! has_window "$1"; }
 is_maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
@@ -391,6 +402,10 @@ fresh_user view
 make_game "$work/view" eq1.bmp:1000:870:FF8000
 start -p "$work/view"
 if main_window; then
+  # Until its first picture shows, the program is still making its window:
+  # View would find no picture, and a change of state by the manager could
+  # cross the program's own.
+  check "first picture shown" 'wait_for view_colour_is 205 160 FF8000'
   keys alt+v
   check "maximised" 'wait_for is_maximised'
   stop
@@ -401,6 +416,7 @@ if main_window; then
   start -p "$work/view"
   if main_window; then
     check "and it opens maximised again" 'wait_for is_maximised'
+    check "with its first picture" 'wait_for view_colour_is 205 160 FF8000'
     # Restored, it comes back at its outer size: the stored one, or the design's when none was stored.
     sw="$(value_of user.reg Width)" sh="$(value_of user.reg Height)"
     sw="${sw:-640}" sh="${sh:-480}"
@@ -521,7 +537,9 @@ fresh_user drag
 make_game "$work/drag" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
 "$DROPTARGET" >"$work/dropped" 2>"$work/entered" &
 pids+=("$!")
-start -p "$work/drag"
+# Started from the folder above the game's with a relative -p: whoever takes
+# the drop runs elsewhere, so the URI it gets must be absolute.
+cd "$work" && start -p drag && cd - >/dev/null
 if main_window && wait_for has_window '^Drop target$'; then
   geometry "$wid"
   # The pointer's moves are not waited for by the window: a drag begun while
@@ -532,6 +550,8 @@ if main_window && wait_for has_window '^Drop target$'; then
   for step in 1 2 3 4 5 6 7 8; do xdotool mousemove --sync $((X + 40 + step * 100)) $((Y + 60 + step * 40)); done
   xdotool mousemove --sync 1050 400
   check "the drag reaches the target" 'wait_for grep -qx entered "$work/entered"'
+  # A target that moved the file would take it out of the game's folder.
+  check "the drag offers a copy and nothing else ($(grep offers "$work/entered"))" 'grep -qx "offers copy" "$work/entered"'
   xdotool mousemove --sync 1052 402
   xdotool mousemove --sync 1054 404 mouseup 1
   check "the target gets the file's URI" 'wait_for grep -qx "file://$work/drag/Screenshots/eq2.bmp" "$work/dropped"'

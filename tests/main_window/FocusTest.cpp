@@ -9,6 +9,7 @@
 
 #include "WindowFixture.h"
 #include "platform/ui/FocusStyle.h"
+#include "tests/support/ScopedSeams.h"
 
 using platform::TMsgButton;
 
@@ -207,6 +208,19 @@ TEST_F(Focus, AnEntryDraggedOutOffersItsFile) {
     EXPECT_EQ(carried->urls()[0].toLocalFile(), PicDir() + "eq01.bmp");
     EXPECT_TRUE(carried->formats().contains("text/uri-list"));
     EXPECT_EQ(C().cFile->DragData(2), nullptr);
+}
+
+TEST_F(Focus, FromARelativeGameFolderADragOffersAnAbsoluteUri) {
+    const testsupport::ScopedCurrentFolder home(folders.Root());
+    FGame = "EverQuest";  // as in: cd ~; vantrel -p EverQuest
+    StartInTheList(1);
+    const std::unique_ptr<QMimeData> carried(C().cFile->DragData(0));
+    ASSERT_NE(carried, nullptr);
+    ASSERT_EQ(carried->urls().size(), 1);
+    const QUrl url = carried->urls()[0];
+    EXPECT_TRUE(url.host().isEmpty()) << url.toString().toStdString();  // not file://EverQuest/...
+    EXPECT_EQ(url.toLocalFile(), folders.Root() + "/EverQuest/Screenshots/eq00.bmp");
+    EXPECT_TRUE(QFile::exists(url.toLocalFile()));
 }
 
 }  // namespace

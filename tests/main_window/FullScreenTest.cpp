@@ -88,4 +88,20 @@ TEST_F(FullScreen, WithNothingSelectedThereIsNothingToShow) {
     EXPECT_EQ(View(), nullptr);
 }
 
+TEST_F(FullScreen, WithNoPictureLoadedF11AndADoubleClickDoNothing) {
+    // Listed and selected, but it never loaded: there is no previous picture to keep.
+    AddFile("eq1.bmp", "this is no picture at all");
+    Start();
+    ASSERT_EQ(C().cFile->ItemIndex(), 0);
+    ASSERT_TRUE(C().iPic->Picture().isNull());
+    const std::size_t boxes = dialogs.messages.size();
+    const QRect before = W().geometry();
+    QTest::keyClick(&W(), Qt::Key_F11);
+    QTest::mouseDClick(C().iPic, Qt::LeftButton);
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_TRUE(W().isActiveWindow());
+    EXPECT_EQ(W().geometry(), before);
+    EXPECT_EQ(dialogs.messages.size(), boxes);
+}
+
 }  // namespace

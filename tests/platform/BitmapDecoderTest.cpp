@@ -554,6 +554,33 @@ TEST(BitmapBoundaries, ADeltaThatEndsExactlyAtTheRowsEndIsValid) {
     EXPECT_EQ(ErrorOf(Rle(1, 4, 2, {0, 2, 5, 0, 0, 1})), kNotValid);  // one past it is not
 }
 
+TEST(BitmapBoundaries, ADeltaThatLandsExactlyPastTheTopRowIsValid) {
+    // Bottom row: two red, then a delta of one across and two up, to just past
+    // the top row of two, where the stream may end; one row further is not.
+    const struct {
+        const char* name;
+        std::uint32_t compression;
+        std::uint8_t red;  // a run's value for two red pixels
+    } kinds[] = {{"rle8", 1, 1}, {"rle4", 2, 0x11}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const Bytes file = Rle(k.compression, 4, 2, {2, k.red, 0, 2, 1, 2, 0, 1});
+        ASSERT_EQ(ErrorOf(file), "");
+        const Bitmap b = DecodeBitmap(file);
+        ASSERT_EQ(b.width, 4);
+        const std::vector<std::uint32_t> expected = {0, 0, 0, 0, 0xFF0000, 0xFF0000, 0, 0};  // top row first
+        std::vector<std::uint32_t> colours;
+        for (std::uint32_t p : b.pixels) colours.push_back(p & 0xFFFFFF);
+        EXPECT_EQ(colours, expected);
+        std::vector<std::uint32_t> fromFile;
+        EXPECT_EQ(FileErrorOf(file, &fromFile), "");
+        EXPECT_EQ(fromFile, b.pixels);
+        const Bytes further = Rle(k.compression, 4, 2, {2, k.red, 0, 2, 1, 3, 0, 1});
+        EXPECT_EQ(ErrorOf(further), kNotValid);
+        EXPECT_EQ(FileErrorOf(further), kNotValid);
+    }
+}
+
 TEST(BitmapBoundaries, RowConvertersReadNothingPastTheirRow) {
     // The buffer ends exactly at the last pixel byte: any read beyond it is
     // an overflow that AddressSanitizer reports.
@@ -586,7 +613,9 @@ TEST(BitmapBoundaries, RowConvertersReadNothingPastTheirRow) {
 
 // The vector paths against the plain ones every processor has, row by row:
 // widths around every block size, rows of small pictures and of pictures big
-// enough to stream, palettes and 5-6-5 and 5-5-5 words.
+// enough to stream, palettes and 5-6-5 and 5-5-5 words. A processor without
+// the byte permutes would hold the plain paths against themselves, so there
+// the test fails rather than pass on nothing.
 TEST(BitmapBoundaries, VectorRowsEqualThePlainOnes) {
     struct Format {
         int bits;
@@ -613,6 +642,9 @@ TEST(BitmapBoundaries, VectorRowsEqualThePlainOnes) {
                 const Bytes row(file.begin() + layout.pixelOffset, file.end());
                 std::vector<std::uint32_t> vectors(std::size_t(width) + 16, 0), plain(std::size_t(width) + 16, 0);
                 const RowConverter fast(layout), simple(layout, false);
+                ASSERT_TRUE(fast.Permutes()) << "this processor has no AVX-512 VBMI byte permutes: the vector rows "
+                                                "cannot be checked on it; run this test where they can";
+                ASSERT_FALSE(simple.Permutes());
                 fast(row.data(), vectors.data() + 3);  // off every alignment
                 simple(row.data(), plain.data() + 3);
                 EXPECT_EQ(vectors, plain);

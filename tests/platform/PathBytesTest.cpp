@@ -45,6 +45,22 @@ TEST(PathBytes, AShownPathSaysWhatItHoldsOnOneLine) {
     EXPECT_EQ(PathForDisplay(PathFromBytes("/h\xc3\xa9llo")), QString::fromUtf8("/h\xc3\xa9llo"));
 }
 
+TEST(PathBytes, EachControlCodeIsShownAsItsPictureAndNothingPastThem) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"the first code after NUL", "\x01", QString(QChar(0x2401))},
+        {"the last code of the range", "\x1f", QString(QChar(0x241F))},
+        {"the first code past it", " ", " "},
+        {"delete", "\x7f", QString(QChar(0x2421))},
+        {"between them", "~", "~"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathForDisplay(PathFromBytes("a" + c.bytes + "b")), "a" + c.shown + "b") << c.name;
+}
+
 TEST(PathBytes, TheFileSystemIsAskedWithThePathsOwnBytes) {
     testsupport::ScopedUserFolders folders;
     const QByteArray root = QFile::encodeName(folders.Root());

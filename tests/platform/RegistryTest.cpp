@@ -375,6 +375,30 @@ TEST(Registry, AHexValueContinuedOntoTheLastLineReadsBack) {
     EXPECT_EQ(v->data, QByteArray("\x01\x02\x03\x04", 4));
 }
 
+TEST(Registry, ACrlfHiveWithAHexValueContinuedOverLinesParses) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray blob = "\"Blob\"=hex:01,02,\\\r\n  03,04,\\\r\n  05\r\n";
+    WriteHive(RegRoot::User, "WINE REGISTRY Version 2\r\n[Software\\\\X] 1\r\n" + blob + "\"After\"=\"1\"\r\n");
+    const auto hive = RegHive::Parse(QByteArray::fromStdString(testsupport::ReadText(HivePath(RegRoot::User))));
+    ASSERT_TRUE(hive.has_value());
+    const RegKey* key = hive->Find("Software\\X");
+    ASSERT_NE(key, nullptr);
+    const RegValue* v = key->Find("Blob");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->type, kRegBinary);
+    EXPECT_EQ(v->data, QByteArray("\x01\x02\x03\x04\x05", 5));
+    ASSERT_NE(key->Find("After"), nullptr);  // the value after it is a line of its own
+    EXPECT_EQ(RegDataToText(key->Find("After")->data), "1");
+    // A save that changes another value writes the continued one back as it was.
+    {
+        RegistryStore store;
+        ASSERT_TRUE(store.OpenKey("Software\\X", false));
+        store.WriteString("After", "2");
+    }
+    const QByteArray saved = QByteArray::fromStdString(testsupport::ReadText(HivePath(RegRoot::User)));
+    EXPECT_TRUE(saved.contains(blob)) << saved.toStdString();
+}
+
 // Each step of a replacement, in order; the temporary must reach the disk before it takes the name.
 std::vector<std::string> gSteps;
 
@@ -431,6 +455,24 @@ TEST(Registry, ADeletedValueIsGoneInOurHivesAndInOthers) {
     ASSERT_TRUE(top.has_value() && top->Find("Top") != nullptr);
     EXPECT_EQ(RegDataToText(top->Find("Top")->data), "80");
     EXPECT_EQ(top->Find("Width"), nullptr);  // only the value asked for
+}
+
+TEST(Registry, SettingAValueUnderAnotherCaseKeepsTheStoredSpelling) {
+    testsupport::ScopedUserFolders folders;
+    WriteHive(RegRoot::Machine, "WINE REGISTRY Version 2\n[Software\\\\X] 1\n\"EverQuestPath\"=\"/old\"\n");
+    {
+        RegistryStore store;
+        store.SetRootKey(RegRoot::Machine);
+        ASSERT_TRUE(store.OpenKey("Software\\X", false));
+        store.WriteString("EVERQUESTPATH", "/new");  // stored in the file so
+        store.WriteString("Fresh", "1");
+        store.WriteString("fRESH", "2");  // stored so earlier in this run
+    }
+    const std::string saved = testsupport::ReadText(HivePath(RegRoot::Machine));
+    EXPECT_NE(saved.find("\"EverQuestPath\"=\"/new\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"Fresh\"=\"2\"\n"), std::string::npos) << saved;
+    for (const char* other : {"EVERQUESTPATH", "/old", "fRESH", "\"Fresh\"=\"1\""})
+        EXPECT_EQ(saved.find(other), std::string::npos) << other << " in " << saved;
 }
 
 TEST(Registry, TextThatIsNotUtf8IsWrittenBackByteForByte) {
