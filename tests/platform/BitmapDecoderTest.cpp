@@ -615,8 +615,18 @@ TEST(BitmapBoundaries, RowConvertersReadNothingPastTheirRow) {
 // widths around every block size, rows of small pictures and of pictures big
 // enough to stream, palettes and 5-6-5 and 5-5-5 words. A processor without
 // the byte permutes would hold the plain paths against themselves, so there
-// the test fails rather than pass on nothing.
+// the test says it was skipped and why, rather than pass on nothing: failing
+// would stop every other test on such a machine, where the vector rows never
+// run either.
 TEST(BitmapBoundaries, VectorRowsEqualThePlainOnes) {
+    {
+        BmpSpec probe;
+        probe.bitCount = 8;
+        probe.palette.assign(256, 0);
+        if (!RowConverter(ReadLayout(MakeBmp(probe))).Permutes())
+            GTEST_SKIP() << "this processor has no AVX-512 VBMI byte permutes: the vector rows cannot be "
+                            "checked on it, and the program does not use them here";
+    }
     struct Format {
         int bits;
         std::uint32_t compression;
