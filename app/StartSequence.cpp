@@ -10,10 +10,10 @@
 #include "game/LaunchOptions.h"
 #include "main_window/TfMain.h"
 #include "platform/system/XdgFolders.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/FocusStyle.h"
-#include "platform/ui/FontWarmUp.h"
-#include "platform/ui/PictureAhead.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/FocusStyle.h"
+#include "platform/desktop/FontWarmUp.h"
+#include "platform/picture/PictureAhead.h"
 
 namespace app {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "BenchSupport.h"
 #include "platform/bitmap/BitmapDecoder.h"
-#include "platform/ui/PictureLoader.h"
+#include "platform/picture/PictureLoader.h"
 
 namespace {
 

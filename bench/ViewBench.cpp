@@ -17,10 +17,10 @@
 #include "BenchSupport.h"
 #include "game/LaunchOptions.h"
 #include "main_window/TfMain.h"
-#include "platform/ui/FolderWatch.h"
-#include "platform/ui/PictureAhead.h"
-#include "platform/ui/PictureLoader.h"
-#include "platform/ui/SmoothScale.h"
+#include "platform/desktop/FolderWatch.h"
+#include "platform/picture/PictureAhead.h"
+#include "platform/picture/PictureLoader.h"
+#include "platform/picture/SmoothScale.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
-#include "platform/ui/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 namespace components {
 

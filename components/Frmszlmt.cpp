@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "platform/ui/FrameGeometry.h"
-#include "platform/ui/TForm.h"
+#include "platform/desktop/FrameGeometry.h"
+#include "platform/widgets/TForm.h"
 
 namespace components {
 

@@ -8,7 +8,7 @@
 
 #include "platform/system/AtomicFile.h"
 #include "platform/system/RegularFile.h"
-#include "platform/system/Trash.h"
+#include "platform/desktop/Trash.h"
 
 namespace game {
 namespace {

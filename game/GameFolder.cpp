@@ -6,7 +6,7 @@
 #include "GameRegistration.h"
 #include "LaunchOptions.h"
 #include "platform/system/PathBytes.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "settings/SettingsAccess.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "ShellRun.h"
 
-#include "platform/system/DesktopEditor.h"
+#include "platform/desktop/DesktopEditor.h"
 #include "platform/system/PathBytes.h"
 
 namespace game {

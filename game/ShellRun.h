@@ -7,7 +7,7 @@ namespace game {
 
 // Performs the verb on file (bytes, as the file system has them) with folder
 // as the working folder. "edit" starts the desktop's bitmap editor, never a
-// viewer and never this program (platform/system/DesktopEditor.h); no other
+// viewer and never this program (platform/desktop/DesktopEditor.h); no other
 // verb is known. The path goes to the program as one argument, never through
 // a shell. True when a program started.
 bool ShellRun(const QString& verb, const QByteArray& file, const QString& folder);

@@ -1,6 +1,6 @@
 #include "CommandRules.h"
 
-#include "platform/ui/FileMask.h"
+#include "platform/system/FileMask.h"
 
 namespace main_window {
 

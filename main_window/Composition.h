@@ -5,7 +5,7 @@
 #include <QRect>
 #include <span>
 
-#include "platform/ui/Align.h"
+#include "platform/widgets/Align.h"
 #include "resources/Glyphs.h"
 
 namespace main_window {

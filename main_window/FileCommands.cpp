@@ -9,7 +9,7 @@
 #include "game/ShellRun.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/RegularFile.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 namespace main_window {
 

@@ -4,7 +4,7 @@
 #include <QShortcut>
 
 #include "TfMain.h"
-#include "platform/ui/Application.h"
+#include "platform/widgets/Application.h"
 
 namespace main_window {
 

@@ -9,8 +9,8 @@
 #include "game/GameFolder.h"
 #include "game/LaunchOptions.h"
 #include "platform/system/PathBytes.h"
-#include "platform/ui/FileMask.h"
-#include "platform/ui/Application.h"
+#include "platform/system/FileMask.h"
+#include "platform/widgets/Application.h"
 #include "settings/SettingsAccess.h"
 #include "settings/SettingsLayout.h"
 

@@ -8,7 +8,7 @@
 #include "CommandRules.h"
 #include "TfMain.h"
 #include "platform/system/PathBytes.h"
-#include "platform/ui/Application.h"
+#include "platform/widgets/Application.h"
 
 namespace main_window {
 

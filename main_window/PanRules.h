@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/TScrollBar.h"
+#include "platform/widgets/TScrollBar.h"
 
 namespace main_window {
 

@@ -2,7 +2,7 @@
 // offset; dragging only sets their positions.
 #include "PanRules.h"
 #include "TfMain.h"
-#include "platform/ui/Application.h"
+#include "platform/widgets/Application.h"
 
 namespace main_window {
 

@@ -5,7 +5,7 @@
 #include "CommandRules.h"
 #include "TfMain.h"
 #include "platform/system/PathBytes.h"
-#include "platform/ui/PictureLoader.h"
+#include "platform/picture/PictureLoader.h"
 
 namespace main_window {
 

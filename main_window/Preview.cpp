@@ -5,7 +5,7 @@
 
 #include "PreviewGeometry.h"
 #include "TfMain.h"
-#include "platform/ui/Application.h"
+#include "platform/widgets/Application.h"
 #include "settings/SettingsAccess.h"
 
 namespace main_window {

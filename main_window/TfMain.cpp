@@ -6,9 +6,9 @@
 
 #include "Composition.h"
 #include "PreviewGeometry.h"
-#include "platform/ui/TButton.h"
-#include "platform/ui/TCheckBox.h"
-#include "platform/ui/Application.h"
+#include "platform/widgets/TButton.h"
+#include "platform/widgets/TCheckBox.h"
+#include "platform/widgets/Application.h"
 #include "resources/Glyphs.h"
 
 namespace main_window {

@@ -7,13 +7,13 @@
 
 #include "components/FolderDialog.h"
 #include "components/Frmszlmt.h"
-#include "platform/ui/TFileListBox.h"
-#include "platform/ui/TImage.h"
-#include "platform/ui/TLabel.h"
-#include "platform/ui/TPanel.h"
-#include "platform/ui/TSaveDialog.h"
-#include "platform/ui/TScrollBar.h"
-#include "platform/ui/TStatusBar.h"
+#include "platform/widgets/TFileListBox.h"
+#include "platform/widgets/TImage.h"
+#include "platform/widgets/TLabel.h"
+#include "platform/widgets/TPanel.h"
+#include "platform/widgets/TSaveDialog.h"
+#include "platform/widgets/TScrollBar.h"
+#include "platform/widgets/TStatusBar.h"
 
 namespace main_window {
 

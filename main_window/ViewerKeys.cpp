@@ -10,7 +10,7 @@
 
 #include "TfMain.h"
 #include "platform/system/PathBytes.h"
-#include "platform/ui/Application.h"
+#include "platform/widgets/Application.h"
 
 namespace main_window {
 

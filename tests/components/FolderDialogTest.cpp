@@ -13,8 +13,8 @@
 
 #include "components/FolderDialog.h"
 #include "platform/system/PathBytes.h"
-#include "platform/ui/FolderPickerDialog.h"
-#include "platform/ui/FolderTree.h"
+#include "platform/widgets/FolderPickerDialog.h"
+#include "platform/widgets/FolderTree.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "components/Frmszlmt.h"
-#include "platform/ui/TForm.h"
+#include "platform/widgets/TForm.h"
 
 using namespace components;
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "game/ShellRun.h"
-#include "platform/system/DesktopEditor.h"
+#include "platform/desktop/DesktopEditor.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

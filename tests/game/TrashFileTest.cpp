@@ -1,6 +1,6 @@
 // Delete's removal, into the Trash where one can be had.
 // GIO's headers first: the toolkit's "signals" keyword would rename a field of theirs.
-#include "platform/system/Gio.h"
+#include "platform/desktop/Gio.h"
 
 #include <QFile>
 #include <QFileInfo>

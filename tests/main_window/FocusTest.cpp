@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
-#include "platform/ui/FocusStyle.h"
+#include "platform/widgets/FocusStyle.h"
 #include "tests/support/ScopedSeams.h"
 
 using platform::TMsgButton;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
-#include "platform/ui/FullScreenView.h"
+#include "platform/widgets/FullScreenView.h"
 
 namespace {
 

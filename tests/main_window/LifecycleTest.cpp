@@ -7,7 +7,7 @@
 
 #include "WindowFixture.h"
 #include "game/LaunchOptions.h"
-#include "platform/ui/Application.h"
+#include "platform/widgets/Application.h"
 #include "settings/SettingsLayout.h"
 #include "tests/support/ShownText.h"
 #include "tests/support/StoreHelpers.h"

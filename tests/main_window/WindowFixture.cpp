@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "game/LaunchOptions.h"
-#include "platform/ui/Application.h"
+#include "platform/widgets/Application.h"
 #include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/StoreHelpers.h"
 

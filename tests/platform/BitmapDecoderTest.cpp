@@ -12,7 +12,7 @@
 #include "platform/bitmap/BitmapDecoder.h"
 #include "platform/bitmap/BitmapErrors.h"
 #include "platform/bitmap/RowConverter.h"
-#include "platform/ui/PictureLoader.h"
+#include "platform/picture/PictureLoader.h"
 #include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/bitmap/BitmapDecoder.h"
 #include "platform/bitmap/BitmapErrors.h"
-#include "platform/ui/PictureLoader.h"
+#include "platform/picture/PictureLoader.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "platform/ui/Align.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TFileListBox.h"
-#include "platform/ui/TScrollBar.h"
+#include "platform/widgets/Align.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/TFileListBox.h"
+#include "platform/widgets/TScrollBar.h"
 #include "platform/bitmap/BitmapErrors.h"
 #include "platform/Exception.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -2,7 +2,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "platform/ui/FileMask.h"
+#include "platform/system/FileMask.h"
 #include "tests/support/TestEnvironment.h"
 
 using platform::MatchesMask;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "main_window/PreviewGeometry.h"
-#include "platform/ui/FrameGeometry.h"
+#include "platform/desktop/FrameGeometry.h"
 
 using namespace platform;
 

@@ -13,7 +13,7 @@
 
 #include "platform/bitmap/BitmapDecoder.h"
 #include "platform/bitmap/BitmapErrors.h"
-#include "platform/ui/PictureLoader.h"
+#include "platform/picture/PictureLoader.h"
 #include "tests/support/AllocationProbe.h"
 #include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/TestEnvironment.h"

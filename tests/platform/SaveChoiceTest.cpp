@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
-#include "platform/ui/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "platform/ui/SmoothScale.h"
+#include "platform/picture/SmoothScale.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/registry/Registry.h"
-#include "platform/system/Trash.h"
+#include "platform/desktop/Trash.h"
 #include "platform/system/UserHome.h"
 #include "platform/system/XdgFolders.h"
 #include "tests/support/TestEnvironment.h"

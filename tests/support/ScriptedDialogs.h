@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "tests/support/QtPrinters.h"
 
 namespace testsupport {

@@ -1,7 +1,7 @@
 #include "Dialogs.h"
 
 #include "FolderPickerDialog.h"
-#include "FrameGeometry.h"
+#include "../desktop/FrameGeometry.h"
 #include "TForm.h"
 
 #include <QAbstractButton>

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "../system/PathBytes.h"
-#include "SmoothScale.h"
+#include "../picture/SmoothScale.h"
 
 namespace platform {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "Accessibility.h"
 #include "Align.h"
-#include "FrameGeometry.h"
-#include "X11Window.h"
+#include "../desktop/FrameGeometry.h"
+#include "../desktop/X11Window.h"
 
 namespace platform {
 

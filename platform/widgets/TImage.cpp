@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "SmoothScale.h"
+#include "../picture/SmoothScale.h"
 
 namespace platform {
 

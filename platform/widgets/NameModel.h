@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "../system/PathBytes.h"
-#include "FileMask.h"
+#include "../system/FileMask.h"
 
 namespace platform {
 

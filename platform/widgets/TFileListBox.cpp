@@ -10,7 +10,7 @@
 
 #include "../system/PathBytes.h"
 #include "Accessibility.h"
-#include "FileMask.h"
+#include "../system/FileMask.h"
 
 namespace platform {
 
