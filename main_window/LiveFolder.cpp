@@ -3,8 +3,6 @@
 // and one another program removes leaves it. Nothing else changes: the
 // selection, the shown picture, the scroll positions and the commands stay
 // as they are; only First, Back, Next and Last follow the new count.
-#include <tuple>
-
 #include "CommandRules.h"
 #include "TfMain.h"
 #include "platform/system/PathBytes.h"
@@ -26,15 +24,7 @@ void TfMain::WatchPictureFolder() {
 void TfMain::FolderChanged() {
     const platform::FolderWatch::Changes changes = FWatch->Take();
     cFile->Follow(changes.names, changes.whole);
-    const CommandStates allowed = CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled());
-    const std::tuple<QPushButton*, QAction*, bool> steps[] = {{bFirst, First1, allowed.first},
-                                                              {bBack, Back1, allowed.back},
-                                                              {bNext, Next1, allowed.next},
-                                                              {bLast, Last1, allowed.last}};
-    for (auto [button, item, on] : steps) {
-        button->setEnabled(on);
-        item->setEnabled(on);
-    }
+    SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::Steps);
 }
 
 }  // namespace main_window

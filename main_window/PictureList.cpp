@@ -27,7 +27,6 @@ void TfMain::cFileChange() {
         iPic->hide();
         Label1->SetCaption(QStringLiteral("&Picture:"));
         Label2->SetCaption(QStringLiteral("Preview:"));
-        bView->setEnabled(false);
     } else {
         // The view is cleared before the load, so a picture that cannot be
         // read leaves the previous one showing under an empty caption.
@@ -43,17 +42,9 @@ void TfMain::cFileChange() {
         pHScroll->SetMax(PictureWidth());
         pVScroll->SetMax(PictureHeight());
     }
-    const CommandStates allowed = CommandsFor(i, cFile->Count(), bView->isEnabled());
-    const std::pair<QPushButton*, bool> buttons[] = {
-        {bBack, allowed.back}, {bNext, allowed.next}, {bEdit, allowed.edit},   {bCopy, allowed.copy},
-        {bMove, allowed.move}, {bDelete, allowed.del}, {bFirst, allowed.first}, {bLast, allowed.last}};
-    for (auto [button, on] : buttons) button->setEnabled(on);
+    SetCommandStates(CommandsFor(i, cFile->Count(), bView->isEnabled()), CommandGroup::All);
     pHScroll->SetPosition(0);
     pVScroll->SetPosition(0);
-    const std::pair<QAction*, QPushButton*> mirrors[] = {{First1, bFirst}, {Back1, bBack},  {Next1, bNext},
-                                                         {Last1, bLast},   {View1, bView},  {Edit1, bEdit},
-                                                         {Copyto1, bCopy}, {Moveto1, bMove}, {Delete1, bDelete}};
-    for (auto [item, button] : mirrors) item->setEnabled(button->isEnabled());
     FormResize();
     PrepareNeighbour(i >= 0 && FShownName == cFile->ItemName(i) ? i : -1);
 }
@@ -66,11 +57,7 @@ void TfMain::PrepareNeighbour(int shown) {
     }
     int next = shown + FTravel;
     if (next < 0 || next >= count) next = shown - FTravel;
-    const qreal ratio = iPic->devicePixelRatioF();
-    const QSize view(qRound(iPic->width() * ratio), qRound(iPic->height() * ratio));
-    const QSize picture = iPic->Picture().size();
-    const bool scaled = iPic->Stretch() && !view.isEmpty() && view != picture;
-    FAhead->Prepare(PicturePath(next), picture, scaled ? view : QSize());
+    FAhead->Prepare(PicturePath(next), iPic->Picture().size(), iPic->ScaledSize());
 }
 
 void TfMain::LetAheadGo() {

@@ -76,9 +76,7 @@ void TfMain::UpdatePreview() {
             }
         }
     }
-    const bool view = ViewAllowed(i >= 0, Maximized(), pw, ph, vw, vh);
-    bView->setEnabled(view);
-    View1->setEnabled(view);
+    SetViewAllowed(ViewAllowed(i >= 0, Maximized(), pw, ph, vw, vh));
 }
 
 void TfMain::xScaleClick() {
@@ -103,8 +101,7 @@ void TfMain::bViewClick() {
         SetOuterSize({OuterWidth(), plan.height});
         view = iPic->width() < PictureWidth() && iPic->height() < PictureHeight();
     }
-    bView->setEnabled(view);
-    View1->setEnabled(view);
+    SetViewAllowed(view);
 }
 
 }  // namespace main_window

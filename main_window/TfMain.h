@@ -109,6 +109,14 @@ private:
     int PictureHeight() const;
     bool Fits() const;
     void RereadAndSelect(int index);
+    // Sets the controls of the group's commands from the rules' answer.
+    enum class CommandGroup {
+        All,
+        Steps,  // First, Back, Next and Last: what a live change of the list can change
+        View,
+    };
+    void SetCommandStates(const CommandStates& allowed, CommandGroup group);
+    void SetViewAllowed(bool allowed);
     // Whether the file commands may act on entry index; says why not in the status line.
     bool IsPictureFile(int index);
     // Beyond the window's design: a viewer's keys.

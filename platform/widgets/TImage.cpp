@@ -44,13 +44,12 @@ void TImage::paintEvent(QPaintEvent*) {
         p.drawImage(QPoint(0, 0), FPicture);
         return;
     }
-    const QSize device = DeviceSize();
-    if (device.isEmpty()) return;
-    if (device == FPicture.size()) {
-        p.drawImage(rect(), FPicture);
+    const QSize to = ScaledSize();
+    if (to.isEmpty()) {
+        if (!DeviceSize().isEmpty()) p.drawImage(rect(), FPicture);  // its own size: as it is
         return;
     }
-    QImage scaled = Scaled(device);
+    QImage scaled = Scaled(to);
     scaled.setDevicePixelRatio(devicePixelRatioF());
     p.drawImage(QPoint(0, 0), scaled);
 }
@@ -60,10 +59,14 @@ QSize TImage::DeviceSize() const {
     return {qRound(width() * ratio), qRound(height() * ratio)};
 }
 
-void TImage::ScaleForView() {
-    if (FPicture.isNull() || !FStretch) return;
+QSize TImage::ScaledSize() const {
     const QSize device = DeviceSize();
-    if (!device.isEmpty() && device != FPicture.size()) Scaled(device);
+    return FStretch && !device.isEmpty() && device != FPicture.size() ? device : QSize();
+}
+
+void TImage::ScaleForView() {
+    const QSize to = ScaledSize();
+    if (!FPicture.isNull() && !to.isEmpty()) Scaled(to);
 }
 
 namespace {

@@ -30,6 +30,10 @@ public:
     std::function<void(QPoint angleDelta, Qt::KeyboardModifiers)> OnMouseWheel;
     std::function<void()> OnDoubleClick;
 
+    // The size in device pixels that the picture is drawn scaled to; empty
+    // when it is drawn as it is (not stretched, or the view is its own size).
+    QSize ScaledSize() const;
+
     // How many times the stretched picture was scaled anew (cache misses).
     int ScaleCount() const { return FScaleCount; }
     // Scales the picture for the view now, as the next paint would: for a
