@@ -28,6 +28,25 @@ std::optional<int> StepTarget(Step step, int selection, int count) {
     return std::nullopt;
 }
 
+bool KeepsWorkAhead(Command command) {
+    switch (command) {
+        case Command::First:
+        case Command::Back:
+        case Command::Next:
+        case Command::Last:
+        case Command::CopyPicture:
+        case Command::FullScreen: return true;
+        case Command::View:
+        case Command::Edit:
+        case Command::Copy:
+        case Command::Move:
+        case Command::Delete:
+        case Command::Exit:
+        case Command::Scale: return false;
+    }
+    return false;
+}
+
 int TravelBetween(std::string_view shown, std::string_view selected, int travel) {
     if (shown.empty() || selected.empty() || shown == selected) return travel;
     return platform::SortsBefore(shown, selected) ? 1 : -1;

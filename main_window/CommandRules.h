@@ -18,6 +18,15 @@ struct CommandStates {
 CommandStates CommandsFor(int selection, int count, bool viewAllowed);
 
 enum class Step { First, Back, Next, Last };
+
+// Every command the window runs, however the user gives it: a button, its
+// menu item, a key, the full screen's keys.
+enum class Command { First, Back, Next, Last, View, Edit, Copy, Move, Delete, Exit, Scale, CopyPicture, FullScreen };
+
+// Whether the picture prepared ahead outlives the command: a step may show
+// it, and copying or looking at the shown picture leaves it be; every other
+// command lets the work go.
+bool KeepsWorkAhead(Command command);
 // The selection the step leads to; empty when the step does nothing (not
 // even a reload).
 std::optional<int> StepTarget(Step step, int selection, int count);

@@ -11,8 +11,8 @@ namespace main_window {
 void TfMain::WireFullScreen() {
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
     f11->setContext(Qt::WindowShortcut);
-    connect(f11, &QShortcut::activated, this, [this] { platform::Guard([this] { EnterFullScreen(); }); });
-    iPic->OnDoubleClick = [this] { platform::Guard([this] { EnterFullScreen(); }); };
+    connect(f11, &QShortcut::activated, this, [this] { Run(Command::FullScreen); });
+    iPic->OnDoubleClick = [this] { Run(Command::FullScreen); };
 }
 
 void TfMain::EnterFullScreen() {
@@ -21,16 +21,13 @@ void TfMain::EnterFullScreen() {
     if (!FFullScreen) {
         FFullScreen = std::make_unique<platform::TFullScreenView>();
         FFullScreen->OnStep = [this](platform::TFullScreenView::Step step) {
-            platform::Guard([this, step] {
-                // The window's own commands, with their rules and their errors.
-                switch (step) {
-                    case platform::TFullScreenView::Step::First: bFirstClick(); break;
-                    case platform::TFullScreenView::Step::Back: bBackClick(); break;
-                    case platform::TFullScreenView::Step::Next: bNextClick(); break;
-                    case platform::TFullScreenView::Step::Last: bLastClick(); break;
-                }
-                ShowInFullScreen();
-            });
+            // The window's own commands, with their rules and their errors; a
+            // picture that could not be shown is not shown here either.
+            const Command command = step == platform::TFullScreenView::Step::First  ? Command::First
+                                    : step == platform::TFullScreenView::Step::Back ? Command::Back
+                                    : step == platform::TFullScreenView::Step::Next ? Command::Next
+                                                                                    : Command::Last;
+            if (Run(command)) platform::Guard([this] { ShowInFullScreen(); });
         };
         FFullScreen->OnLeave = [this] {
             activateWindow();

@@ -219,34 +219,24 @@ void TfMain::Wire() {
         });
     };
 
-    const auto click = [this](QPushButton* b, QAction* item, void (TfMain::*handler)()) {
-        const bool step = handler == &TfMain::bFirstClick || handler == &TfMain::bBackClick ||
-                          handler == &TfMain::bNextClick || handler == &TfMain::bLastClick;
-        const auto run = [this, handler, step] {
-            // Work ahead gives way to every command but a step, which may use it.
-            if (!step) FAhead->Drop();
-            Guard([this, handler] { (this->*handler)(); });
-        };
-        connect(b, &QPushButton::clicked, this, run);
-        if (item) connect(item, &QAction::triggered, this, run);
+    const auto click = [this](QPushButton* b, QAction* item, Command command) {
+        connect(b, &QPushButton::clicked, this, [this, command] { Run(command); });
+        if (item) connect(item, &QAction::triggered, this, [this, command] { Run(command); });
     };
-    click(bFirst, First1, &TfMain::bFirstClick);
-    click(bBack, Back1, &TfMain::bBackClick);
-    click(bNext, Next1, &TfMain::bNextClick);
-    click(bLast, Last1, &TfMain::bLastClick);
-    click(bView, View1, &TfMain::bViewClick);
-    click(bEdit, Edit1, &TfMain::bEditClick);
-    click(bCopy, Copyto1, &TfMain::bCopyClick);
-    click(bMove, Moveto1, &TfMain::bMoveClick);
-    click(bDelete, Delete1, &TfMain::bDeleteClick);
-    click(bExit, nullptr, &TfMain::bExitClick);
+    click(bFirst, First1, Command::First);
+    click(bBack, Back1, Command::Back);
+    click(bNext, Next1, Command::Next);
+    click(bLast, Last1, Command::Last);
+    click(bView, View1, Command::View);
+    click(bEdit, Edit1, Command::Edit);
+    click(bCopy, Copyto1, Command::Copy);
+    click(bMove, Moveto1, Command::Move);
+    click(bDelete, Delete1, Command::Delete);
+    click(bExit, nullptr, Command::Exit);
 
     // The check box's click handler runs whenever its state changes, by the
     // user or by code.
-    connect(xScale, &QCheckBox::toggled, this, [this] {
-        LetAheadGo();
-        Guard([this] { xScaleClick(); });
-    });
+    connect(xScale, &QCheckBox::toggled, this, [this] { Run(Command::Scale); });
     cFile->OnChange = [this] { Guard([this] { cFileChange(); }); };
     connect(cFile, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(cFile->viewport()->mapToGlobal(at)); });
@@ -259,12 +249,33 @@ void TfMain::Wire() {
     iPic->OnMouseMove = [this](int x, int y) { Guard([&] { iPicMouseMove(x, y); }); };
     iPic->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { Guard([&] { iPicMouseUp(b, x, y); }); };
     iPic->OnMouseWheel = [this](QPoint d, Qt::KeyboardModifiers m) { Guard([&] { iPicMouseWheel(d, m); }); };
-    cFile->OnDeleteKey = [this] {
-        FAhead->Drop();
-        Guard([&] { bDeleteClick(); });
-    };
+    cFile->OnDeleteKey = [this] { Run(Command::Delete); };
     WireViewerKeys();
     WireFullScreen();
+}
+
+bool TfMain::Run(Command command) {
+    if (!KeepsWorkAhead(command)) LetAheadGo();
+    bool done = false;
+    Guard([this, command, &done] {
+        switch (command) {
+            case Command::First: bFirstClick(); break;
+            case Command::Back: bBackClick(); break;
+            case Command::Next: bNextClick(); break;
+            case Command::Last: bLastClick(); break;
+            case Command::View: bViewClick(); break;
+            case Command::Edit: bEditClick(); break;
+            case Command::Copy: bCopyClick(); break;
+            case Command::Move: bMoveClick(); break;
+            case Command::Delete: bDeleteClick(); break;
+            case Command::Exit: bExitClick(); break;
+            case Command::Scale: xScaleClick(); break;
+            case Command::CopyPicture: CopyPicture(); break;
+            case Command::FullScreen: EnterFullScreen(); break;
+        }
+        done = true;
+    });
+    return done;
 }
 
 void TfMain::bExitClick() { close(); }

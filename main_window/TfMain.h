@@ -119,6 +119,10 @@ private:
     void SetViewAllowed(bool allowed);
     // Whether the file commands may act on entry index; says why not in the status line.
     bool IsPictureFile(int index);
+    // Runs a command however it was given, under the rules every command
+    // keeps: the work ahead goes unless the command keeps it, and an error
+    // ends the command and nothing else. False when it ended so.
+    bool Run(Command command);
     // Beyond the window's design: a viewer's keys.
     void WireViewerKeys();
     void CopyPicture();

@@ -15,15 +15,15 @@
 namespace main_window {
 
 void TfMain::WireViewerKeys() {
-    const auto shortcut = [this](const QKeySequence& keys, void (TfMain::*handler)()) {
+    const auto shortcut = [this](const QKeySequence& keys, Command command) {
         auto* s = new QShortcut(keys, this);
         s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, [this, handler] { platform::Guard([this, handler] { (this->*handler)(); }); });
+        connect(s, &QShortcut::activated, this, [this, command] { Run(command); });
     };
-    shortcut(QKeySequence(Qt::Key_Left), &TfMain::bBackClick);
-    shortcut(QKeySequence(Qt::Key_Right), &TfMain::bNextClick);
-    shortcut(QKeySequence::Copy, &TfMain::CopyPicture);
-    cFile->OnCopyKey = [this] { platform::Guard([this] { CopyPicture(); }); };
+    shortcut(QKeySequence(Qt::Key_Left), Command::Back);
+    shortcut(QKeySequence(Qt::Key_Right), Command::Next);
+    shortcut(QKeySequence::Copy, Command::CopyPicture);
+    cFile->OnCopyKey = [this] { Run(Command::CopyPicture); };
     // Dragged out of the window, an entry offers its file.
     cFile->DragUrl = [this](int row) { return platform::FileUrl(AbsolutePicturePath(row)); };
 }

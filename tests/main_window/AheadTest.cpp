@@ -123,6 +123,38 @@ TEST_F(Ahead, AnyOtherCommandLetsTheWorkAheadGo) {
     EXPECT_EQ(ColourAt(C().iPic->Picture()), 0x00FF00u);
 }
 
+// The rule holds however a command is given: a key, the menu, full screen.
+TEST_F(Ahead, EveryWayOfGivingACommandKeepsItsRule) {
+    struct Way {
+        const char* name;
+        std::function<void()> give;  // then Next is pressed
+        int prepared;                      // pictures taken ready after it
+    };
+    const Way ways[] = {
+        {"Right, a step", [this] { QTest::keyClick(&W(), Qt::Key_Right); }, 1},
+        {"Ctrl+C, a copy of the shown picture",
+         [this] { QTest::keyClick(C().cFile, Qt::Key_C, Qt::ControlModifier); }, 1},
+        {"the Delete key, answered No",
+         [this] { QTest::keyClick(C().cFile, Qt::Key_Delete); }, 0},
+        {"the menu's Edit", [this] { C().Edit1->trigger(); }, 0},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Write("eq1.bmp", 0xFF0000);
+        Write("eq2.bmp", 0x00FF00);
+        Write("eq3.bmp", 0x0000FF);
+        Start();
+        A().WaitIdle();
+        const int before = Prepared();
+        way.give();
+        A().WaitIdle();
+        if (C().cFile->ItemIndex() == 0) C().bNext->click();
+        EXPECT_EQ(Prepared() - before, way.prepared);
+        EXPECT_EQ(ColourAt(C().iPic->Picture()), 0x00FF00u);
+        Stop();
+    }
+}
+
 // The start finds the first picture as the window will and decodes it, at
 // whatever size, while the window is made; the window then shows it as a
 // load would, and the rest goes on as at any start.
