@@ -47,6 +47,12 @@ void TForm::ReleasePlace() {
 }
 
 bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // Queued: the toolkit learns of the mapping only after this, and asks
+    // the manager to maximise a mapped window, not an unmapped one.
+    if (FMaximiseWhenMapped && eventType == "xcb_generic_event_t" && IsMapNotify(this, message)) {
+        FMaximiseWhenMapped = false;
+        QMetaObject::invokeMethod(this, [this] { Maximise(); }, Qt::QueuedConnection);
+    }
     // The manager's own move arrives with the configure that grants the size
     // last asked for (the toolkit's own size may still be an earlier step's);
     // the toolkit learns the move in the same pass, so the check comes after.
@@ -111,14 +117,21 @@ void TForm::ShowPlaced() {
     QPoint at = pos();
     if (FPosition == TPosition::ScreenCenter) at = CentredOn(QGuiApplication::primaryScreen()->geometry(), OuterSize());
     move(at);
-    if (!FShowMaximized) LearnFrameBeforeMapping(at);
+    // A window shown maximised has its normal place and size too, the
+    // stored outer geometry, for a restore to return to.
+    LearnFrameBeforeMapping(at);
     // The first activation gives the focus to the window's focus widget; with
     // none, the toolkit picks the first control of the tab order, and a
     // screen reader hears that before anything the program opens at once.
     if (FFocusHome != nullptr) FFocusHome->setFocus(Qt::OtherFocusReason);
-    if (FShowMaximized) {
-        Maximise();
+    if (!FShowMaximized) {
+        show();
+    } else if (WindowManagerRuns()) {
+        show();
+        FMaximiseWhenMapped = true;
     } else {
+        // Nothing to wait for: maximised before it maps.
+        Maximise();
         show();
     }
     // Without a window manager nothing would give the new window the focus,

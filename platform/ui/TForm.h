@@ -92,6 +92,10 @@ private:
     bool FFrameAsked = false;  // the manager was asked for it ahead
     QSize FOuterWanted;  // the outer size last asked for
     QSize FClientAsked;  // and the client size asked for it
+    // Shown maximised, the window maps at its normal geometry first: a
+    // manager that takes a window in already maximised may keep the
+    // maximised geometry as the one a restore returns to.
+    bool FMaximiseWhenMapped = false;
     std::optional<QPoint> FHeldPlace;
     // A manager that never grants the size would hold the place for good,
     // and a later drag by the user would be undone.

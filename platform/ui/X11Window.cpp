@@ -129,4 +129,10 @@ std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message) 
     return QSize(configure->width, configure->height);
 }
 
+bool IsMapNotify(const QWidget* window, const void* message) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (event == nullptr || (event->response_type & 0x7f) != XCB_MAP_NOTIFY) return false;
+    return static_cast<const xcb_map_notify_event_t*>(message)->window == xcb_window_t(window->winId());
+}
+
 }  // namespace platform

@@ -38,5 +38,8 @@ bool WindowManagerRuns();
 // The client size a ConfigureNotify of window carries, for a native event as
 // the toolkit hands it on; empty for any other event.
 std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message);
+// Whether a native event is the MapNotify of window: the manager has taken
+// it in and shown it.
+bool IsMapNotify(const QWidget* window, const void* message);
 
 }  // namespace platform

@@ -55,14 +55,14 @@ wait_for wm_ready || { echo "window manager did not start"; exit 1; }
 # A display of its own for one scenario: another screen size, with or without
 # a window manager. Sets DISPLAY until leave_screen gives the suite's back.
 suite_display="$DISPLAY"
-other_screen() {  # SIZE [openbox]
+other_screen() {  # SIZE [openbox|icewm]
   rm -f "$work/display"
   Xvfb -displayfd 3 -screen 0 "${1}x24" -ac 3>"$work/display" >/dev/null 2>&1 &
   pids+=("$!")
   wait_for test -s "$work/display" || return 1
   export DISPLAY=":$(head -n 1 "$work/display")"
-  if [ "${2:-}" = openbox ]; then
-    openbox >/dev/null 2>&1 &
+  if [ -n "${2:-}" ]; then
+    "$2" >/dev/null 2>&1 &
     pids+=("$!")
     wait_for wm_ready || return 1
   fi
@@ -80,12 +80,24 @@ in_window() {  # GAME STEPS
 }
 # The same on a screen of SIZE of its own under openbox.
 on_screen() {  # SIZE GAME STEPS
-  if other_screen "$1" openbox; then
-    in_window "$2" "$3"
+  under openbox "$1" "$2" "$3"
+}
+# The same under the window manager WM (openbox, icewm, or none).
+under() {  # WM SIZE GAME STEPS
+  local manager="$1"
+  [ "$manager" = none ] && manager=""
+  if other_screen "$2" $manager; then
+    in_window "$3" "$4"
   else
     bad "no second screen"
   fi
   leave_screen
+}
+# Stores the window's placement as a close would have left it.
+store_placement() {  # LEFT TOP WIDTH HEIGHT MAXIMISED
+  mkdir -p "$XDG_CONFIG_HOME/Tessivar/Vantrel"
+  printf 'WINE REGISTRY Version 2\n\n[Software\\\\Tessivar\\\\Skarvel\\\\Vantrel] 1\n"Left"="%s"\n"Top"="%s"\n"Width"="%s"\n"Height"="%s"\n"Maximised"="%s"\n' \
+    "$@" >"$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
 }
 
 # Each user has a home of their own, so the machine's Wine prefixes and Steam
@@ -122,8 +134,10 @@ geometry() {  # sets X Y W H of the window's client area
 }
 outer() {  # sets OX OY OW OH of the whole window, the manager's frame included
   geometry "$1"
-  local l r t b
-  IFS=', ' read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+  local l=0 r=0 t=0 b=0 extents
+  # No manager, no frame: the property is not there.
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '= [0-9, ]*$' | tr -d '=')"
+  [ -n "$extents" ] && IFS=', ' read -r l r t b <<<"$extents"
   OX=$((X - l)) OY=$((Y - t)) OW=$((W + l + r)) OH=$((H + t + b))
 }
 pixel() {  # colour at client point x y of the main window, as RRGGBB
@@ -152,6 +166,7 @@ end_scenario() {
 }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 outer_is() { outer "$wid"; [ "$OW" -eq "$1" ] && [ "$OH" -eq "$2" ]; }
+placed_as() { outer "$wid"; [ "$OX $OY $OW $OH" = "$1" ]; }
 no_window() { ! has_window "$1"; }
 is_maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
 restored_to() { ! is_maximised && outer_is "$1" "$2"; }
@@ -578,6 +593,23 @@ else
 fi
 leave_screen
 end_scenario
+
+# ---------------------------------------------------------------------------
+make_game "$work/restore" eq1.bmp:320:200:FF0000
+restores_to_stored() {
+  check "opens maximised" 'wait_for is_maximised'
+  wmctrl -ir "$wid" -b remove,maximized_vert,maximized_horz
+  wait_for placed_as "50 60 800 600"
+  outer "$wid"
+  check "restored to the stored outer place and size (got $OX $OY $OW $OH)" '[ "$OX $OY $OW $OH" = "50 60 800 600" ]'
+}
+for manager in openbox icewm; do
+  scenario="restore after a maximised start under $manager"
+  fresh_user "restore-$manager"
+  store_placement 50 60 800 600 1
+  under "$manager" 1280x1024 "$work/restore" restores_to_stored
+  end_scenario
+done
 
 # ---------------------------------------------------------------------------
 scenario="Qt's switches are not the program's"
