@@ -51,7 +51,7 @@ void TFormSizeLimit::SetMinWidth(std::uint16_t v) { FMinWidth = v, FEffMinWidth 
 
 bool TFormSizeLimit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FWindow && event->type() == QEvent::WindowStateChange) {
-        const bool lifted = FWindow->isMaximized() || FWindow->isFullScreen();
+        const bool lifted = FWindow->isMaximized() || FWindow->isFullScreen() || FWindow->Maximized();
         if (lifted != FMaximumLifted) {
             FMaximumLifted = lifted;
             Answer();

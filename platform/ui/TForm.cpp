@@ -103,6 +103,9 @@ void TForm::LearnFrameBeforeMapping(const QPoint& at) {
 }
 
 bool TForm::Maximized() const {
+    // The toolkit's own state is what it asked for, and with no manager it
+    // lets a later resize take it back: the window's word decides.
+    if (NoWindowManager()) return FSelfMaximised;
     if (!isMaximized()) return false;
     return WindowSystemMaximised(this).value_or(true);
 }
@@ -153,7 +156,25 @@ void TForm::Maximise() {
     // The manager sizes a maximised window by the limits it knows at that
     // moment, so they go first.
     emit AboutToMaximise();
-    showMaximized();
+    if (!NoWindowManager()) {
+        showMaximized();
+        return;
+    }
+    if (!FSelfMaximised) FNormalGeometry = geometry();
+    FSelfMaximised = true;
+    setGeometry(screen()->availableGeometry());
+    // After the geometry, which would otherwise end the state at once.
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm::Restore() {
+    if (!FSelfMaximised) {
+        showNormal();
+        return;
+    }
+    FSelfMaximised = false;
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(FNormalGeometry);
 }
 
 void TForm::FirstActivation() {

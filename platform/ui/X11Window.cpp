@@ -63,6 +63,11 @@ bool WindowManagerRuns() {
     return c != nullptr && ManagerRuns(c);
 }
 
+bool NoWindowManager() {
+    xcb_connection_t* c = Connection();
+    return c != nullptr && !ManagerRuns(c);
+}
+
 std::optional<QMargins> FrameExtents(const QWidget* window) {
     xcb_connection_t* c = Connection();
     if (c == nullptr) return std::nullopt;

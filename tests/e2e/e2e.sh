@@ -573,25 +573,28 @@ end_scenario
 # ---------------------------------------------------------------------------
 scenario="no window manager"
 fresh_user nowm
-make_game "$work/nowm" eq1.bmp:2400:1300:336699
-if other_screen 1280x1024; then
-  start -p "$work/nowm"
-  if wait_for has_window '^Lumivale 1\.3$'; then
-    wid="$(window_named '^Lumivale 1\.3$')"
-    geometry "$wid"
-    # Nothing can maximise it: the close that follows View (the keys are
-    # handled in turn) stores the window as it was, not as maximised.
-    xdotool key --window "$wid" alt+v alt+x
-    check "closes" 'wait_for gone "$app"'
-    check "not stored as maximised" 'value_is user.reg Maximised 0'
-    check "and at the size it had (${W}x${H})" '[ "$(value_of user.reg Width)x$(value_of user.reg Height)" = "${W}x${H}" ]'
-  else
-    bad "no main window"
-  fi
-else
-  bad "no second screen"
-fi
-leave_screen
+make_game "$work/nowm" eq1.bmp:2400:1300:336699 eq2.bmp:320:200:00FF00
+nowm_keys() { xdotool key --window "$wid" "$@"; }
+# With nothing to maximise it, the window does it itself: it fills the
+# screen, and is stored as maximised, with the normal place kept.
+view_fills_the_screen() {
+  nowm_keys alt+v
+  check "View on a picture larger than the screen fills it" 'wait_for placed_as "0 0 1280 1024"'
+  nowm_keys alt+x
+  check "closes" 'wait_for gone "$app"'
+  check "stored as maximised" 'value_is user.reg Maximised 1'
+  check "with no normal size made up" '[ -z "$(value_of user.reg Width)$(value_of user.reg Height)" ]'
+}
+under none 1280x1024 "$work/nowm" view_fills_the_screen
+store_placement 50 60 800 600 1
+opens_filling_the_screen() {
+  check "a stored maximised window opens filling the screen" 'wait_for placed_as "0 0 1280 1024"'
+  nowm_keys alt+x
+  check "closes" 'wait_for gone "$app"'
+  check "still stored as maximised" 'value_is user.reg Maximised 1'
+  check "its normal place kept" '[ "$(value_of user.reg Left),$(value_of user.reg Top) $(value_of user.reg Width)x$(value_of user.reg Height)" = "50,60 800x600" ]'
+}
+under none 1280x1024 "$work/nowm" opens_filling_the_screen
 end_scenario
 
 # ---------------------------------------------------------------------------
