@@ -218,8 +218,10 @@ void TForm::showEvent(QShowEvent* e) {
 }
 
 bool TForm::focusNextPrevChild(bool next) {
-    // Qt asks for the next control while disabling the one with the focus.
-    QWidget* current = QApplication::focusWidget();
+    // Qt asks for the next control while disabling the one with the focus;
+    // the window's own focus control, as a box that has just closed may
+    // leave the window without the application's focus for a moment.
+    QWidget* current = focusWidget();
     if (FFocusHome != nullptr && current != nullptr && current != FFocusHome && !current->isEnabled() &&
         FFocusHome->isEnabled() && FFocusHome->isVisible() && isAncestorOf(current)) {
         FFocusHome->setFocus(Qt::OtherFocusReason);

@@ -284,6 +284,32 @@ fi
 
 end_scenario
 # ---------------------------------------------------------------------------
+scenario="the focus after a confirmed Delete"
+fresh_user delfocus
+make_game "$work/delfocus" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00 eq3.bmp:320:200:0000FF \
+  eq4.bmp:320:200:FFFF00 eq5.bmp:320:200:00FFFF
+# From the second entry, Tab reaches First and Tab again Back; after the box
+# Space clicks the button that held the focus, and both show the first picture.
+focus_stays_after_delete() {
+  local button tabs shown
+  for round in "First:Tab:0000FF" "Back:Tab Tab:FFFF00"; do
+    IFS=: read -r button tabs shown <<<"$round"
+    keys alt+p alt+n
+    wait_for view_colour_is 205 160 "$(case $button in First) echo 00FF00;; *) echo 0000FF;; esac)" || bad "$button: not at the second entry"
+    # shellcheck disable=SC2086
+    keys $tabs alt+d
+    wait_for has_window '^Confirm$' || { bad "$button: no confirmation box"; return; }
+    xdotool key Return
+    wait_for no_window '^Confirm$'
+    check "$button: the next picture is shown" 'wait_for view_colour_is 205 160 "$shown"'
+    xdotool key space
+    check "$button kept the focus: Space goes to the first picture" 'wait_for view_colour_is 205 160 FF0000'
+    check "$button: and Scale was not toggled" '! value_is user.reg Crop 1'
+  done
+}
+in_window "$work/delfocus" focus_stays_after_delete
+end_scenario
+# ---------------------------------------------------------------------------
 scenario="scale off and pan"
 fresh_user pan
 make_game "$work/pan" eq1.bmp:1024:768:FF0000:0000FF
