@@ -624,6 +624,38 @@ under none 1280x1024 "$work/nowm" opens_filling_the_screen
 end_scenario
 
 # ---------------------------------------------------------------------------
+# Requests from outside that the manager passes on (icewm) or that nothing
+# checks (no manager) are brought back inside the limits, and stored so.
+make_game "$work/limits" eq1.bmp:320:200:FF0000
+width_is() { outer "$wid"; [ "$OW" -eq "$1" ]; }
+limits_hold() {  # RESIZE (a command taking the window, then W H)
+  local resize="$1"
+  $resize "$wid" 300 200
+  check "300x200 asked: held at 640x480 outer" 'wait_for outer_is 640 480'
+  $resize "$wid" 1900 1000
+  check "1900x1000 asked: held at 1600 wide" 'wait_for width_is 1600'
+  outer "$wid"
+  local held="${OW}x${OH}"
+  check "held at most 1200 high ($held)" '[ "$OH" -le 1200 ]'
+  xdotool key --window "$wid" alt+x
+  check "closes" 'wait_for gone "$app"'
+  check "stored as held ($held)" '[ "$(value_of user.reg Width)x$(value_of user.reg Height)" = "$held" ]'
+}
+icewm_resize() { wmctrl -ir "$1" -e "0,-1,-1,$2,$3"; }
+limits_under_icewm() { limits_hold icewm_resize; }
+limits_without_manager() { limits_hold "xdotool windowsize"; }
+scenario="size limits against requests under icewm"
+fresh_user limits-icewm
+store_placement 50 60 800 600 0
+under icewm 1920x1200 "$work/limits" limits_under_icewm
+end_scenario
+scenario="size limits against requests with no window manager"
+fresh_user limits-nowm
+store_placement 50 60 800 600 0
+under none 1920x1200 "$work/limits" limits_without_manager
+end_scenario
+
+# ---------------------------------------------------------------------------
 make_game "$work/restore" eq1.bmp:320:200:FF0000
 restores_to_stored() {
   check "opens maximised" 'wait_for is_maximised'
