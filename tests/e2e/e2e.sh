@@ -802,6 +802,13 @@ listener atspi_selection.py "each change is heard as it is" "$work/selection"
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="the focus a screen reader hears is the keyboard's"
+fresh_user realfocus
+make_game "$work/realfocus" eq2.bmp:320:200:FF0000 eq3.bmp:320:200:00FF00
+listener atspi_real_focus.py "no entry heard focused while Next has the focus" "$work/realfocus" "$MAKEBMP"
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="names as the file system has them"
 fresh_user names
 make_game "$work/names" eq000001.bmp:320:200:FF0000
