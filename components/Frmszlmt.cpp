@@ -50,14 +50,27 @@ void TFormSizeLimit::SetMinHeight(std::uint16_t v) { FMinHeight = v, FEffMinHeig
 void TFormSizeLimit::SetMinWidth(std::uint16_t v) { FMinWidth = v, FEffMinWidth = v, Answer(); }
 
 bool TFormSizeLimit::eventFilter(QObject* watched, QEvent* event) {
+    // The limits are size hints, which a window manager may ignore for a
+    // request it passes on (icewm for another program's move-resize) and
+    // which nothing enforces where no manager runs: a size outside them is
+    // brought back once it has landed.
+    if (watched == FWindow && event->type() == QEvent::Resize && FActive && !FMaximumLifted)
+        QMetaObject::invokeMethod(this, [this] { HoldInside(); }, Qt::QueuedConnection);
     if (watched == FWindow && event->type() == QEvent::WindowStateChange) {
-        const bool lifted = FWindow->isMaximized() || FWindow->isFullScreen();
+        const bool lifted = FWindow->isMaximized() || FWindow->isFullScreen() || FWindow->Maximized();
         if (lifted != FMaximumLifted) {
             FMaximumLifted = lifted;
             Answer();
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TFormSizeLimit::HoldInside() {
+    if (FWindow == nullptr || !FActive || FMaximumLifted || FWindow->isMaximized() || FWindow->isFullScreen()) return;
+    const QSize size = FWindow->size();
+    const QSize inside = size.expandedTo(FWindow->minimumSize()).boundedTo(FWindow->maximumSize());
+    if (inside != size) FWindow->SetOuterSize(platform::OuterFor(inside, FWindow->Frame()));
 }
 
 void TFormSizeLimit::Answer() {

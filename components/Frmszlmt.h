@@ -51,6 +51,7 @@ protected:
 
 private:
     void Answer();
+    void HoldInside();
 
     platform::TForm* FWindow = nullptr;
     QSize FPreviousMinimum, FPreviousMaximum;  // the toolkit's own answers

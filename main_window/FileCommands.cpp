@@ -14,9 +14,13 @@
 namespace main_window {
 
 void TfMain::RereadAndSelect(int index) {
+    // The re-read disables every picture command for a moment; the control
+    // that held the focus keeps it, unless it stays disabled.
+    QWidget* held = focusWidget();
     cFile->Reread();
     cFile->SetItemIndex(index < cFile->Count() ? index : cFile->Count() - 1);
     cFileChange();
+    if (held != nullptr && held != focusWidget()) (held->isEnabled() ? held : cFile)->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfMain::IsPictureFile(int index) {

@@ -94,7 +94,7 @@ void TfMain::bViewClick() {
         Maximise();
         view = false;
     } else {
-        if (Maximized()) showNormal();
+        if (Maximized()) Restore();
         // Only the size changes, even where the grown window passes the screen's edge.
         HoldPlaceWhileResizing();
         SetOuterSize({plan.width, OuterHeight()});

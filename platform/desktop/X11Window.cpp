@@ -63,6 +63,11 @@ bool WindowManagerRuns() {
     return c != nullptr && ManagerRuns(c);
 }
 
+bool NoWindowManager() {
+    xcb_connection_t* c = Connection();
+    return c != nullptr && !ManagerRuns(c);
+}
+
 std::optional<QMargins> FrameExtents(const QWidget* window) {
     xcb_connection_t* c = Connection();
     if (c == nullptr) return std::nullopt;
@@ -127,6 +132,12 @@ std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message) 
     const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
     if (configure->window != xcb_window_t(window->winId())) return std::nullopt;
     return QSize(configure->width, configure->height);
+}
+
+bool IsMapNotify(const QWidget* window, const void* message) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (event == nullptr || (event->response_type & 0x7f) != XCB_MAP_NOTIFY) return false;
+    return static_cast<const xcb_map_notify_event_t*>(message)->window == xcb_window_t(window->winId());
 }
 
 }  // namespace platform

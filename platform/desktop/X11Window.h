@@ -34,9 +34,16 @@ std::optional<QMargins> AwaitFrameExtents(const QWidget* window);
 // Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK).
 // False when this is not X11.
 bool WindowManagerRuns();
+// An X11 display with no window manager: nothing there places, sizes,
+// maximises or limits a window but the program itself. False when this is
+// not X11 (another platform's windows are its own business).
+bool NoWindowManager();
 
 // The client size a ConfigureNotify of window carries, for a native event as
 // the toolkit hands it on; empty for any other event.
 std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message);
+// Whether a native event is the MapNotify of window: the manager has taken
+// it in and shown it.
+bool IsMapNotify(const QWidget* window, const void* message);
 
 }  // namespace platform

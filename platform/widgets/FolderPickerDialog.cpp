@@ -40,6 +40,8 @@ TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, c
         FModel->SetShowHidden(shown);
         if (!keep.isEmpty()) SelectFolder(keep);
     });
+    // A path typed in the tree would go to its search by first letters.
+    FTree->installEventFilter(this);
     FTree->setSelectionMode(QAbstractItemView::SingleSelection);
     FTree->setAccessibleName(QStringLiteral("Folders"));
     FTree->setMinimumSize(320, 300);
@@ -80,6 +82,16 @@ QString TFolderPickerDialog::Folder() const {
 }
 
 bool TFolderPickerDialog::eventFilter(QObject* watched, QEvent* event) {
+    // As in a file dialog, a path begun in the tree goes on in the path field.
+    if (watched == FTree && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+        if (plain && (key->text() == u"/" || key->text() == u"~")) {
+            FPath->setFocus(Qt::OtherFocusReason);
+            FPath->setText(key->text());
+            return true;
+        }
+    }
     // Enter in the path field goes to the path; it must not also be OK.
     if (watched == FPath && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

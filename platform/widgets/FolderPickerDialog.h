@@ -4,8 +4,8 @@
 // caller suggests (the user's home folder when none), and is used from the
 // keyboard as from the mouse: arrows move, Enter is OK, Escape is Cancel.
 // Where Linux games live is mostly hidden (~/.wine, ~/.local/share/Steam):
-// a path typed in the field above the tree and Enter go there, and hidden
-// folders show on request.
+// a path typed in the field above the tree and Enter go there (a "/" or "~"
+// typed in the tree begins one there), and hidden folders show on request.
 #include <QDialog>
 
 class QCheckBox;

@@ -47,6 +47,12 @@ void TForm::ReleasePlace() {
 }
 
 bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // Queued: the toolkit learns of the mapping only after this, and asks
+    // the manager to maximise a mapped window, not an unmapped one.
+    if (FMaximiseWhenMapped && eventType == "xcb_generic_event_t" && IsMapNotify(this, message)) {
+        FMaximiseWhenMapped = false;
+        QMetaObject::invokeMethod(this, [this] { Maximise(); }, Qt::QueuedConnection);
+    }
     // The manager's own move arrives with the configure that grants the size
     // last asked for (the toolkit's own size may still be an earlier step's);
     // the toolkit learns the move in the same pass, so the check comes after.
@@ -97,6 +103,9 @@ void TForm::LearnFrameBeforeMapping(const QPoint& at) {
 }
 
 bool TForm::Maximized() const {
+    // The toolkit's own state is what it asked for, and with no manager it
+    // lets a later resize take it back: the window's word decides.
+    if (NoWindowManager()) return FSelfMaximised;
     if (!isMaximized()) return false;
     return WindowSystemMaximised(this).value_or(true);
 }
@@ -111,14 +120,21 @@ void TForm::ShowPlaced() {
     QPoint at = pos();
     if (FPosition == TPosition::ScreenCenter) at = CentredOn(QGuiApplication::primaryScreen()->geometry(), OuterSize());
     move(at);
-    if (!FShowMaximized) LearnFrameBeforeMapping(at);
+    // A window shown maximised has its normal place and size too, the
+    // stored outer geometry, for a restore to return to.
+    LearnFrameBeforeMapping(at);
     // The first activation gives the focus to the window's focus widget; with
     // none, the toolkit picks the first control of the tab order, and a
     // screen reader hears that before anything the program opens at once.
     if (FFocusHome != nullptr) FFocusHome->setFocus(Qt::OtherFocusReason);
-    if (FShowMaximized) {
-        Maximise();
+    if (!FShowMaximized) {
+        show();
+    } else if (WindowManagerRuns()) {
+        show();
+        FMaximiseWhenMapped = true;
     } else {
+        // Nothing to wait for: maximised before it maps.
+        Maximise();
         show();
     }
     // Without a window manager nothing would give the new window the focus,
@@ -140,7 +156,25 @@ void TForm::Maximise() {
     // The manager sizes a maximised window by the limits it knows at that
     // moment, so they go first.
     emit AboutToMaximise();
-    showMaximized();
+    if (!NoWindowManager()) {
+        showMaximized();
+        return;
+    }
+    if (!FSelfMaximised) FNormalGeometry = geometry();
+    FSelfMaximised = true;
+    setGeometry(screen()->availableGeometry());
+    // After the geometry, which would otherwise end the state at once.
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm::Restore() {
+    if (!FSelfMaximised) {
+        showNormal();
+        return;
+    }
+    FSelfMaximised = false;
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(FNormalGeometry);
 }
 
 void TForm::FirstActivation() {
@@ -184,8 +218,10 @@ void TForm::showEvent(QShowEvent* e) {
 }
 
 bool TForm::focusNextPrevChild(bool next) {
-    // Qt asks for the next control while disabling the one with the focus.
-    QWidget* current = QApplication::focusWidget();
+    // Qt asks for the next control while disabling the one with the focus;
+    // the window's own focus control, as a box that has just closed may
+    // leave the window without the application's focus for a moment.
+    QWidget* current = focusWidget();
     if (FFocusHome != nullptr && current != nullptr && current != FFocusHome && !current->isEnabled() &&
         FFocusHome->isEnabled() && FFocusHome->isVisible() && isAncestorOf(current)) {
         FFocusHome->setFocus(Qt::OtherFocusReason);

@@ -25,8 +25,9 @@ public:
     // Where the focus goes when the control that holds it is disabled: the
     // control the user works in, never merely the next one in the tab order.
     void SetFocusHome(QWidget* home) { FFocusHome = home; }
-    // Maximised as the window system holds it, not merely as asked: with no
-    // window manager a request to maximise changes nothing.
+    // Maximised as the window system holds it, not merely as asked (a
+    // manager may refuse); with no window manager, as the window maximised
+    // itself.
     bool Maximized() const;
 
     // Asks the window manager now for the frame it will draw, so that it
@@ -39,7 +40,10 @@ public:
     void ShowPlaced();
     // Maximises the window, which then fills the screen's available area
     // whatever limits hold its normal size (AboutToMaximise lets them go).
+    // Where no window manager runs, the window does it itself.
     void Maximise();
+    // Back to the normal state, at the normal place and size.
+    void Restore();
 
     // Outer sizes, the window manager's frame included. The frame is known
     // once the window is mapped (0 before, and where the manager draws none or
@@ -92,6 +96,13 @@ private:
     bool FFrameAsked = false;  // the manager was asked for it ahead
     QSize FOuterWanted;  // the outer size last asked for
     QSize FClientAsked;  // and the client size asked for it
+    // Shown maximised, the window maps at its normal geometry first: a
+    // manager that takes a window in already maximised may keep the
+    // maximised geometry as the one a restore returns to.
+    bool FMaximiseWhenMapped = false;
+    // Maximised by the window itself (no manager), and where it was before.
+    bool FSelfMaximised = false;
+    QRect FNormalGeometry;
     std::optional<QPoint> FHeldPlace;
     // A manager that never grants the size would hold the place for good,
     // and a later drag by the user would be undone.

@@ -119,6 +119,30 @@ TEST(FolderDialog, TheRealPickerListsAndYieldsAFolderWhoseNameIsNotText) {
     ::rmdir(odd.constData());
 }
 
+TEST(FolderDialog, APathBegunInTheTreeGoesOnInThePathField) {
+    testsupport::ScopedUserFolders folders;
+    QDir().mkpath(folders.Home() + "/Visible/Game");
+    QWidget owner;
+    // The first character typed in the tree, then the rest as the field then has the focus.
+    const struct {
+        char first;
+        QString rest;
+    } cases[] = {{'/', (folders.Home() + "/Visible/Game").mid(1)}, {'~', "/Visible/Game"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.first));
+        const auto picker = platform::BuildFolderDialog({&owner, "Pick it", true, folders.Home()});
+        picker->show();
+        picker->Tree()->setFocus();
+        QTest::keyClick(picker->Tree(), c.first);
+        EXPECT_EQ(picker->focusWidget(), picker->PathField());
+        EXPECT_EQ(picker->PathField()->text(), QString(QChar(c.first)));
+        QTest::keyClicks(picker->PathField(), c.rest);
+        QTest::keyClick(picker->PathField(), Qt::Key_Return);
+        EXPECT_TRUE(picker->isVisible()) << "Enter in the field was taken for OK";
+        EXPECT_EQ(picker->Folder(), folders.Home() + "/Visible/Game");
+    }
+}
+
 TEST(FolderDialog, TheRealPickerGoesToATypedPathAndShowsHiddenFoldersOnRequest) {
     testsupport::ScopedUserFolders folders;
     const QString prefix = folders.Home() + "/.wine/drive_c/EverQuest";

@@ -1,6 +1,8 @@
 """What the AT-SPI listeners and readers of the end-to-end suite share."""
 import sys
 
+import pyatspi
+
 
 def walk(node):
     """The node and everything below it."""
@@ -8,6 +10,16 @@ def walk(node):
     for child in node:
         if child is not None:
             yield from walk(child)
+
+
+def find_window():
+    """The program's main window, or None while it is not there."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "vantrel":
+            for child in app:
+                if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
+                    return child
+    return None
 
 
 def report(results, tag):

@@ -11,20 +11,11 @@ import sys
 
 import pyatspi
 
-from atspi_common import report, walk
+from atspi_common import find_window, report, walk
 from gi.repository import GLib
 
 heard = []  # (entry name, selected) as each event says
 state = {"list": None, "pressed": False, "description": None}
-
-
-def find_window():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "vantrel":
-            for child in app:
-                if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
-                    return child
-    return None
 
 
 def step():

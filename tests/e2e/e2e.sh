@@ -66,15 +66,15 @@ wait_ready "$wm" wm_ready || { echo "window manager did not start"; exit 1; }
 # A display of its own for one scenario: another screen size, with or without
 # a window manager. Sets DISPLAY until leave_screen gives the suite's back.
 suite_display="$DISPLAY"
-other_screen() {  # SIZE [openbox]
+other_screen() {  # SIZE [openbox|icewm]
   rm -f "$work/display"
   Xvfb -displayfd 3 -screen 0 "${1}x24" -ac 3>"$work/display" >/dev/null 2>&1 &
   pids+=("$!")
   # The server writes its display's number once it takes clients.
   wait_ready "$!" test -s "$work/display" || return 1
   export DISPLAY=":$(head -n 1 "$work/display")"
-  if [ "${2:-}" = openbox ]; then
-    openbox >/dev/null 2>&1 &
+  if [ -n "${2:-}" ]; then
+    "$2" >/dev/null 2>&1 &
     pids+=("$!")
     wait_ready "$!" wm_ready || return 1
   fi
@@ -92,12 +92,24 @@ in_window() {  # GAME STEPS
 }
 # The same on a screen of SIZE of its own under openbox.
 on_screen() {  # SIZE GAME STEPS
-  if other_screen "$1" openbox; then
-    in_window "$2" "$3"
+  under openbox "$1" "$2" "$3"
+}
+# The same under the window manager WM (openbox, icewm, or none).
+under() {  # WM SIZE GAME STEPS
+  local manager="$1"
+  [ "$manager" = none ] && manager=""
+  if other_screen "$2" $manager; then
+    in_window "$3" "$4"
   else
     bad "no second screen"
   fi
   leave_screen
+}
+# Stores the window's placement as a close would have left it.
+store_placement() {  # LEFT TOP WIDTH HEIGHT MAXIMISED
+  mkdir -p "$XDG_CONFIG_HOME/Tessivar/Vantrel"
+  printf 'WINE REGISTRY Version 2\n\n[Software\\\\Tessivar\\\\Skarvel\\\\Vantrel] 1\n"Left"="%s"\n"Top"="%s"\n"Width"="%s"\n"Height"="%s"\n"Maximised"="%s"\n' \
+    "$@" >"$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
 }
 
 # Each user has a home of their own, so the machine's Wine prefixes and Steam
@@ -134,8 +146,10 @@ geometry() {  # sets X Y W H of the window's client area
 }
 outer() {  # sets OX OY OW OH of the whole window, the manager's frame included
   geometry "$1"
-  local l r t b
-  IFS=', ' read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+  local l=0 r=0 t=0 b=0 extents
+  # No manager, no frame: the property is not there.
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '= [0-9, ]*$' | tr -d '=')"
+  [ -n "$extents" ] && IFS=', ' read -r l r t b <<<"$extents"
   OX=$((X - l)) OY=$((Y - t)) OW=$((W + l + r)) OH=$((H + t + b))
 }
 pixel() {  # colour at client point x y of the main window, as RRGGBB
@@ -163,6 +177,7 @@ end_scenario() {
   pids=("$wm")
 }
 outer_is() { outer "$wid"; [ "$OW" -eq "$1" ] && [ "$OH" -eq "$2" ]; }
+placed_as() { outer "$wid"; [ "$OX $OY $OW $OH" = "$1" ]; }
 no_window() { ! has_window "$1"; }
 is_maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
 restored_to() { ! is_maximised && outer_is "$1" "$2"; }
@@ -278,6 +293,32 @@ else
   bad "no main window"
 fi
 
+end_scenario
+# ---------------------------------------------------------------------------
+scenario="the focus after a confirmed Delete"
+fresh_user delfocus
+make_game "$work/delfocus" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00 eq3.bmp:320:200:0000FF \
+  eq4.bmp:320:200:FFFF00 eq5.bmp:320:200:00FFFF
+# From the second entry, Tab reaches First and Tab again Back; after the box
+# Space clicks the button that held the focus, and both show the first picture.
+focus_stays_after_delete() {
+  local button tabs shown
+  for round in "First:Tab:0000FF" "Back:Tab Tab:FFFF00"; do
+    IFS=: read -r button tabs shown <<<"$round"
+    keys alt+p alt+n
+    wait_for view_colour_is 205 160 "$(case $button in First) echo 00FF00;; *) echo 0000FF;; esac)" || bad "$button: not at the second entry"
+    # shellcheck disable=SC2086
+    keys $tabs alt+d
+    wait_for has_window '^Confirm$' || { bad "$button: no confirmation box"; return; }
+    xdotool key Return
+    wait_for no_window '^Confirm$'
+    check "$button: the next picture is shown" 'wait_for view_colour_is 205 160 "$shown"'
+    xdotool key space
+    check "$button kept the focus: Space goes to the first picture" 'wait_for view_colour_is 205 160 FF0000'
+    check "$button: and Scale was not toggled" '! value_is user.reg Crop 1'
+  done
+}
+in_window "$work/delfocus" focus_stays_after_delete
 end_scenario
 # ---------------------------------------------------------------------------
 scenario="scale off and pan"
@@ -578,26 +619,78 @@ end_scenario
 # ---------------------------------------------------------------------------
 scenario="no window manager"
 fresh_user nowm
-make_game "$work/nowm" eq1.bmp:2400:1300:336699
-if other_screen 1280x1024; then
-  start -p "$work/nowm"
-  if wait_for has_window '^Lumivale 1\.3$'; then
-    wid="$(window_named '^Lumivale 1\.3$')"
-    geometry "$wid"
-    # Nothing can maximise it: the close that follows View (the keys are
-    # handled in turn) stores the window as it was, not as maximised.
-    xdotool key --window "$wid" alt+v alt+x
-    check "closes" 'wait_for gone "$app"'
-    check "not stored as maximised" 'value_is user.reg Maximised 0'
-    check "and at the size it had (${W}x${H})" '[ "$(value_of user.reg Width)x$(value_of user.reg Height)" = "${W}x${H}" ]'
-  else
-    bad "no main window"
-  fi
-else
-  bad "no second screen"
-fi
-leave_screen
+make_game "$work/nowm" eq1.bmp:2400:1300:336699 eq2.bmp:320:200:00FF00
+nowm_keys() { xdotool key --window "$wid" "$@"; }
+# With nothing to maximise it, the window does it itself: it fills the
+# screen, and is stored as maximised, with the normal place kept.
+view_fills_the_screen() {
+  nowm_keys alt+v
+  check "View on a picture larger than the screen fills it" 'wait_for placed_as "0 0 1280 1024"'
+  nowm_keys alt+x
+  check "closes" 'wait_for gone "$app"'
+  check "stored as maximised" 'value_is user.reg Maximised 1'
+  check "with no normal size made up" '[ -z "$(value_of user.reg Width)$(value_of user.reg Height)" ]'
+}
+under none 1280x1024 "$work/nowm" view_fills_the_screen
+store_placement 50 60 800 600 1
+opens_filling_the_screen() {
+  check "a stored maximised window opens filling the screen" 'wait_for placed_as "0 0 1280 1024"'
+  nowm_keys alt+x
+  check "closes" 'wait_for gone "$app"'
+  check "still stored as maximised" 'value_is user.reg Maximised 1'
+  check "its normal place kept" '[ "$(value_of user.reg Left),$(value_of user.reg Top) $(value_of user.reg Width)x$(value_of user.reg Height)" = "50,60 800x600" ]'
+}
+under none 1280x1024 "$work/nowm" opens_filling_the_screen
 end_scenario
+
+# ---------------------------------------------------------------------------
+# Requests from outside that the manager passes on (icewm) or that nothing
+# checks (no manager) are brought back inside the limits, and stored so.
+make_game "$work/limits" eq1.bmp:320:200:FF0000
+width_is() { outer "$wid"; [ "$OW" -eq "$1" ]; }
+limits_hold() {  # RESIZE (a command taking the window, then W H)
+  local resize="$1"
+  $resize "$wid" 300 200
+  check "300x200 asked: held at 640x480 outer" 'wait_for outer_is 640 480'
+  $resize "$wid" 1900 1000
+  check "1900x1000 asked: held at 1600 wide" 'wait_for width_is 1600'
+  outer "$wid"
+  local held="${OW}x${OH}"
+  check "held at most 1200 high ($held)" '[ "$OH" -le 1200 ]'
+  xdotool key --window "$wid" alt+x
+  check "closes" 'wait_for gone "$app"'
+  check "stored as held ($held)" '[ "$(value_of user.reg Width)x$(value_of user.reg Height)" = "$held" ]'
+}
+icewm_resize() { wmctrl -ir "$1" -e "0,-1,-1,$2,$3"; }
+limits_under_icewm() { limits_hold icewm_resize; }
+limits_without_manager() { limits_hold "xdotool windowsize"; }
+scenario="size limits against requests under icewm"
+fresh_user limits-icewm
+store_placement 50 60 800 600 0
+under icewm 1920x1200 "$work/limits" limits_under_icewm
+end_scenario
+scenario="size limits against requests with no window manager"
+fresh_user limits-nowm
+store_placement 50 60 800 600 0
+under none 1920x1200 "$work/limits" limits_without_manager
+end_scenario
+
+# ---------------------------------------------------------------------------
+make_game "$work/restore" eq1.bmp:320:200:FF0000
+restores_to_stored() {
+  check "opens maximised" 'wait_for is_maximised'
+  wmctrl -ir "$wid" -b remove,maximized_vert,maximized_horz
+  wait_for placed_as "50 60 800 600"
+  outer "$wid"
+  check "restored to the stored outer place and size (got $OX $OY $OW $OH)" '[ "$OX $OY $OW $OH" = "50 60 800 600" ]'
+}
+for manager in openbox icewm; do
+  scenario="restore after a maximised start under $manager"
+  fresh_user "restore-$manager"
+  store_placement 50 60 800 600 1
+  under "$manager" 1280x1024 "$work/restore" restores_to_stored
+  end_scenario
+done
 
 # ---------------------------------------------------------------------------
 scenario="Qt's switches are not the program's"
@@ -726,6 +819,13 @@ scenario="the selection as a screen reader hears it"
 fresh_user selection
 make_game "$work/selection" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
 listener atspi_selection.py "each change is heard as it is" "$work/selection"
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="the focus a screen reader hears is the keyboard's"
+fresh_user realfocus
+make_game "$work/realfocus" eq2.bmp:320:200:FF0000 eq3.bmp:320:200:00FF00
+listener atspi_real_focus.py "no entry heard focused while Next has the focus" "$work/realfocus" "$MAKEBMP"
 end_scenario
 
 # ---------------------------------------------------------------------------
