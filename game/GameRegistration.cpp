@@ -25,22 +25,22 @@ constexpr std::size_t kLargestListing = std::size_t(1) << 20;
 // home with thousands of bottles or libraries must not hold up the start.
 class FolderSet {
 public:
-    explicit FolderSet(qsizetype most = kMostSearched) : FMost(most) {}
-    bool Full() const { return FList.size() >= FMost; }
+    explicit FolderSet(qsizetype most = kMostSearched) : most_(most) {}
+    bool Full() const { return list_.size() >= most_; }
     void Add(const QString& folder) {
         if (Full() || folder.isEmpty()) return;
         // Where a folder really is: its device and inode, through any links.
         struct stat st {};
         if (::stat(platform::PathToBytes(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-        if (!FReal.insert({st.st_dev, st.st_ino}).second) return;
-        FList << QDir::cleanPath(folder);
+        if (!real_.insert({st.st_dev, st.st_ino}).second) return;
+        list_ << QDir::cleanPath(folder);
     }
-    const QStringList& List() const { return FList; }
+    const QStringList& List() const { return list_; }
 
 private:
-    qsizetype FMost;
-    QStringList FList;
-    std::set<std::pair<dev_t, ino_t>> FReal;
+    qsizetype most_;
+    QStringList list_;
+    std::set<std::pair<dev_t, ino_t>> real_;
 };
 
 // The first entries of folder that pass filters, read no further than most:

@@ -73,33 +73,10 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     return nullptr;
 }
 
-// The list view announces its current entry as focused whenever the entry
-// changes (a re-read, a new file, a Delete), also while a button holds the
-// keyboard: a screen reader would then say the list has it. Only the real
-// focus is announced; the list's own focus-in announces its entry anew.
-QAccessible::UpdateHandler gPreviousHandler = nullptr;
-
-void FollowRealFocus(QAccessibleEvent* event) {
-    if (event->type() == QAccessible::Focus) {
-        auto* list = qobject_cast<TFileListBox*>(event->object());
-        if (list != nullptr && !list->hasFocus()) return;
-    }
-    if (gPreviousHandler != nullptr) {
-        gPreviousHandler(event);
-        return;
-    }
-    // The toolkit hands an event to the platform only when no handler is
-    // installed: the handler steps aside for it, and comes back.
-    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(self);
-}
-
 }  // namespace
 
 void InstallAccessibility() {
-    static const bool installed =
-        (QAccessible::installFactory(Factory), gPreviousHandler = QAccessible::installUpdateHandler(FollowRealFocus), true);
+    static const bool installed = (QAccessible::installFactory(Factory), true);
     (void)installed;
 }
 

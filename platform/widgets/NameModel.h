@@ -9,7 +9,7 @@
 
 namespace platform {
 
-class TNameModel : public QAbstractListModel {
+class NameModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;

@@ -183,6 +183,12 @@ void RowListView::currentChanged(const QModelIndex& current, const QModelIndex& 
     if (current.isValid() && hasFocus()) Announce(QAccessible::Focus, current.row());
 }
 
+void RowListView::focusInEvent(QFocusEvent* event) {
+    QAbstractItemView::focusInEvent(event);
+    // Coming to the list, a screen reader hears the entry the keys will move from.
+    if (currentIndex().isValid()) Announce(QAccessible::Focus, currentIndex().row());
+}
+
 void RowListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     if (!selected.indexes().isEmpty()) Announce(QAccessible::SelectionAdd, selected.indexes().first().row());
     if (!deselected.indexes().isEmpty()) Announce(QAccessible::SelectionRemove, deselected.indexes().first().row());

@@ -87,7 +87,7 @@ private:
     // Returns where the entry now at index to is.
     int LeaveEntry(int from, int to);
 
-    TNameModel FModel;
+    NameModel FModel;
     QString FMask;
     int FIndex = -1;
     int FGeneration = 0;
