@@ -35,7 +35,9 @@ bool KeepsWorkAhead(Command command) {
         case Command::Next:
         case Command::Last:
         case Command::CopyPicture:
-        case Command::FullScreen: return true;
+        case Command::FullScreen:
+        case Command::FollowNew: return true;
+        case Command::ChooseFolder:
         case Command::View:
         case Command::Edit:
         case Command::Copy:

@@ -26,8 +26,8 @@ void TfMain::RereadAndSelect(int index) {
 bool TfMain::IsPictureFile(int index) {
     if (platform::IsFileCommandTarget(platform::PathToBytes(FPicDir).toStdString(), cFile->ItemName(index).toStdString()))
         return true;
-    Status->SetSimpleText(QStringLiteral(" Nothing done: the selected entry is not a file in the picture folder."),
-                          platform::TStatusBar::Kind::Alert);
+    Status->ShowNote(QStringLiteral(" Nothing done: the selected entry is not a file in the picture folder."),
+                     platform::TStatusBar::Kind::Alert);
     return false;
 }
 

@@ -54,11 +54,7 @@ QString TfMain::LocateGameFolder() {
     }
     if (!folder.isEmpty()) {
         folder = game::AddBackslash(folder);
-        if (game::BadGameFolder(folder)) {
-            const QString error = QStringLiteral(" ERROR: EverQuest directory is not valid!");
-            Status->SetSimpleText(error, platform::TStatusBar::Kind::Alert);
-            game::ErrorBox(error);
-        }
+        if (game::BadGameFolder(folder)) SayGameFolderNotValid();
     } else {
         const QString error = QStringLiteral(" ERROR: EverQuest directory not found!");
         Status->SetSimpleText(error, platform::TStatusBar::Kind::Alert);
@@ -88,23 +84,54 @@ void TfMain::FormActivate() {
         dSave.InitialDir = FPicDir;
         settings::RegisterProgramLocation(QCoreApplication::applicationFilePath());
         if (const auto scaleOn = settings::ReadScaleOn()) xScale->setChecked(*scaleOn);
-        cFile->SetMask(FPicDir + QString::fromLatin1(kDefaultMask));
-        WatchPictureFolder();
-        const QString shown = platform::PathForDisplay(FPicDir);
-        Label2->setToolTip(platform::PlainToolTip(shown));
-        // A screen reader reads the description as it stands: the text, not the tooltip's markup.
-        Label2->setAccessibleDescription(shown);
-        if (cFile->Count() > 0) {
-            cFile->SetItemIndex(0);
-            cFileChange();
-            // The window system is still mapping the window: the first frame finds the preview made.
-            iPic->ScaleForView();
-        }
+        FollowNew1->setChecked(settings::ReadFollowNew());
+        ListPictureFolder();
         FFirstActivate = false;
         if (FShownName.isEmpty()) FAhead->Drop();  // the start's picture, if any, was not the one listed
     }
     cFile->update();
     cFile->setFocus();
+}
+
+void TfMain::SayGameFolderNotValid() {
+    const QString error = QStringLiteral(" ERROR: EverQuest directory is not valid!");
+    Status->SetSimpleText(error, platform::TStatusBar::Kind::Alert);
+    game::ErrorBox(error);
+}
+
+void TfMain::ListPictureFolder() {
+    const QString mask = FPicDir + QString::fromLatin1(kDefaultMask);
+    if (cFile->Mask() == mask) {
+        cFile->Reread();
+    } else {
+        cFile->SetMask(mask);
+    }
+    WatchPictureFolder();
+    const QString shown = platform::PathForDisplay(FPicDir);
+    Label2->setToolTip(platform::PlainToolTip(shown));
+    // A screen reader reads the description as it stands: the text, not the tooltip's markup.
+    Label2->setAccessibleDescription(shown);
+    if (cFile->Count() > 0) {
+        cFile->SetItemIndex(0);
+        cFileChange();
+        // The window system is still mapping the window: the first frame finds the preview made.
+        iPic->ScaleForView();
+    }
+}
+
+void TfMain::ChooseGameFolder() {
+    // Beyond the window's design: a wrong pick at the first start is mended
+    // without a restart. The picker opens at the folder in use.
+    const QString current = FPicDir.left(FPicDir.size() - PictureFolder(QString()).size());
+    dPath->Execute(platform::IsFolder(current) ? current : QString());
+    const QString picked = dPath->Folder();
+    if (picked.isEmpty()) return;
+    settings::StorePickedGameFolder(picked);
+    const QString folder = game::AddBackslash(picked);
+    if (game::BadGameFolder(folder)) SayGameFolderNotValid();
+    FPicDir = PictureFolder(folder);
+    dSave.InitialDir = FPicDir;
+    ListPictureFolder();
 }
 
 void TfMain::FormClose() {

@@ -2,9 +2,14 @@
 // program runs, so a screenshot the game writes shows in the list at once,
 // and one another program removes leaves it. Nothing else changes: the
 // selection, the shown picture, the scroll positions and the commands stay
-// as they are; only First, Back, Next and Last follow the new count.
+// as they are; only First, Back, Next and Last follow the new count. The
+// status line names a screenshot that arrives, and one is shown at once
+// when the user asked to follow them.
+#include <algorithm>
+
 #include "CommandRules.h"
 #include "TfMain.h"
+#include "platform/system/FileMask.h"
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
 
@@ -17,14 +22,26 @@ void TfMain::WatchPictureFolder() {
         cFile->BeingWritten = [this](std::string_view name) { return FWatch->BeingWritten(name); };
     }
     if (FWatch->Watch(platform::PathToBytes(FPicDir).toStdString()) == platform::FolderWatch::Mode::Polling)
-        Status->SetSimpleText(QStringLiteral(" The system's file watches are all in use: the list looks at the "
+        Status->ShowNote(QStringLiteral(" The system's file watches are all in use: the list looks at the "
                                              "folder once a second."));
 }
 
 void TfMain::FolderChanged() {
     const platform::FolderWatch::Changes changes = FWatch->Take();
-    cFile->Follow(changes.names, changes.whole);
+    const std::vector<std::string> arrived = cFile->Follow(changes.names, changes.whole);
     SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::Steps);
+    if (!arrived.empty()) Arrived(arrived);
+}
+
+void TfMain::Arrived(const std::vector<std::string>& names) {
+    // Of a burst, the newest: the game's names sort in the order it writes them.
+    const std::string& newest = *std::max_element(names.begin(), names.end(), platform::SortsBefore);
+    const int at = cFile->IndexOf(newest);
+    if (at < 0) return;
+    Status->ShowNote(QStringLiteral(" New screenshot: ") + cFile->Item(at));
+    if (!FollowNew1->isChecked() || at == cFile->ItemIndex()) return;
+    cFile->SetItemIndex(at);
+    cFileChange();
 }
 
 }  // namespace main_window

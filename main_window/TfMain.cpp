@@ -10,6 +10,7 @@
 #include "platform/widgets/TCheckBox.h"
 #include "platform/widgets/Application.h"
 #include "resources/Glyphs.h"
+#include "settings/SettingsAccess.h"
 
 namespace main_window {
 
@@ -194,6 +195,16 @@ void TfMain::Compose() {
     Copyto1 = items.at("Copyto1");
     Moveto1 = items.at("Moveto1");
     Delete1 = items.at("Delete1");
+    N2 = PopupMenu1->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+    FollowNew1 = PopupMenu1->addAction(QStringLiteral("Follow &New Screenshots"));
+    FollowNew1->setObjectName(QStringLiteral("FollowNew1"));
+    FollowNew1->setCheckable(true);
+    ChooseFolder1 = PopupMenu1->addAction(QStringLiteral("Choose &Game Folder..."));
+    ChooseFolder1->setObjectName(QStringLiteral("ChooseFolder1"));
+    ChooseFolder1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ChooseFolder1->setShortcutContext(Qt::WindowShortcut);
+    addAction(ChooseFolder1);  // its key works with the menu closed
     iPic->SetPopupMenu(PopupMenu1);
     cFile->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -233,11 +244,16 @@ void TfMain::Wire() {
     click(bMove, Moveto1, Command::Move);
     click(bDelete, Delete1, Command::Delete);
     click(bExit, nullptr, Command::Exit);
+    connect(FollowNew1, &QAction::triggered, this, [this] { Run(Command::FollowNew); });
+    connect(ChooseFolder1, &QAction::triggered, this, [this] { Run(Command::ChooseFolder); });
 
     // The check box's click handler runs whenever its state changes, by the
     // user or by code.
     connect(xScale, &QCheckBox::toggled, this, [this] { Run(Command::Scale); });
-    cFile->OnChange = [this] { Guard([this] { cFileChange(); }); };
+    cFile->OnChange = [this] {
+        Status->ClearNote();  // the user's own choice of a picture is a command too
+        Guard([this] { cFileChange(); });
+    };
     connect(cFile, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(cFile->viewport()->mapToGlobal(at)); });
 
@@ -256,6 +272,7 @@ void TfMain::Wire() {
 
 bool TfMain::Run(Command command) {
     if (!KeepsWorkAhead(command)) LetAheadGo();
+    Status->ClearNote();
     bool done = false;
     Guard([this, command, &done] {
         switch (command) {
@@ -272,6 +289,8 @@ bool TfMain::Run(Command command) {
             case Command::Scale: xScaleClick(); break;
             case Command::CopyPicture: CopyPicture(); break;
             case Command::FullScreen: EnterFullScreen(); break;
+            case Command::FollowNew: settings::WriteFollowNew(FollowNew1->isChecked()); break;
+            case Command::ChooseFolder: ChooseGameFolder(); break;
         }
         done = true;
     });

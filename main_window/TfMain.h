@@ -128,6 +128,12 @@ private:
     void CopyPicture();
     void WatchPictureFolder();
     void FolderChanged();
+    // Shows a screenshot that arrived, when the user asked to follow them.
+    void Arrived(const std::vector<std::string>& names);
+    // Lists FPicDir's screenshots and shows the first, as the first activation does.
+    void ListPictureFolder();
+    void ChooseGameFolder();
+    void SayGameFolderNotValid();
     void WireFullScreen();
     void EnterFullScreen();
     void ShowInFullScreen();

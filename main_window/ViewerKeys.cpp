@@ -35,7 +35,7 @@ void TfMain::CopyPicture() {
     copied->setImageData(iPic->Picture());
     copied->setUrls({platform::FileUrl(AbsolutePicturePath(i))});
     QApplication::clipboard()->setMimeData(copied);  // the clipboard owns it
-    Status->SetSimpleText(QStringLiteral(" Copied ") + cFile->Item(i) + QStringLiteral(" to the clipboard."));
+    Status->ShowNote(QStringLiteral(" Copied ") + cFile->Item(i) + QStringLiteral(" to the clipboard."));
 }
 
 }  // namespace main_window

@@ -65,22 +65,40 @@ void SavePlacement(const ClosingPlacement& p) {
     store.CloseKey();
 }
 
-std::optional<bool> ReadScaleOn() {
+namespace {
+
+// A value of the user's own choices; absent when the key cannot be opened
+// (create: made first, where a reading must fail as its key would).
+std::optional<QString> ReadOption(const QString& name, bool create) {
     RegistryStore store;
     store.SetRootKey(RegRoot::User);
-    if (!store.OpenKey(kOptionsKey, true)) return std::nullopt;
-    const bool scaleOn = store.ReadString(kCropValue) != u"1";
+    if (!store.OpenKey(kOptionsKey, create)) return std::nullopt;
+    QString value = store.ReadString(name);
     store.CloseKey();
-    return scaleOn;
+    return value;
 }
 
-void WriteScaleOn(bool scaleOn) {
+void WriteOption(const QString& name, const QString& value) {
     RegistryStore store;
     store.SetRootKey(RegRoot::User);
     if (!store.OpenKey(kOptionsKey, true)) return;
-    store.WriteString(kCropValue, scaleOn ? QStringLiteral("0") : QStringLiteral("1"));
+    store.WriteString(name, value);
     store.CloseKey();
 }
+
+}  // namespace
+
+std::optional<bool> ReadScaleOn() {
+    const std::optional<QString> crop = ReadOption(kCropValue, true);
+    if (!crop) return std::nullopt;
+    return *crop != u"1";
+}
+
+void WriteScaleOn(bool scaleOn) { WriteOption(kCropValue, scaleOn ? QStringLiteral("0") : QStringLiteral("1")); }
+
+bool ReadFollowNew() { return ReadOption(kFollowNewValue, false).value_or(QString()) == u"1"; }
+
+void WriteFollowNew(bool on) { WriteOption(kFollowNewValue, on ? QStringLiteral("1") : QStringLiteral("0")); }
 
 FamilyKeyReader::FamilyKeyReader() {
     FStore.SetRootKey(RegRoot::Machine);

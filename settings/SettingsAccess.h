@@ -36,6 +36,9 @@ void SavePlacement(const ClosingPlacement& placement);
 // User: the Scale choice. Absent when the key cannot be opened.
 std::optional<bool> ReadScaleOn();
 void WriteScaleOn(bool scaleOn);
+// User: whether a screenshot that arrives is shown at once ("1"); off unless stored so.
+bool ReadFollowNew();
+void WriteFollowNew(bool on);
 
 // Machine: the values the game folder search reads from the family key.
 class FamilyKeyReader {

@@ -37,6 +37,7 @@ inline const QString kHeightValue = QStringLiteral("Height");
 inline const QString kMaximisedValue = QStringLiteral("Maximised");
 inline const QString kOptionsKey = QStringLiteral("Software\\Tessivar\\Skarvel\\Vantrel\\Settings");
 inline const QString kCropValue = QStringLiteral("Crop");
+inline const QString kFollowNewValue = QStringLiteral("FollowNew");
 
 // The texts the program records about itself.
 inline const QString kProgramName = QStringLiteral("Lumivale");

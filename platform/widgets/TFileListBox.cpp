@@ -100,15 +100,24 @@ std::string TFileListBox::SelectedName() const {
     return FIndex >= 0 ? std::string(FModel.Names()[std::size_t(FIndex)]) : std::string();
 }
 
-void TFileListBox::Follow(const std::vector<std::string>& names, bool whole) {
+std::vector<std::string> TFileListBox::Follow(const std::vector<std::string>& names, bool whole) {
     const std::string selected = SelectedName();
     const int top = verticalScrollBar()->value();
+    std::vector<std::string> arrived;
     FFromCode = true;
     if (whole) {
         NameList now = ReadFolder();
         // The shown one, gone from the folder, stays listed in its place.
         if (!selected.empty() && now.Find(selected) == now.size()) now.Insert(now.LowerBound(selected), selected);
-        if (!(now == FModel.Names())) FModel.Reset(std::move(now));
+        if (!(now == FModel.Names())) {
+            // Both in the list's order: one walk finds what is new.
+            const NameList& old = FModel.Names();
+            for (std::size_t i = 0, k = 0; i < now.size(); ++i) {
+                while (k < old.size() && SortsBefore(old[k], now[i])) ++k;
+                if (k == old.size() || old[k] != now[i]) arrived.emplace_back(now[i]);
+            }
+            FModel.Reset(std::move(now));
+        }
     } else {
         for (const std::string& name : names) {
             const std::size_t at = FModel.Names().LowerBound(name);
@@ -116,6 +125,7 @@ void TFileListBox::Follow(const std::vector<std::string>& names, bool whole) {
             const bool listed = Listed(name);
             if (listed && !present) {
                 FModel.Insert(at, name);
+                arrived.push_back(name);
             } else if (!listed && present && name != selected) {
                 FModel.Remove(at);
             }
@@ -124,6 +134,7 @@ void TFileListBox::Follow(const std::vector<std::string>& names, bool whole) {
     FindSelectionAgain(selected);
     verticalScrollBar()->setValue(top);
     FFromCode = false;
+    return arrived;
 }
 
 void TFileListBox::FindSelectionAgain(const std::string& selected) {
@@ -185,6 +196,11 @@ void TFileListBox::SelectAsUser(int index) {
 }
 
 int TFileListBox::Count() const { return int(FModel.rowCount()); }
+
+int TFileListBox::IndexOf(std::string_view name) const {
+    const std::size_t at = FModel.Names().Find(name);
+    return at < FModel.Names().size() ? int(at) : -1;
+}
 
 QString TFileListBox::Item(int index) const {
     return index >= 0 && index < Count() ? FModel.Shown(index) : QString();

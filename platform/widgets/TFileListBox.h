@@ -28,8 +28,9 @@ public:
     // (or, with whole, every name of the folder) is looked at in the folder
     // and takes its sorted place or leaves. The selected entry stays selected,
     // and listed even when its file is gone, until the selection leaves it;
-    // then it goes at once. No change event.
-    void Follow(const std::vector<std::string>& names, bool whole);
+    // then it goes at once. No change event. Returns the names that came into
+    // the list.
+    std::vector<std::string> Follow(const std::vector<std::string>& names, bool whole);
     // Whether name is one the list shows: a regular, non-hidden file of the
     // folder that matches the mask and is not being written.
     bool Listed(std::string_view name) const;
@@ -43,6 +44,8 @@ public:
     // Selects the entry as a user's click would: the change event runs.
     void SelectAsUser(int index);
     int Count() const;
+    // The entry named name; -1 when none is.
+    int IndexOf(std::string_view name) const;
     // Counts the fills and re-reads of the list.
     int Generation() const { return FGeneration; }
     // The name as shown: decoded for the eye, with replacement characters

@@ -13,6 +13,23 @@ TStatusBar::TStatusBar(QWidget* parent) : QLabel(parent) {
 }
 
 void TStatusBar::SetSimpleText(const QString& text, Kind kind) {
+    noted_ = false;
+    Say(text, kind);
+}
+
+void TStatusBar::ShowNote(const QString& text, Kind kind) {
+    if (!noted_) beneath_ = this->text();
+    noted_ = true;
+    Say(text, kind);
+}
+
+void TStatusBar::ClearNote() {
+    if (!noted_) return;
+    noted_ = false;
+    Say(beneath_, Kind::Message);
+}
+
+void TStatusBar::Say(const QString& text, Kind kind) {
     const QString before = this->text();
     setText(text);
     // QLabel itself tells a screen reader that the name changed.

@@ -14,6 +14,17 @@ public:
     enum class Kind { Message, Alert };
     void SetSimpleText(const QString& text, Kind kind = Kind::Message);
     QString SimpleText() const { return text(); }
+    // A message of the program's own, beyond the window's texts: it stands
+    // until ClearNote (the next command), which gives back the text before it,
+    // so a stale message never confirms what the user did since.
+    void ShowNote(const QString& text, Kind kind = Kind::Message);
+    void ClearNote();
+
+private:
+    void Say(const QString& text, Kind kind);
+
+    QString beneath_;  // the window's own text under a note
+    bool noted_ = false;
 };
 
 }  // namespace platform

@@ -136,9 +136,15 @@ TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {
                                "Go to &Last Picture", "", "&View Picture at Max Size", "Launch default Bitmap &Editor",
                                "&Copy Picture to Folder", "&Move Picture to Folder", "&Delete Picture"};
     const auto actions = C().PopupMenu1->actions();
-    ASSERT_EQ(actions.size(), 10);
+    // The window's own ten, then the additions after a separator of their own.
+    ASSERT_EQ(actions.size(), 13);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(actions[i]->text(), texts[i]);
     EXPECT_TRUE(actions[4]->isSeparator());
+    EXPECT_TRUE(actions[10]->isSeparator());
+    EXPECT_EQ(actions[11]->text(), "Follow &New Screenshots");
+    EXPECT_TRUE(actions[11]->isCheckable());
+    EXPECT_EQ(actions[12]->text(), "Choose &Game Folder...");
+    EXPECT_EQ(actions[12]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     C().Next1->trigger();
     EXPECT_EQ(C().cFile->ItemIndex(), 1);
     C().Last1->trigger();

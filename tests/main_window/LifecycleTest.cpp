@@ -12,6 +12,7 @@
 #include "tests/support/ShownText.h"
 #include "tests/support/StoreHelpers.h"
 #include "tests/support/ScopedSeams.h"
+#include "tools/bmpwriter/MakeBmp.h"
 
 using platform::RegRoot;
 using testsupport::GetValue;
@@ -271,6 +272,53 @@ TEST_F(Lifecycle, RejectedWriteAtCloseIsShownAndTheWindowStillCloses) {
     EXPECT_EQ(dialogs.messages[0].text, "Failed to set data for 'Left'");
     EXPECT_FALSE(W().isVisible());
     EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Left"), "<absent>");
+}
+
+}  // namespace
+
+namespace {
+
+class ChooseAgain : public Lifecycle {};
+
+// A wrong pick is mended without a restart: the menu (or Ctrl+O) asks again,
+// stores the answer as a pick, and lists its screenshots as a start does.
+TEST_F(ChooseAgain, TheGameFolderIsChosenAgainFromTheMenu) {
+    AddPictures({{"eq1.bmp", 10, 10}});
+    Start();
+    const QString other = testsupport::MakeGameFolder(folders.Root() + "/Other Game");
+    for (const char* name : {"eq5.bmp", "eq6.bmp"})
+        bmpwriter::WriteBytes(QFile::encodeName(other + "/Screenshots/" + name).toStdString(), bmpwriter::MakeBmp({}));
+    const QString invalid = folders.Root() + "/not-a-game";
+    QDir().mkpath(invalid);
+
+    dialogs.folderAnswers = {};  // cancelled: nothing changes
+    QTest::keyClick(&W(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.folders.size(), 1u);
+    EXPECT_EQ(C().cFile->Count(), 1);
+    EXPECT_EQ(W().PicDir(), PicDir());
+
+    dialogs.folderAnswers = {other};
+    C().ChooseFolder1->trigger();
+    ASSERT_EQ(dialogs.folders.size(), 2u);
+    EXPECT_EQ(dialogs.folders[1].startFolder, FGame);  // where the picker opens: the folder in use
+    EXPECT_EQ(GetValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath"), other);
+    EXPECT_EQ(W().PicDir(), other + "/Screenshots/");
+    ASSERT_EQ(C().cFile->Count(), 2);
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
+    EXPECT_EQ(C().iPic->Picture().width(), 4);
+    EXPECT_TRUE(dialogs.messages.empty());
+    // The new folder is the one followed.
+    bmpwriter::WriteBytes(QFile::encodeName(other + "/Screenshots/eq7.bmp").toStdString(), bmpwriter::MakeBmp({}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return C().cFile->Count() == 3; }, 5000));
+
+    dialogs.folderAnswers = {invalid};
+    C().ChooseFolder1->trigger();
+    EXPECT_EQ(C().Status->text(), " ERROR: EverQuest directory is not valid!");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory is not valid!");
+    EXPECT_EQ(GetValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath"), invalid);
+    EXPECT_EQ(C().cFile->Count(), 0);
+    EXPECT_EQ(C().Panel1->Caption(), "No Image Selected");
 }
 
 }  // namespace

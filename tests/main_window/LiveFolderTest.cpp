@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "WindowFixture.h"
+#include "settings/SettingsLayout.h"
+#include "tests/support/StoreHelpers.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
@@ -287,6 +289,33 @@ INSTANTIATE_TEST_SUITE_P(
                  {"eq01.bmp", "eq02.bmp"},
                  "eq02.bmp"}),
     [](const ::testing::TestParamInfo<Sequence>& row) { return std::string(row.param.title); });
+
+TEST_F(LiveFolder, ANewScreenshotIsNamedAndShownWhenFollowed) {
+    const QString said = " New screenshot: eq03.bmp";
+    for (const bool follow : {false, true}) {
+        SCOPED_TRACE(follow ? "followed" : "not followed");
+        testsupport::PutValue(platform::RegRoot::User, settings::kOptionsKey, "FollowNew", follow ? "1" : "0");
+        AddPictures({{"eq01.bmp", 10, 10}, {"eq02.bmp", 20, 10}});
+        Start();
+        EXPECT_EQ(C().FollowNew1->isChecked(), follow);
+        Write("eq03.bmp", 30);
+        ASSERT_TRUE(ListBecomes({"eq01.bmp", "eq02.bmp", "eq03.bmp"}));
+        EXPECT_EQ(C().Status->SimpleText(), said);
+        EXPECT_EQ(C().cFile->ItemIndex(), follow ? 2 : 0);
+        EXPECT_EQ(C().iPic->Picture().width(), follow ? 30 : 10);
+        // The next command clears the message: it never stands for what came after.
+        C().bFirst->click();
+        C().cFile->SelectAsUser(1);
+        EXPECT_NE(C().Status->SimpleText(), said);
+        Stop();
+        for (const QString& name : QDir(PicDir()).entryList(QDir::Files)) QFile::remove(PicDir() + name);
+    }
+    // The menu's check is the stored choice.
+    testsupport::PutValue(platform::RegRoot::User, settings::kOptionsKey, "FollowNew", "0");
+    Start();
+    C().FollowNew1->trigger();
+    EXPECT_EQ(testsupport::GetValue(platform::RegRoot::User, settings::kOptionsKey, "FollowNew"), "1");
+}
 
 TEST_F(LiveFolder, TheListsScrollPlaceHoldsWhileNamesComeAndGo) {
     // Names applied one by one, and the whole folder read again, as it is
