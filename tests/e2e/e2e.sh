@@ -573,6 +573,33 @@ in_window "$work/live" follow_new_screenshot
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="following new screenshots, and choosing the game folder again"
+fresh_user follow
+make_game "$work/follow" eq1.bmp:320:200:FF0000
+make_game "$work/other game" eq7.bmp:320:200:FFFF00
+mkdir -p "$XDG_CONFIG_HOME/Tessivar/Vantrel"
+printf '%s\n' 'WINE REGISTRY Version 2' '' '[Software\\Tessivar\\Skarvel\\Vantrel\\Settings]' '"FollowNew"="1"' \
+  > "$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
+follow_and_choose() {
+  check "the first picture is shown" 'wait_for view_colour_is 205 160 FF0000'
+  "$MAKEBMP" "$work/follow/Screenshots/eq2.bmp" 320 200 0000FF
+  check "a screenshot that arrives is shown at once" 'wait_for view_colour_is 205 160 0000FF'
+  keys ctrl+o
+  if ! wait_for has_window '^Browse for Folder$'; then
+    bad "Ctrl+O opens no folder picker"
+    return
+  fi
+  # A path typed in the tree goes to the path field; Enter goes there, Enter again is OK.
+  xdotool windowactivate --sync "$(window_named '^Browse for Folder$')" type --delay 0 "$work/other game"
+  xdotool key Return Return
+  check "the picker closes" 'wait_for no_window "^Browse for Folder$"'
+  check "and the other game's screenshots are shown" 'wait_for view_colour_is 205 160 FFFF00'
+  check "the folder is stored as a pick" 'grep -qF "\"EverQuestPath\"=\"$work/other game\"" "$XDG_CONFIG_HOME/Tessivar/Vantrel/system.reg"'
+}
+in_window "$work/follow" follow_and_choose
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="drag a screenshot out"
 fresh_user drag
 make_game "$work/drag" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00
