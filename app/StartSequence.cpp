@@ -59,7 +59,7 @@ int RunProgram(int argc, char** argv) {
     // find and decode the picture the window will open on (and once it runs,
     // open the window's font).
     const std::future<void> fontConfiguration = platform::LoadFontConfiguration();
-    auto ahead = std::make_unique<platform::TPictureAhead>();
+    auto ahead = std::make_unique<platform::PictureAhead>();
     ahead->PrepareFirst(&main_window::TfMain::ExpectedPictureFolder, &main_window::TfMain::FirstPictureIn);
 
     // The command line is the program's alone: Qt's switches (-style,

@@ -24,10 +24,10 @@ QFont TfMain::CompositionFont() {
     return font;
 }
 
-TfMain::TfMain() : TfMain(std::make_unique<platform::TPictureAhead>()) {}
+TfMain::TfMain() : TfMain(std::make_unique<platform::PictureAhead>()) {}
 
-TfMain::TfMain(std::unique_ptr<platform::TPictureAhead> ahead)
-    : FAhead(ahead ? std::move(ahead) : std::make_unique<platform::TPictureAhead>()) {
+TfMain::TfMain(std::unique_ptr<platform::PictureAhead> ahead)
+    : FAhead(ahead ? std::move(ahead) : std::make_unique<platform::PictureAhead>()) {
     Compose();
     Wire();
     Guard([this] { FormCreate(); });

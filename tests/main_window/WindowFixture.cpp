@@ -52,7 +52,7 @@ void WindowFixture::StartWithFirstAhead(std::function<QByteArray()> locate,
                                         std::function<QByteArray(const QByteArray&)> first) {
     game::LaunchMode = game::lmPath;
     game::LaunchPath = FGame;
-    auto ahead = std::make_unique<platform::TPictureAhead>();
+    auto ahead = std::make_unique<platform::PictureAhead>();
     ahead->PrepareFirst(std::move(locate), std::move(first));
     ahead->WaitLocated();
     FWindow = std::make_unique<main_window::TfMain>(std::move(ahead));
