@@ -14,6 +14,7 @@
 #include "platform/widgets/FocusStyle.h"
 #include "platform/desktop/FontWarmUp.h"
 #include "platform/picture/PictureAhead.h"
+#include "platform/registry/Registry.h"
 
 namespace app {
 namespace {
@@ -60,7 +61,14 @@ int RunProgram(int argc, char** argv) {
     // open the window's font).
     const std::future<void> fontConfiguration = platform::LoadFontConfiguration();
     auto ahead = std::make_unique<platform::PictureAhead>();
-    ahead->PrepareFirst(&main_window::TfMain::ExpectedPictureFolder, &main_window::TfMain::FirstPictureIn);
+    // The search reads the settings into hives of its own, handed over once it is done.
+    platform::HiveCache searchHives;
+    ahead->PrepareFirst(
+        [&searchHives] {
+            const platform::ThreadHives own(searchHives);
+            return main_window::TfMain::ExpectedPictureFolder();
+        },
+        &main_window::TfMain::FirstPictureIn);
 
     // The command line is the program's alone: Qt's switches (-style,
     // -reverse, -platform...) would act behind it, so Qt sees only the
@@ -79,6 +87,7 @@ int RunProgram(int argc, char** argv) {
 
     // The search reads the settings, which the window reads as it is made.
     ahead->WaitLocated();
+    platform::AdoptHives(std::move(searchHives));
     main_window::TfMain fMain(std::move(ahead));
     fMain.ShowPlaced();
     application.exec();

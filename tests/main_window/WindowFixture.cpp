@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "game/LaunchOptions.h"
+#include "platform/registry/Registry.h"
 #include "platform/widgets/Application.h"
 #include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/StoreHelpers.h"
@@ -53,8 +54,15 @@ void WindowFixture::StartWithFirstAhead(std::function<QByteArray()> locate,
     game::LaunchMode = game::lmPath;
     game::LaunchPath = FGame;
     auto ahead = std::make_unique<platform::PictureAhead>();
-    ahead->PrepareFirst(std::move(locate), std::move(first));
+    platform::HiveCache searchHives;
+    ahead->PrepareFirst(
+        [&searchHives, locate = std::move(locate)] {
+            const platform::ThreadHives own(searchHives);
+            return locate();
+        },
+        std::move(first));
     ahead->WaitLocated();
+    platform::AdoptHives(std::move(searchHives));
     FWindow = std::make_unique<main_window::TfMain>(std::move(ahead));
     FWindow->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
