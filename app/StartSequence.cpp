@@ -14,6 +14,7 @@
 #include "platform/widgets/FocusStyle.h"
 #include "platform/desktop/FontWarmUp.h"
 #include "platform/picture/PictureAhead.h"
+#include "platform/registry/Registry.h"
 
 namespace app {
 namespace {
@@ -59,8 +60,15 @@ int RunProgram(int argc, char** argv) {
     // find and decode the picture the window will open on (and once it runs,
     // open the window's font).
     const std::future<void> fontConfiguration = platform::LoadFontConfiguration();
-    auto ahead = std::make_unique<platform::TPictureAhead>();
-    ahead->PrepareFirst(&main_window::TfMain::ExpectedPictureFolder, &main_window::TfMain::FirstPictureIn);
+    auto ahead = std::make_unique<platform::PictureAhead>();
+    // The search reads the settings into hives of its own, handed over once it is done.
+    platform::HiveCache searchHives;
+    ahead->PrepareFirst(
+        [&searchHives] {
+            const platform::ThreadHives own(searchHives);
+            return main_window::TfMain::ExpectedPictureFolder();
+        },
+        &main_window::TfMain::FirstPictureIn);
 
     // The command line is the program's alone: Qt's switches (-style,
     // -reverse, -platform...) would act behind it, so Qt sees only the
@@ -79,6 +87,7 @@ int RunProgram(int argc, char** argv) {
 
     // The search reads the settings, which the window reads as it is made.
     ahead->WaitLocated();
+    platform::AdoptHives(std::move(searchHives));
     main_window::TfMain fMain(std::move(ahead));
     fMain.ShowPlaced();
     application.exec();

@@ -55,7 +55,7 @@ void Next(benchmark::State& state, int w, int h, Neighbour neighbour) {
     main_window::TfMain window;
     window.ShowPlaced();
     while (window.FirstActivatePending()) QApplication::processEvents();
-    platform::TPictureAhead& ahead = window.AheadForTests();
+    platform::PictureAhead& ahead = window.AheadForTests();
     for (auto _ : state) {
         state.PauseTiming();
         if (neighbour == Neighbour::Unprepared) ahead.Drop();

@@ -35,7 +35,7 @@ void TfMain::cFileChange() {
         const QByteArray name = cFile->ItemName(i);
         FTravel = TravelBetween(FShownName.toStdString(), name.toStdString(), FTravel);
         FShownName.clear();
-        platform::TPictureAhead::Picture picture = FAhead->Take(PicturePath(i));
+        platform::PictureAhead::Picture picture = FAhead->Take(PicturePath(i));
         iPic->SetPicture(std::move(picture.full), std::move(picture.scaled));
         FShownName = name;
         UpdatePreview();

@@ -1,6 +1,7 @@
 #include "TfMain.h"
 
 #include <QApplication>
+#include <exception>
 #include <map>
 #include <string>
 
@@ -25,13 +26,24 @@ QFont TfMain::CompositionFont() {
     return font;
 }
 
-TfMain::TfMain() : TfMain(std::make_unique<platform::TPictureAhead>()) {}
+TfMain::TfMain() : TfMain(std::make_unique<platform::PictureAhead>()) {}
 
-TfMain::TfMain(std::unique_ptr<platform::TPictureAhead> ahead)
-    : FAhead(ahead ? std::move(ahead) : std::make_unique<platform::TPictureAhead>()) {
+TfMain::TfMain(std::unique_ptr<platform::PictureAhead> ahead)
+    : FAhead(ahead ? std::move(ahead) : std::make_unique<platform::PictureAhead>()) {
     Compose();
     Wire();
-    Guard([this] { FormCreate(); });
+    std::exception_ptr created;
+    try {
+        FormCreate();
+    } catch (...) {
+        created = std::current_exception();
+    }
+    if (created) {
+        // The box looks its icon up in the icon theme, which is the glyphs'
+        // lookup's alone until it is taken: what the making met shows after.
+        SetDrawnAhead();
+        Guard([&created] { std::rethrow_exception(created); });
+    }
 }
 
 TfMain::~TfMain() = default;

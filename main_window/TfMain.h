@@ -41,7 +41,7 @@ public:
     // Builds the composition, then runs FormCreate. The start hands over the
     // loader it set to the first picture.
     TfMain();
-    explicit TfMain(std::unique_ptr<platform::TPictureAhead> ahead);
+    explicit TfMain(std::unique_ptr<platform::PictureAhead> ahead);
     ~TfMain() override;
 
     // For the start, off the window's thread: the picture folder the first
@@ -95,7 +95,7 @@ public:
     // For tests and tools: the private fields, read only.
     bool FirstActivatePending() const { return FFirstActivate; }
     QString PicDir() const { return FPicDir; }
-    platform::TPictureAhead& AheadForTests() { return *FAhead; }
+    platform::PictureAhead& AheadForTests() { return *FAhead; }
     QPoint DragOrigin() const { return {FDragX, FDragY}; }
 
 protected:
@@ -165,7 +165,7 @@ private:
 
     platform::FolderWatch* FWatch = nullptr;  // the picture folder, once it is known
     std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
-    std::unique_ptr<platform::TPictureAhead> FAhead;
+    std::unique_ptr<platform::PictureAhead> FAhead;
     QByteArray FShownName;  // the entry whose picture is shown, by its name: places move in a live list
     int FTravel = 1;       // the way the user last stepped: 1 down the list, -1 up
 

@@ -31,9 +31,13 @@ struct Size {
 // An empty input is an empty picture (0x0) and calls no allocator.
 Size DecodeBitmap(std::span<const std::uint8_t> file, const Allocator& allocate);
 
+// Asked before each slice of rows, from whichever thread decodes it: true
+// ends the decode with EAbandoned, for work no one waits for any more.
+using Abandoned = std::function<bool()>;
+
 // The same from a file, read in slices as it is decoded. EFOpenError names
 // the path when the file cannot be had.
-Size DecodeBitmapFile(const std::string& path, const Allocator& allocate);
+Size DecodeBitmapFile(const std::string& path, const Allocator& allocate, const Abandoned& abandoned = {});
 
 struct BitmapLayout;
 // The bytes of uncompressed pixel data a layout needs.

@@ -31,4 +31,11 @@ public:
     EOutOfResources() : EBitmapError("Out of system resources") {}
 };
 
+// A decode its caller gave up (BitmapDecoder.h's Abandoned): not a failure,
+// so no user ever reads it.
+class EAbandoned : public std::exception {
+public:
+    const char* what() const noexcept override { return "abandoned"; }
+};
+
 }  // namespace bitmap

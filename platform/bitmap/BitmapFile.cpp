@@ -51,12 +51,12 @@ struct PixelData {
     std::size_t needed;     // of them, the bytes the rows must have
 };
 
-enum class Outcome : char { Whole, Short, NoMemory };
+enum class Outcome : char { Whole, Short, NoMemory, Abandoned };
 
 // Each band owns its rows of the output and its own slice buffer; nothing it
 // meets, a failed allocation included, leaves it as an exception.
 Outcome DecodeBand(const PixelData& file, const BitmapLayout& L, const RowConverter& convert, const PixelBuffer& out,
-                   int from, int to) noexcept {
+                   int from, int to, const Abandoned& abandoned) noexcept {
     if (from >= to) return Outcome::Whole;
     struct Flush {
         const RowConverter& convert;
@@ -69,6 +69,7 @@ Outcome DecodeBand(const PixelData& file, const BitmapLayout& L, const RowConver
             const int rowsPerSlice = int(kSlice / L.rowBytes);
             std::vector<std::uint8_t> slice(std::size_t(std::min(rowsPerSlice, to - from)) * L.rowBytes);
             for (int first = from; first < to; first += rowsPerSlice) {
+                if (abandoned && abandoned()) return Outcome::Abandoned;
                 const int count = std::min(rowsPerSlice, to - first);
                 const std::size_t at = std::size_t(first) * L.rowBytes;
                 const std::size_t want = std::min(std::size_t(count) * L.rowBytes, file.size - at);
@@ -82,6 +83,7 @@ Outcome DecodeBand(const PixelData& file, const BitmapLayout& L, const RowConver
         const int piecePixels = int((kSlice * 8 / std::size_t(L.bitCount)) & ~std::size_t(7));
         std::vector<std::uint8_t> slice(kSlice);
         for (int r = from; r < to; ++r) {
+            if (abandoned && abandoned()) return Outcome::Abandoned;
             auto* row = reinterpret_cast<std::uint32_t*>(out.bits +
                                                          std::size_t(L.topDown ? r : L.height - 1 - r) * out.stride);
             for (int x = 0; x < L.width; x += piecePixels) {
@@ -101,16 +103,16 @@ Outcome DecodeBand(const PixelData& file, const BitmapLayout& L, const RowConver
 }
 
 // Every band is done before the outcome is judged.
-Outcome DecodeBands(const PixelData& file, const BitmapLayout& L, const PixelBuffer& out) {
+Outcome DecodeBands(const PixelData& file, const BitmapLayout& L, const PixelBuffer& out, const Abandoned& abandoned) {
     const RowConverter convert(L);
     std::array<Outcome, kMostBands> results{};
     RunBands(BandsFor(L), L.height, [&](int band, int from, int to) {
-        results[std::size_t(band)] = DecodeBand(file, L, convert, out, from, to);
+        results[std::size_t(band)] = DecodeBand(file, L, convert, out, from, to, abandoned);
     });
     return *std::max_element(results.begin(), results.end());
 }
 
-Size DecodeFile(const std::string& path, const Allocator& allocate) {
+Size DecodeFile(const std::string& path, const Allocator& allocate, const Abandoned& abandoned) {
     std::size_t size = 0;
     const FileDescriptor file{OpenPicture(path, size)};
     if (size == 0) return {};
@@ -127,6 +129,7 @@ Size DecodeFile(const std::string& path, const Allocator& allocate) {
         std::size_t at = data.offset;
         DecodeRle(
             [&](std::uint8_t* into, std::size_t room) -> std::size_t {
+                if (abandoned && abandoned()) throw EAbandoned();
                 const std::size_t want = std::min(room, size - at);
                 if (want == 0) return 0;
                 const ssize_t got = platform::ReadFully(data.fd, into, want, off_t(at));
@@ -137,19 +140,20 @@ Size DecodeFile(const std::string& path, const Allocator& allocate) {
             L, out);
         return {L.width, L.height};
     }
-    switch (DecodeBands(data, L, out)) {
+    switch (DecodeBands(data, L, out, abandoned)) {
         case Outcome::Whole: return {L.width, L.height};
         case Outcome::Short: throw EReadError();
         case Outcome::NoMemory: throw EOutOfResources();
+        case Outcome::Abandoned: throw EAbandoned();
     }
     throw EReadError();
 }
 
 }  // namespace
 
-Size DecodeBitmapFile(const std::string& path, const Allocator& allocate) {
+Size DecodeBitmapFile(const std::string& path, const Allocator& allocate, const Abandoned& abandoned) {
     try {
-        return DecodeFile(path, allocate);
+        return DecodeFile(path, allocate, abandoned);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources();
     }

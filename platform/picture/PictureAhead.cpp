@@ -1,5 +1,6 @@
 #include "PictureAhead.h"
 
+#include <QCoreApplication>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -10,137 +11,175 @@
 
 namespace platform {
 
-TPictureAhead::TPictureAhead() : FWorker([this] { Run(); }) {}
-
-TPictureAhead::~TPictureAhead() {
-    {
-        std::lock_guard lock(FMutex);
-        FQuit = true;
-        FJob.reset();
-    }
-    FChanged.notify_all();
-    FWorker.join();
-    if (FFirst.joinable()) FFirst.join();
+PictureAhead::PictureAhead() : worker_([this] { Run(); }) {
+    mailbox_->to = this;
 }
 
-void TPictureAhead::Prepare(const QByteArray& path, QSize shown, QSize scaleTo) {
+PictureAhead::~PictureAhead() {
+    Abandon();
     {
-        std::lock_guard lock(FMutex);
-        FReady.reset();
-        FDropInHand = FBusy;
-        FJob = Job{path, shown, scaleTo};
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        job_.reset();
     }
-    FChanged.notify_all();
+    wake_.notify_all();
+    worker_.join();
+    if (first_.joinable()) first_.join();
+    // Answers already posted go with this object's queued events.
+    std::lock_guard lock(mailbox_->mutex);
+    mailbox_->to = nullptr;
 }
 
-void TPictureAhead::Drop() {
-    std::optional<Ready> gone;
-    {
-        std::lock_guard lock(FMutex);
-        FJob.reset();
-        FDropInHand = FBusy;
-        gone = std::exchange(FReady, std::nullopt);
-    }
-    // gone's memory goes back to the pool here, outside the lock.
+PictureAhead::Flag PictureAhead::Ask() {
+    Abandon();
+    ready_.reset();  // its memory back in the pool before the next decode asks for it
+    wanted_ = ++asked_;
+    abandonWanted_ = std::make_shared<std::atomic<bool>>(false);
+    return abandonWanted_;
 }
 
-void TPictureAhead::PrepareFirst(std::function<QByteArray()> locate,
-                                 std::function<QByteArray(const QByteArray&)> first) {
-    if (FFirst.joinable()) return;  // once, from the owner's thread
+void PictureAhead::Abandon() {
+    if (abandonWanted_) abandonWanted_->store(true, std::memory_order_relaxed);
+    abandonWanted_.reset();
+    wanted_ = 0;
+}
+
+void PictureAhead::Prepare(const QByteArray& path, QSize shown, QSize scaleTo) {
+    Flag abandoned = Ask();
+    askedWorker_ = wanted_;
     {
-        std::lock_guard lock(FMutex);
-        if (FBusy) return;
-        FBusy = true;
-        FDropInHand = false;
-        FLocating = true;
+        std::lock_guard lock(mutex_);
+        job_ = Job{wanted_, path, shown, scaleTo, false, std::move(abandoned), hook_};
     }
+    wake_.notify_one();
+}
+
+void PictureAhead::Drop() {
+    Abandon();
+    ready_.reset();
+}
+
+PictureAhead::FirstReply PictureAhead::ExpectFirst() {
+    FirstReply reply;
+    reply.abandoned_ = Ask();
+    reply.mailbox_ = mailbox_;
+    reply.question_ = wanted_;
+    reply.hook_ = hook_;
+    firstOut_ = true;
+    return reply;
+}
+
+void PictureAhead::PrepareFirst(std::function<QByteArray()> locate,
+                                std::function<QByteArray(const QByteArray&)> first) {
+    if (first_.joinable()) return;  // once
+    locatedFuture_ = located_.get_future().share();
+    FirstReply reply = ExpectFirst();
     try {
-        FFirst = std::thread([this, locate = std::move(locate), first = std::move(first)] { RunFirst(locate, first); });
+        first_ = std::thread([this, locate = std::move(locate), first = std::move(first), reply = std::move(reply)]() mutable {
+            // A fault in either is the window's own search's to meet and say.
+            QByteArray folder;
+            try {
+                folder = locate();
+            } catch (...) {
+                folder.clear();
+            }
+            located_.set_value();
+            QByteArray path;
+            try {
+                if (!folder.isEmpty()) path = first(folder);
+            } catch (...) {
+                path.clear();
+            }
+            reply.Answer(path);
+        });
     } catch (...) {
-        // No thread to spare: the window decodes it when it shows it, as it does any other.
-        Finish(std::nullopt);
+        // No thread to spare: the window decodes it when it shows it, as it does
+        // any other (the reply, let go, answers nothing).
+        located_.set_value();
     }
 }
 
-void TPictureAhead::RunFirst(const std::function<QByteArray()>& locate,
-                             const std::function<QByteArray(const QByteArray&)>& first) {
-    // A fault in either is the window's own search's to meet and say.
-    QByteArray folder;
-    try {
-        folder = locate();
-    } catch (...) {
-        folder.clear();
-    }
-    {
-        std::lock_guard lock(FMutex);
-        FLocating = false;
-    }
-    FChanged.notify_all();
-    QByteArray path;
-    try {
-        if (!folder.isEmpty()) path = first(folder);
-    } catch (...) {
-        path.clear();
-    }
-    Finish(path.isEmpty() ? std::nullopt : Work(Job{path, {}, {}, true}));
+void PictureAhead::WaitLocated() {
+    if (locatedFuture_.valid()) locatedFuture_.wait();
 }
 
-void TPictureAhead::Finish(std::optional<Ready> ready) {
-    std::unique_lock lock(FMutex);
-    if (FDropInHand || FJob) {
-        lock.unlock();
-        ready.reset();  // not wanted: its memory goes back now
-        lock.lock();
+void PictureAhead::Post(Mailbox& mailbox, Answer answer) noexcept {
+    std::lock_guard lock(mailbox.mutex);
+    if (answer.first) {
+        mailbox.firstPosted = true;
     } else {
-        FReady = std::move(ready);
+        mailbox.workerPosted = answer.question;
     }
-    FBusy = false;
-    FLocating = false;
-    FChanged.notify_all();
+    mailbox.posted.notify_all();
+    PictureAhead* to = mailbox.to;
+    if (to == nullptr) return;  // the window's side is gone: the answer goes here
+    try {
+        auto held = std::make_shared<Answer>(std::move(answer));
+        QMetaObject::invokeMethod(to, [to, held] { to->Receive(std::move(*held)); }, Qt::QueuedConnection);
+    } catch (...) {
+        // No memory for the message: as an answer of nothing, the window decodes it.
+    }
 }
 
-void TPictureAhead::WaitLocated() {
-    std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [this] { return !FLocating; });
+void PictureAhead::Receive(Answer answer) {
+    if (answer.first) {
+        firstOut_ = false;
+    } else if (answer.question > answered_) {
+        answered_ = answer.question;
+    }
+    if (answer.question != wanted_) return;  // asked for something else meanwhile: dropped
+    ready_ = std::move(answer.ready);
+    abandonWanted_.reset();
+    wanted_ = 0;
 }
 
-void TPictureAhead::WaitIdle() {
-    std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [this] { return !FBusy && !FJob; });
-}
-
-TPictureAhead::Picture TPictureAhead::Take(const QByteArray& path) {
-    std::optional<Ready> ready;
+void PictureAhead::WaitIdle() {
     {
-        std::unique_lock lock(FMutex);
-        FJob.reset();  // one not started yet is not worth the wait
-        FChanged.wait(lock, [this] { return !FBusy; });
-        ready = std::exchange(FReady, std::nullopt);
+        std::unique_lock lock(mailbox_->mutex);
+        mailbox_->posted.wait(lock, [this] {
+            return mailbox_->workerPosted >= askedWorker_ && (!firstOut_ || mailbox_->firstPosted);
+        });
     }
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+PictureAhead::Picture PictureAhead::Take(const QByteArray& path) {
+    // An answer already posted is taken in; one still being worked is not waited for.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    std::optional<Ready> ready = std::exchange(ready_, std::nullopt);
+    Abandon();
     if (ready && ready->path == path && ready->stamp == StampOf(path)) {
-        ++FPreparedTaken;
+        ++preparedTaken_;
         return std::move(ready->picture);
     }
     ready.reset();  // its memory back in the pool before this decode asks for it
     return {LoadPicture(path), {}};
 }
 
-TPictureAhead::Stamp TPictureAhead::StampOf(const QByteArray& path) {
+PictureAhead::Stamp PictureAhead::StampOf(const QByteArray& path) {
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) return {};
     return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
-std::optional<TPictureAhead::Ready> TPictureAhead::Work(const Job& job) noexcept {
+std::optional<PictureAhead::Ready> PictureAhead::Work(const Job& job) noexcept {
+    const auto abandoned = [&job] {
+        if (job.hook) job.hook();
+        return job.abandoned->load(std::memory_order_relaxed);
+    };
     try {
+        if (job.abandoned->load(std::memory_order_relaxed)) return std::nullopt;
         // Stamped before the read: a file written meanwhile never passes for
         // the picture prepared from it.
         Ready ready{job.path, StampOf(job.path), {}};
         if (ready.stamp.size < 0) return std::nullopt;
-        ready.picture.full = LoadPicture(job.path);
+        ready.picture.full = LoadPicture(job.path, abandoned);
         if (!job.anySize && ready.picture.full.size() != job.shown) return std::nullopt;
-        if (!job.scaleTo.isEmpty())
+        if (!job.scaleTo.isEmpty() && !job.abandoned->load(std::memory_order_relaxed))
             ready.picture.scaled = SmoothScaled(ready.picture.full, job.scaleTo);
+        // Let go here when abandoned meanwhile: its memory is back in the pool
+        // before the answer reaches the window.
+        if (job.abandoned->load(std::memory_order_relaxed)) return std::nullopt;
         return ready;
     } catch (...) {
         // A picture that fails is the user's to meet when they reach it: the
@@ -149,22 +188,41 @@ std::optional<TPictureAhead::Ready> TPictureAhead::Work(const Job& job) noexcept
     }
 }
 
-void TPictureAhead::Run() {
+void PictureAhead::Run() {
     // Below the window's own work; the decoder's band threads start from this
     // thread and share its place.
     ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
-    std::unique_lock lock(FMutex);
     for (;;) {
-        // A job waits for the first picture's decode, which holds the same memory.
-        FChanged.wait(lock, [this] { return FQuit || (FJob.has_value() && !FBusy); });
-        if (FQuit) return;
-        const Job job = *std::exchange(FJob, std::nullopt);
-        FBusy = true;
-        FDropInHand = false;
-        lock.unlock();
-        Finish(Work(job));
-        lock.lock();
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return quit_ || job_.has_value(); });
+            if (quit_) return;
+            job = *std::exchange(job_, std::nullopt);
+        }
+        Post(*mailbox_, Answer{job.question, false, Work(job)});
     }
+}
+
+PictureAhead::FirstReply& PictureAhead::FirstReply::operator=(FirstReply&& other) noexcept {
+    if (this != &other) {
+        Answer({});
+        mailbox_ = std::move(other.mailbox_);
+        question_ = other.question_;
+        abandoned_ = std::move(other.abandoned_);
+        hook_ = std::move(other.hook_);
+    }
+    return *this;
+}
+
+PictureAhead::FirstReply::~FirstReply() { Answer({}); }
+
+void PictureAhead::FirstReply::Answer(const QByteArray& path) noexcept {
+    if (!mailbox_) return;
+    const std::shared_ptr<Mailbox> mailbox = std::move(mailbox_);
+    std::optional<Ready> ready;
+    if (!path.isEmpty()) ready = Work(Job{question_, path, {}, {}, true, abandoned_, hook_});
+    Post(*mailbox, PictureAhead::Answer{question_, true, std::move(ready)});
 }
 
 }  // namespace platform

@@ -1,63 +1,87 @@
 #pragma once
 // The neighbour of the picture shown, decoded (and scaled for the view) on a
 // thread of its own at low priority while the user looks, so that the next
-// step in the same direction finds it ready. At most one picture is held, and
-// only one of the shown picture's size: the memory in use stays the shown
-// picture and the one spare block the pixel pool keeps for the next.
+// step in the same direction finds it ready.
+//
+// The window asks and the worker answers by a queued call on the window's
+// thread; only the answer to the last question asked is kept. The window
+// never waits for the worker: a picture it needs that is not in yet it
+// decodes itself, at its own priority, and the worker's decode is abandoned
+// at its next slice of rows, its late answer dropped. At most one picture is
+// held, and only one of the shown picture's size: the memory in use stays
+// the shown picture and the one spare block the pixel pool keeps for the
+// next (and, while an abandoned decode ends, the block it holds).
 #include <QByteArray>
 #include <QImage>
+#include <QObject>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 namespace platform {
 
-class TPictureAhead {
+class PictureAhead : public QObject {
 public:
-    TPictureAhead();
-    ~TPictureAhead();  // the picture in hand is finished first
-    TPictureAhead(const TPictureAhead&) = delete;
-    TPictureAhead& operator=(const TPictureAhead&) = delete;
-
-    // Starts on path (the name's bytes) once any picture in hand is done; it is
-    // kept only when it has the size shown, and then scaled to scaleTo too
-    // unless that is empty.
-    void Prepare(const QByteArray& path, QSize shown, QSize scaleTo);
-    // Whatever is prepared, or being prepared, is let go.
-    void Drop();
-
-    // For the start, while the window is being made, on a thread of its own
-    // at the caller's priority: locate() names the folder of the picture the
-    // window will show first, first() that picture in it (each empty for
-    // none), and the picture is decoded at whatever size it has. locate() may
-    // read what the window reads as it is made: that waits for WaitLocated().
-    void PrepareFirst(std::function<QByteArray()> locate, std::function<QByteArray(const QByteArray&)> first);
-    // Returns once locate() has returned.
-    void WaitLocated();
-
     struct Picture {
         QImage full;
         QImage scaled;  // empty unless prepared for the view
     };
-    // The picture at path: the one prepared when it was prepared from the
-    // file as it stands now (the same file, size, modification and change
-    // time), else decoded
-    // here and now, with the decoder's errors. A picture in hand is finished
-    // first, so that its memory is back in the pool for this one.
+    class FirstReply;
+
+    PictureAhead();
+    ~PictureAhead() override;  // the worker's decode is abandoned and ended first
+    PictureAhead(const PictureAhead&) = delete;
+    PictureAhead& operator=(const PictureAhead&) = delete;
+
+    // Asks for path (the name's bytes); its picture is kept only when it has
+    // the size shown, and then scaled to scaleTo too unless that is empty.
+    void Prepare(const QByteArray& path, QSize shown, QSize scaleTo);
+    // Whatever is prepared, or being prepared, is let go.
+    void Drop();
+
+    // The picture at path: the one prepared when it is in and was prepared
+    // from the file as it stands now (the same file, size, modification and
+    // change time), else decoded here and now, with the decoder's errors.
+    // Whatever is still being prepared is abandoned, never waited for.
     Picture Take(const QByteArray& path);
 
+    // The window's first picture, answered by another thread than the
+    // worker (the start's, at the start's priority) the same way: asking
+    // anything else lets it go. On the window's thread.
+    FirstReply ExpectFirst();
+
+    // For the start: the first picture found and decoded on a thread of the
+    // caller's priority. locate() names the folder of the picture the
+    // window will show first, first() that picture in it (each empty for
+    // none). locate() may read what the window reads as it is made: that
+    // waits for WaitLocated().
+    void PrepareFirst(std::function<QByteArray()> locate, std::function<QByteArray(const QByteArray&)> first);
+    // Returns once locate() has returned.
+    void WaitLocated();
+
     // How many Takes found their picture prepared; for tests and benchmarks.
-    int PreparedTaken() const { return FPreparedTaken; }
-    // Returns once nothing is being prepared; for tests and benchmarks.
+    int PreparedTaken() const { return preparedTaken_; }
+    // Returns once every question asked has its answer in; for tests and benchmarks.
     void WaitIdle();
+    // Runs hook on the decoding thread before each slice of rows of the
+    // questions asked from now on; for tests that hold a decode there.
+    void SetDecodeHookForTests(std::function<void()> hook) { hook_ = std::move(hook); }
 
 private:
+    using Flag = std::shared_ptr<std::atomic<bool>>;
     struct Job {
+        std::uint64_t question = 0;
         QByteArray path;
         QSize shown, scaleTo;
         bool anySize = false;  // kept whatever size it has
+        Flag abandoned;
+        std::function<void()> hook;
     };
     // cp -p, rsync -t and unpacked archives give a new picture the old one's
     // size and modification time: a file put in its place has another inode,
@@ -72,23 +96,71 @@ private:
         Stamp stamp;
         Picture picture;
     };
+    struct Answer {
+        std::uint64_t question = 0;
+        bool first = false;  // from the first picture's thread
+        std::optional<Ready> ready;
+    };
+    // Where answers are posted from any thread: emptied as the window's side
+    // goes, so that a thread outliving it posts to no one.
+    struct Mailbox {
+        std::mutex mutex;
+        std::condition_variable posted;
+        PictureAhead* to = nullptr;
+        std::uint64_t workerPosted = 0;  // the worker's last answer posted
+        bool firstPosted = false;
+    };
     static Stamp StampOf(const QByteArray& path);
     static std::optional<Ready> Work(const Job& job) noexcept;
+    static void Post(Mailbox& mailbox, Answer answer) noexcept;
+    Flag Ask();
+    void Abandon();
+    void Receive(Answer answer);
     void Run();
-    void RunFirst(const std::function<QByteArray()>& locate, const std::function<QByteArray(const QByteArray&)>& first);
-    void Finish(std::optional<Ready> ready);
 
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    std::optional<Job> FJob;      // waiting to start
-    bool FBusy = false;           // a job is in hand
-    bool FDropInHand = false;     // and its picture is not wanted
-    std::optional<Ready> FReady;  // the prepared picture
-    bool FQuit = false;
-    bool FLocating = false;       // the first picture's locate() has not returned
-    int FPreparedTaken = 0;
-    std::thread FFirst;
-    std::thread FWorker;          // last: it starts once the rest is made
+    // The window's thread's alone.
+    std::uint64_t asked_ = 0;        // the last question's number
+    std::uint64_t askedWorker_ = 0;  // the last question asked of the worker
+    std::uint64_t wanted_ = 0;       // the question whose answer is kept, 0 for none
+    std::uint64_t answered_ = 0;     // the worker's last answer in
+    bool firstOut_ = false;          // the first picture's answer is not in yet
+    Flag abandonWanted_;
+    std::optional<Ready> ready_;     // the prepared picture
+    int preparedTaken_ = 0;
+    std::function<void()> hook_;
+    std::promise<void> located_;
+    std::shared_future<void> locatedFuture_;
+    std::thread first_;
+
+    const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
+    // Between the window's thread and the worker's.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Job> job_;
+    bool quit_ = false;
+    std::thread worker_;  // last: it starts once the rest is made
+};
+
+// The answer to ExpectFirst, given from any thread, once: a reply let go
+// unanswered answers nothing.
+class PictureAhead::FirstReply {
+public:
+    FirstReply() = default;
+    FirstReply(FirstReply&&) noexcept = default;
+    FirstReply& operator=(FirstReply&&) noexcept;
+    ~FirstReply();
+
+    // Decodes path (whatever its size; empty for none) at this thread's
+    // priority, unless the window has asked for something else meanwhile,
+    // and posts it to the window.
+    void Answer(const QByteArray& path) noexcept;
+
+private:
+    friend PictureAhead;
+    std::shared_ptr<Mailbox> mailbox_;
+    std::uint64_t question_ = 0;
+    Flag abandoned_;
+    std::function<void()> hook_;
 };
 
 }  // namespace platform

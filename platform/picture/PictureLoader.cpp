@@ -23,11 +23,11 @@ public:
         std::uint8_t* stale = nullptr;
         std::size_t staleBytes = 0;
         {
-            std::lock_guard lock(FMutex);
-            FWanted = bytes;
-            if (FSpare != nullptr && FSpareBytes == bytes) return std::exchange(FSpare, nullptr);
-            stale = std::exchange(FSpare, nullptr);
-            staleBytes = FSpareBytes;
+            std::lock_guard lock(mutex_);
+            wanted_ = bytes;
+            if (spare_ != nullptr && spareBytes_ == bytes) return std::exchange(spare_, nullptr);
+            stale = std::exchange(spare_, nullptr);
+            staleBytes = spareBytes_;
         }
         if (stale != nullptr) Unmap(stale, staleBytes);
         return Map(bytes);
@@ -37,10 +37,10 @@ public:
         std::uint8_t* drop = data;
         std::size_t dropBytes = bytes;
         {
-            std::lock_guard lock(FMutex);
-            if (bytes == FWanted) {
-                std::swap(drop, FSpare);
-                std::swap(dropBytes, FSpareBytes);
+            std::lock_guard lock(mutex_);
+            if (bytes == wanted_) {
+                std::swap(drop, spare_);
+                std::swap(dropBytes, spareBytes_);
             }
         }
         if (drop != nullptr) Unmap(drop, dropBytes);
@@ -86,10 +86,10 @@ private:
 #endif
     }
 
-    std::mutex FMutex;
-    std::size_t FWanted = 0;  // the size of the picture shown (or being loaded)
-    std::uint8_t* FSpare = nullptr;
-    std::size_t FSpareBytes = 0;
+    std::mutex mutex_;
+    std::size_t wanted_ = 0;  // the size of the picture shown (or being loaded)
+    std::uint8_t* spare_ = nullptr;
+    std::size_t spareBytes_ = 0;
 };
 
 PixelPool& Pool() {
@@ -140,9 +140,9 @@ QImage DecodePicture(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-QImage LoadPicture(const QByteArray& path) {
+QImage LoadPicture(const QByteArray& path, const bitmap::Abandoned& abandoned) {
     QImage image;
-    bitmap::DecodeBitmapFile(path.toStdString(), IntoPooledImage(image));
+    bitmap::DecodeBitmapFile(path.toStdString(), IntoPooledImage(image), abandoned);
     return image;
 }
 

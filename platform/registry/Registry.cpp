@@ -18,7 +18,50 @@
 #include "../system/XdgFolders.h"
 
 namespace platform {
+
+// What a hive file looked like when it was last read or written.
+struct HiveCache::FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The last hive read or written at each path: a block that opens a file no
+// one has touched since takes it as it is, so a start and a close parse each
+// hive once, whatever its size. Anything that changes the file (another
+// program, an editor, a new inode) changes its stamp and it is read anew.
+struct HiveCache::LoadedHive {
+    FileStamp stamp;
+    std::shared_ptr<RegHive> hive;
+};
+
+struct HiveCache::Entries {
+    std::map<QString, LoadedHive> loaded;
+    // Hives that exist but could not be read this run. Saving one would replace
+    // values the user still has with nothing, so its root stays refused.
+    std::set<QString> unreadable;
+};
+
 namespace {
+
+HiveCache::Entries& ProcessHives() {
+    static HiveCache::Entries entries;
+    return entries;
+}
+
+// The cache this thread's blocks use: its own while a ThreadHives lives on it.
+thread_local HiveCache::Entries* ownHives = nullptr;
+HiveCache::Entries& CurrentHives() { return ownHives != nullptr ? *ownHives : ProcessHives(); }
+
+std::set<QString>& Unreadable() { return CurrentHives().unreadable; }
+std::map<QString, HiveCache::LoadedHive>& Loaded() { return CurrentHives().loaded; }
 
 QString RootComment(RegRoot root) {
     return root == RegRoot::Machine ? QStringLiteral("\\\\Machine") : QStringLiteral("\\\\User\\\\S-1-5-21-0-0-0-1000");
@@ -33,13 +76,6 @@ QString SaveTarget(const QString& hive) {
     if (!info.isSymLink()) return hive;
     const QString real = info.canonicalFilePath();
     return real.isEmpty() ? info.symLinkTarget() : real;
-}
-
-// Hives that exist but could not be read this run. Saving one would replace
-// values the user still has with nothing, so its root stays refused.
-std::set<QString>& Unreadable() {
-    static std::set<QString> hives;
-    return hives;
 }
 
 // Full access: the hive must be replaceable, which needs its folder writable
@@ -67,38 +103,13 @@ std::optional<QByteArray> ReadHiveFile(const QString& path) {
     return bytes;
 }
 
-// What a hive file looked like when it was last read or written.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{}, changed{};
-    bool operator==(const FileStamp& o) const {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
+using FileStamp = HiveCache::FileStamp;
 
 std::optional<FileStamp> StampOf(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return errno == ENOENT ? std::optional(FileStamp{}) : std::nullopt;
     return FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-// The last hive read or written at each path: a block that opens a file no
-// one has touched since takes it as it is, so a start and a close parse each
-// hive once, whatever its size. Anything that changes the file (another
-// program, an editor, a new inode) changes its stamp and it is read anew.
-struct LoadedHive {
-    FileStamp stamp;
-    std::shared_ptr<RegHive> hive;
-};
-std::map<QString, LoadedHive>& Loaded() {
-    static std::map<QString, LoadedHive> hives;
-    return hives;
 }
 
 void Remember(const QString& path, const std::shared_ptr<RegHive>& hive) {
@@ -231,6 +242,23 @@ bool RegistryStore::Save() {
 }
 
 void ForgetLoadedHives() { Loaded().clear(); }
+
+HiveCache::HiveCache() : entries_(std::make_unique<Entries>()) {}
+HiveCache::~HiveCache() = default;
+HiveCache::HiveCache(HiveCache&&) noexcept = default;
+HiveCache& HiveCache::operator=(HiveCache&&) noexcept = default;
+
+ThreadHives::ThreadHives(HiveCache& cache) : previous_(ownHives) { ownHives = cache.entries_.get(); }
+ThreadHives::~ThreadHives() { ownHives = previous_; }
+
+void AdoptHives(HiveCache cache) {
+    if (!cache.entries_) return;
+    // A hive this thread read meanwhile is the newer reading.
+    Loaded().merge(cache.entries_->loaded);
+    Unreadable().merge(cache.entries_->unreadable);
+}
+
+bool HiveCachedForTests(RegRoot root) { return Loaded().count(HivePath(root)) != 0; }
 
 int ReadNumber(const QString& text) {
     qsizetype i = 0;

@@ -54,8 +54,50 @@ private:
     bool open_ = false;
 };
 
-// Makes the next block read each hive file anew, as a new process would.
+// Makes this thread's next block read each hive file anew, as a new process would.
 void ForgetLoadedHives();
+
+// The hives a thread's blocks have read, each kept while its file stays as it
+// was. The process has one, which the window's thread uses; another thread
+// that reads the settings (the start's search, beside the toolkit's start)
+// reads them into a cache of its own and hands it over, so that no cache is
+// ever used from two threads.
+class HiveCache {
+public:
+    HiveCache();
+    ~HiveCache();
+    HiveCache(HiveCache&&) noexcept;
+    HiveCache& operator=(HiveCache&&) noexcept;
+
+    struct FileStamp;
+    struct LoadedHive;
+    struct Entries;
+
+private:
+    friend class ThreadHives;
+    friend void AdoptHives(HiveCache cache);
+    std::unique_ptr<Entries> entries_;
+};
+
+// While it lives, this thread's blocks read, remember and refuse hives in
+// cache alone, never in the process's.
+class ThreadHives {
+public:
+    explicit ThreadHives(HiveCache& cache);
+    ~ThreadHives();
+    ThreadHives(const ThreadHives&) = delete;
+    ThreadHives& operator=(const ThreadHives&) = delete;
+
+private:
+    HiveCache::Entries* previous_;
+};
+
+// Takes what another thread read into cache into this thread's cache (once
+// that thread is done with it), so that the hives it parsed are not parsed again.
+void AdoptHives(HiveCache cache);
+
+// Whether this thread's cache holds root's hive; for tests.
+bool HiveCachedForTests(RegRoot root);
 
 // Reads a decimal 32-bit number the way the store's readers do: leading
 // blanks and a sign allowed, anything else (empty, "abc", out of range) is 0.

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <utime.h>
 
 #include "WindowFixture.h"
@@ -28,7 +30,7 @@ protected:
         s.pixel = [colour](int x, int) { return x % 37 < 5 ? 0xFFFFFFu : colour; };
         bmpwriter::WriteBytes(QFile::encodeName(PicDir() + name).toStdString(), bmpwriter::MakeBmp(s));
     }
-    platform::TPictureAhead& A() { return W().AheadForTests(); }
+    platform::PictureAhead& A() { return W().AheadForTests(); }
     int Prepared() { return A().PreparedTaken(); }
     QImage ViewGrab() { return C().iPic->grab().toImage(); }
     QByteArray PathOf(const QString& name) const { return QFile::encodeName(PicDir() + name); }
@@ -222,7 +224,7 @@ TEST_F(Ahead, NoFolderToFindMeansNoPictureExpectedAndNoQuestion) {
 
 TEST_F(Ahead, AFirstPictureChangedBeforeItIsShownIsReadAgain) {
     Write("eq1.bmp", 0xFF0000);
-    platform::TPictureAhead ahead;
+    platform::PictureAhead ahead;
     ahead.PrepareFirst([this] { return QFile::encodeName(PicDir()); }, [](const QByteArray& folder) { return folder + "eq1.bmp"; });
     ahead.WaitIdle();
     Write("eq1.bmp", 0xFFFF00);
@@ -280,7 +282,7 @@ TEST_F(Ahead, AnotherPictureWithTheSameSizeAndTimesIsReadAgain) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Write("eq2.bmp", 0x00FF00);
-        platform::TPictureAhead ahead;
+        platform::PictureAhead ahead;
         ahead.Prepare(PathOf("eq2.bmp"), QSize(320, 200), {});
         ahead.WaitIdle();
         const struct stat before = timesOf("eq2.bmp");
@@ -299,7 +301,7 @@ TEST_F(Ahead, AnotherPictureWithTheSameSizeAndTimesIsReadAgain) {
 // the listing of a folder that may hold a million names.
 TEST_F(Ahead, TheWindowWaitsForTheSearchNotForTheListing) {
     Write("eq1.bmp", 0xFF0000);
-    platform::TPictureAhead ahead;
+    platform::PictureAhead ahead;
     std::promise<void> listed;
     ahead.PrepareFirst([this] { return QFile::encodeName(PicDir()); },
                        [go = listed.get_future().share()](const QByteArray& folder) {
@@ -316,12 +318,12 @@ TEST_F(Ahead, TheWindowWaitsForTheSearchNotForTheListing) {
 }
 
 // A neighbour asked for while the first picture is still being found or
-// decoded waits for it and replaces it; a search that fails leaves the
+// decoded replaces it; a search that fails leaves the
 // window to load its picture as it would without one.
 TEST_F(Ahead, WorkAskedForDuringTheFirstReplacesIt) {
     Write("eq1.bmp", 0xFF0000);
     Write("eq2.bmp", 0x00FF00);
-    platform::TPictureAhead ahead;
+    platform::PictureAhead ahead;
     std::promise<void> asked;
     bool returned = false;
     ahead.PrepareFirst(
@@ -342,7 +344,7 @@ TEST_F(Ahead, WorkAskedForDuringTheFirstReplacesIt) {
     EXPECT_EQ(ahead.PreparedTaken(), 1);  // decoded when asked, not kept from before
 
     for (const bool inLocate : {true, false}) {
-        platform::TPictureAhead failing;
+        platform::PictureAhead failing;
         failing.PrepareFirst(
             [&]() -> QByteArray {
                 if (inLocate) throw std::runtime_error("no settings");
@@ -353,6 +355,56 @@ TEST_F(Ahead, WorkAskedForDuringTheFirstReplacesIt) {
         EXPECT_EQ(ColourAt(failing.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
         EXPECT_EQ(failing.PreparedTaken(), 0);
     }
+}
+
+// The window never waits for work of lower priority: while the worker is
+// held inside a decode, Take decodes the picture itself at once, and the
+// worker's decode ends at its next slice of rows with nothing kept.
+TEST_F(Ahead, TakeNeverWaitsForTheWorkAheadWhichEndsAtItsNextSlice) {
+    Write("eq2.bmp", 0x00FF00, 1024, 768);  // ten slices of rows, in one band
+    platform::PictureAhead ahead;
+    std::promise<void> inside, release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> slices{0};
+    std::atomic<bool> gaveUp{false};
+    ahead.SetDecodeHookForTests([&, released] {
+        if (slices++ != 0) return;
+        inside.set_value();
+        // A deadline, not a pause: released the moment Take has returned.
+        if (released.wait_for(std::chrono::seconds(30)) != std::future_status::ready) gaveUp = true;
+    });
+    ahead.Prepare(PathOf("eq2.bmp"), QSize(1024, 768), {});
+    inside.get_future().wait();
+    const auto picture = ahead.Take(PathOf("eq2.bmp"));
+    const bool tookWhileHeld = !gaveUp;
+    release.set_value();
+    ahead.WaitIdle();
+    EXPECT_TRUE(tookWhileHeld) << "Take waited for the work ahead";
+    EXPECT_EQ(ColourAt(picture.full), 0x00FF00u);
+    EXPECT_EQ(slices, 1) << "the abandoned decode went on";
+    EXPECT_EQ(ahead.PreparedTaken(), 0);
+    ahead.Take(PathOf("eq2.bmp"));
+    EXPECT_EQ(ahead.PreparedTaken(), 0);
+}
+
+// An answer that comes in after the window has asked something else is
+// dropped, whichever thread gave it: here the start's first picture, decoded
+// whole before the window moved on but not yet delivered.
+TEST_F(Ahead, AnAnswerToAQuestionNoLongerAskedIsDropped) {
+    Write("eq1.bmp", 0xFF0000);
+    Write("eq2.bmp", 0x00FF00);
+    platform::PictureAhead ahead;
+    platform::PictureAhead::FirstReply reply = ahead.ExpectFirst();
+    std::thread([&reply, path = PathOf("eq1.bmp")] { reply.Answer(path); }).join();
+    ahead.Prepare(PathOf("eq2.bmp"), QSize(1, 1), {});  // of another size: answered with nothing
+    ahead.WaitIdle();
+    EXPECT_EQ(ColourAt(ahead.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
+    EXPECT_EQ(ahead.PreparedTaken(), 0);
+    // Asked and answered in turn, the same answer is the window's.
+    reply = ahead.ExpectFirst();
+    std::thread([&reply, path = PathOf("eq1.bmp")] { reply.Answer(path); }).join();
+    EXPECT_EQ(ColourAt(ahead.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
+    EXPECT_EQ(ahead.PreparedTaken(), 1);
 }
 
 }  // namespace

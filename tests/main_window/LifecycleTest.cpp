@@ -1,4 +1,8 @@
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <csignal>
 #include <sys/resource.h>
 #include <QGuiApplication>
@@ -225,6 +229,45 @@ TEST_F(Lifecycle, PickedFolderThatIsNotValidIsKeptAndReported) {
     EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory is not valid!");
     EXPECT_EQ(GetValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath"), picked);
     EXPECT_EQ(W().PicDir(), picked + "/Screenshots/");
+}
+
+// A real box looks its icon up in the icon theme, which the glyphs' lookup
+// reads on a thread of its own while the window is made: an error met there
+// shows in the real box only once that lookup has been taken (the buttons
+// wear their glyphs).
+TEST_F(Lifecycle, AnErrorMetAsTheWindowIsMadeShowsInARealBoxOnceTheIconsAreTaken) {
+    {
+        platform::RegistryStore store;
+        store.SetRootKey(RegRoot::User);
+        ASSERT_TRUE(store.OpenKey(settings::kPlacementKey, true));
+        store.WriteRaw("Width", platform::kRegDword, QByteArray(4, '\x01'));
+    }
+    platform::SetDialogs(nullptr);  // the real boxes
+    QString text;
+    bool glyphsSet = false;
+    bool found = false;
+    // Runs inside the box's own event loop, once it shows.
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box == nullptr || !box->isVisible()) continue;
+            poll.stop();
+            found = true;
+            text = box->text();
+            for (QWidget* control : QApplication::allWidgets())
+                if (control->objectName() == "bNext") glyphsSet = !static_cast<QPushButton*>(control)->icon().isNull();
+            box->close();
+            return;
+        }
+    });
+    poll.start();
+    Start();
+    platform::SetDialogs(&dialogs);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(text, "Invalid data type for 'Width'");
+    EXPECT_TRUE(glyphsSet) << "the box showed while the theme's lookup ran";
 }
 
 TEST_F(Lifecycle, WrongTypedSettingEndsTheFirstActivation) {

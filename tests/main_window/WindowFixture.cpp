@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "game/LaunchOptions.h"
+#include "platform/registry/Registry.h"
 #include "platform/widgets/Application.h"
 #include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/StoreHelpers.h"
@@ -52,9 +53,16 @@ void WindowFixture::StartWithFirstAhead(std::function<QByteArray()> locate,
                                         std::function<QByteArray(const QByteArray&)> first) {
     game::LaunchMode = game::lmPath;
     game::LaunchPath = FGame;
-    auto ahead = std::make_unique<platform::TPictureAhead>();
-    ahead->PrepareFirst(std::move(locate), std::move(first));
+    auto ahead = std::make_unique<platform::PictureAhead>();
+    platform::HiveCache searchHives;
+    ahead->PrepareFirst(
+        [&searchHives, locate = std::move(locate)] {
+            const platform::ThreadHives own(searchHives);
+            return locate();
+        },
+        std::move(first));
     ahead->WaitLocated();
+    platform::AdoptHives(std::move(searchHives));
     FWindow = std::make_unique<main_window::TfMain>(std::move(ahead));
     FWindow->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -719,6 +720,53 @@ TEST(BitmapBoundaries, AnRleStreamLongerThanTheReadWindowEndsAtTheFilesLastByte)
     // The top row is the last stored: row kRows - 1, its last run the file's last before the end code.
     EXPECT_EQ(pixels[kWidth - 1] & 0xFFFFFF, palette[1 + (kRows - 1 + kWidth / 4 - 1) % 3]);
     EXPECT_EQ(pixels[std::size_t(kRows - 1) * kWidth] & 0xFFFFFF, palette[1]);  // the bottom row's first run
+}
+
+}  // namespace
+
+namespace {
+
+// Work no one waits for any more ends at its next slice of rows, in every
+// band and in an RLE stream read from its file; work that goes on gives the
+// very picture a decode without the question gives.
+TEST(AbandonedDecodes, EndAtTheNextSliceAndOtherwiseChangeNothing) {
+    BmpSpec wide;
+    wide.width = 2048;  // 6 KiB a row: several slices to each band, several bands
+    wide.height = 1536;
+    wide.pixel = [](int x, int y) { return std::uint32_t(x * 7 + y * 13) & 0xFFFFFF; };
+    Bytes codes;
+    for (int row = 0; row < 4400; ++row) {
+        for (int run = 0; run < 64; ++run) codes.insert(codes.end(), {4, std::uint8_t(1 + (row + run) % 3)});
+        if (row + 1 < 4400) codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    const struct {
+        const char* name;
+        Bytes file;
+    } rows[] = {{"24-bit rows in bands", MakeBmp(wide)}, {"an RLE8 stream longer than a slice", Rle(1, 256, 4400, codes)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_GT(row.file.size(), std::size_t(512) << 10);
+        QTemporaryDir folder;
+        const std::string path = (folder.path() + "/pic.bmp").toStdString();
+        bmpwriter::WriteBytes(path, row.file);
+        const Bitmap inMemory = DecodeBitmap(row.file);
+        std::vector<std::uint32_t> pixels;
+        const Allocator into = [&](int w, int h) {
+            pixels.assign(std::size_t(w) * std::size_t(h), 0);
+            return PixelBuffer{reinterpret_cast<std::uint8_t*>(pixels.data()), std::size_t(w) * 4};
+        };
+        std::atomic<int> asked{0};
+        DecodeBitmapFile(path, into, [&] { return ++asked, false; });
+        EXPECT_EQ(pixels, inMemory.pixels);
+        const int slices = asked;
+        EXPECT_GE(slices, 3);
+
+        asked = 0;
+        EXPECT_THROW(DecodeBitmapFile(path, into, [&] { return ++asked, true; }), EAbandoned);
+        EXPECT_GE(asked, 1);
+        EXPECT_LT(asked, slices);  // each band stops at its first slice
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/registry/Registry.h"
@@ -31,6 +32,30 @@ void WriteHive(RegRoot root, const QByteArray& text) {
     QFile f(HivePath(root));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
+}
+
+// A thread beside the window's (the start's search) reads the settings into
+// a cache of its own: the process's is never used from it, and takes in the
+// hives it parsed when they are handed over.
+TEST(Registry, AnotherThreadReadsIntoACacheOfItsOwnAndHandsItOver) {
+    testsupport::ScopedUserFolders folders;
+    WriteHive(RegRoot::Machine, "WINE REGISTRY Version 2\n[Software\\\\Tessivar\\\\Skarvel]\n\"EverQuestPath\"=\"/games/eq\"\n");
+    ForgetLoadedHives();
+    HiveCache cache;
+    QString read;
+    bool cachedThere = false;
+    std::thread([&] {
+        const ThreadHives own(cache);
+        RegistryStore store;
+        store.SetRootKey(RegRoot::Machine);
+        if (store.OpenKey("Software\\Tessivar\\Skarvel", false)) read = store.ReadString("EverQuestPath");
+        cachedThere = HiveCachedForTests(RegRoot::Machine);
+    }).join();
+    EXPECT_EQ(read, "/games/eq");
+    EXPECT_TRUE(cachedThere);
+    EXPECT_FALSE(HiveCachedForTests(RegRoot::Machine));
+    AdoptHives(std::move(cache));
+    EXPECT_TRUE(HiveCachedForTests(RegRoot::Machine));
 }
 
 TEST(Registry, EveryValueTypeRoundTripsThroughTheHiveFile) {
