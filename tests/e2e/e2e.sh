@@ -265,6 +265,7 @@ if main_window; then
     xdotool key ctrl+c
     check "Ctrl+C puts the picture on the clipboard as an image" 'wait_for clipboard_image_is 640x480'
     check "and as the file" 'xclip -selection clipboard -t text/uri-list -o | tr -d "\\r" | grep -qx "file://$work/game/Screenshots/eq000003.bmp"'
+    check "and to file managers as a file copied" '[ "$(xclip -selection clipboard -t x-special/gnome-copied-files -o)" = "$(printf "copy\nfile://%s" "$work/game/Screenshots/eq000003.bmp")" ]'
   else
     bad "no confirmation box"
   fi
