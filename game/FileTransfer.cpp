@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,31 +24,41 @@ bool CopyAll(int from, int to) {
     }
 }
 
+// Writes target from fill, as a copy of the file whose status is source: the
+// refusals both copies keep, then the temporary, fsync and rename.
+bool WriteCopy(const struct stat& source, const QByteArray& target, bool failIfExists,
+               const std::function<bool(int fd)>& fill) {
+    struct stat dst {};
+    if (::stat(target.constData(), &dst) == 0) {
+        if (failIfExists) return false;
+        if (source.st_dev == dst.st_dev && source.st_ino == dst.st_ino) return false;
+        if (!S_ISREG(dst.st_mode)) return false;
+    }
+    const std::string to = target.toStdString();
+    // A copy killed between naming its temporary and the rename leaves one behind.
+    platform::RemoveStaleTemporaries(platform::FolderOf(to), platform::kStaleTemporaryAge);
+    platform::ReplaceOptions options;
+    options.attributes = platform::AttributesOf(source);
+    options.failIfExists = failIfExists;
+    return platform::ReplaceFileWith(to, fill, options);
+}
+
 }  // namespace
 
 bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
-    const bool failIfExists = ifExists == IfTargetExists::Fail;
     // A source that is not a regular file (a FIFO would never answer) fails at once.
-    struct stat src {}, dst {};
+    struct stat src {};
     const int in = platform::OpenRegularFile(source.constData(), &src);
     if (in < 0) return false;
-    bool ok = true;
-    if (::stat(target.constData(), &dst) == 0) {
-        if (failIfExists) ok = false;
-        if (src.st_dev == dst.st_dev && src.st_ino == dst.st_ino) ok = false;
-        if (!S_ISREG(dst.st_mode)) ok = false;
-    }
-    const std::string to = target.toStdString();
-    if (ok) {
-        // A copy killed between naming its temporary and the rename leaves one behind.
-        platform::RemoveStaleTemporaries(platform::FolderOf(to), platform::kStaleTemporaryAge);
-        platform::ReplaceOptions options;
-        options.attributes = platform::AttributesOf(src);
-        options.failIfExists = failIfExists;
-        ok = platform::ReplaceFileWith(to, [in](int out) { return CopyAll(in, out); }, options);
-    }
+    const bool ok = WriteCopy(src, target, ifExists == IfTargetExists::Fail, [in](int out) { return CopyAll(in, out); });
     ::close(in);
     return ok;
+}
+
+bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const struct stat& source,
+                    const QByteArray& target) {
+    return WriteCopy(source, target, false,
+                     [&](int out) { return platform::EncodePicture(picture, format, out); });
 }
 
 bool MoveFileTo(const QByteArray& source, const QByteArray& target) {

@@ -3,6 +3,10 @@
 // temporary beside it and put in place only once every byte is on disk. Paths
 // are bytes, as the file system has them.
 #include <QByteArray>
+#include <QImage>
+#include <sys/stat.h>
+
+#include "platform/picture/PictureWriter.h"
 
 namespace game {
 
@@ -14,6 +18,14 @@ enum class IfTargetExists { Replace, Fail };
 // copy keeps the source's permission bits (never set-uid, set-gid or sticky)
 // and times.
 bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists);
+
+// A copy in another format: picture, decoded from the file whose status is
+// source, encoded as format at target, which it replaces. The same refusals
+// and the same way to disk as CopyFileTo (the source's permission bits and
+// times kept); false, with nothing changed and no temporary left, when the
+// encode or any write fails. Safe on any thread.
+bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const struct stat& source,
+                    const QByteArray& target);
 
 // Copies, replacing an existing target, and removes the source only once the
 // copy is complete; a source that cannot be removed stays beside its copy.

@@ -7,6 +7,7 @@
 #include "TfMain.h"
 #include "game/FileTransfer.h"
 #include "game/ShellRun.h"
+#include "platform/picture/PictureWriter.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/RegularFile.h"
 #include "platform/widgets/Dialogs.h"
@@ -66,13 +67,29 @@ QByteArray TfMain::ChooseTarget(const QString& title, int index) {
     return QFile::encodeName(dSave.FileName);
 }
 
+QByteArray TfMain::ChooseCopyTarget(int index) {
+    // Move to carries the file itself, and keeps the bitmaps' filter alone.
+    const QString bitmaps = dSave.Filter;
+    dSave.Filter = bitmaps + QStringLiteral("|PNG (*.png)|*.png|JPEG (*.jpg *.jpeg)|*.jpg;*.jpeg");
+    const QByteArray target = ChooseTarget(QStringLiteral("Copy to"), index);
+    dSave.Filter = bitmaps;
+    return target;
+}
+
 void TfMain::bCopyClick() {
     const int i = cFile->ItemIndex();
     if (i < 0 || !IsPictureFile(i)) return;
-    const QByteArray target = ChooseTarget(QStringLiteral("Copy to"), i);
+    const QByteArray target = ChooseCopyTarget(i);
     if (target.isEmpty()) return;
     const int now = cFile->ItemIndex();  // the same name, as after Delete's question
-    if (IsPictureFile(now)) game::CopyFileTo(PicturePath(now), target, game::IfTargetExists::Replace);
+    if (!IsPictureFile(now)) return;
+    // A name that asks for another format gets it; any other stays the copy of the bytes.
+    const auto format = platform::FormatForName(std::string_view(target.constData(), std::size_t(target.size())));
+    if (format == platform::PictureFormat::Bitmap) {
+        game::CopyFileTo(PicturePath(now), target, game::IfTargetExists::Replace);
+    } else {
+        CopyAs(now, target, format);
+    }
 }
 
 void TfMain::bMoveClick() {

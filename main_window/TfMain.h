@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
+#include <deque>
 #include <future>
 #include <memory>
 #include <vector>
 
 #include "CommandRules.h"
+#include "CopyWriter.h"
 #include "TfMainControls.h"
 #include "platform/desktop/FolderWatch.h"
 #include "platform/widgets/FullScreenView.h"
@@ -97,6 +100,8 @@ public:
     QString PicDir() const { return FPicDir; }
     platform::PictureAhead& AheadForTests() { return *FAhead; }
     QPoint DragOrigin() const { return {FDragX, FDragY}; }
+    // Copies in another format written through write from now on.
+    void SetCopyWriterForTests(CopyWriter::Write write) { UseCopyWriter(std::move(write)); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -147,6 +152,14 @@ private:
     // Shows dSave for a copy or move of entry index: the chosen target as
     // bytes, or empty when the user cancelled.
     QByteArray ChooseTarget(const QString& title, int index);
+    // The same for Copy to, which offers the formats a copy can be written in.
+    QByteArray ChooseCopyTarget(int index);
+    // Copy to a name that asks for another format: entry index's file decoded
+    // and handed to the copy writer, the window going on meanwhile.
+    void CopyAs(int index, const QByteArray& target, platform::PictureFormat format);
+    void CopyWritten(bool ok);
+    void ShowCopyProgress();
+    void UseCopyWriter(CopyWriter::Write write);
     // FPicDir + name(index), the name as the folder listing gave it.
     QByteArray PicturePath(int index) const;
     // The same, made absolute when the game folder was given relative.
@@ -169,10 +182,18 @@ private:
     QByteArray FShownName;  // the entry whose picture is shown, by its name: places move in a live list
     int FTravel = 1;       // the way the user last stepped: 1 down the list, -1 up
 
+    std::deque<QString> FCopyNames;  // the copies being written, as the status line names them
+    QTimer* FCopyProgress = nullptr;  // says what is being written, past half a second
+    bool FCopyProgressShown = false;
+
     bool FFirstActivate = true;
     QString FPicDir;
     int FDragX = -1;
     int FDragY = -1;
+
+    // Declared last, so that it goes first: the copies still to write are
+    // written, and their answers dropped, while the rest of the window is whole.
+    std::unique_ptr<CopyWriter> FCopies;
 };
 
 }  // namespace main_window

@@ -1,7 +1,7 @@
 // Keys a viewer's user expects beyond the window's own accelerators: Left and
 // Right step back and next wherever the focus is (a focused scroll bar keeps
 // its arrows), and Ctrl+C copies the shown picture, as an image and as the
-// file, for a chat, a browser or a file manager.
+// file, for a chat, a browser or a file manager (which pastes it as a copy).
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -33,7 +33,11 @@ void TfMain::CopyPicture() {
     if (i < 0 || iPic->Picture().isNull()) return;
     auto* copied = new QMimeData;
     copied->setImageData(iPic->Picture());
-    copied->setUrls({platform::FileUrl(AbsolutePicturePath(i))});
+    const QUrl file = platform::FileUrl(AbsolutePicturePath(i));
+    copied->setUrls({file});
+    // What GNOME's, Xfce's and MATE's file managers paste as a copy of the
+    // file itself, where text/uri-list alone would give them its name.
+    copied->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + file.toEncoded());
     QApplication::clipboard()->setMimeData(copied);  // the clipboard owns it
     Status->ShowNote(QStringLiteral(" Copied ") + cFile->Item(i) + QStringLiteral(" to the clipboard."));
 }

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include <algorithm>
+
 #include "FolderPickerDialog.h"
 #include "../desktop/FrameGeometry.h"
 #include "TForm.h"
@@ -13,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 
 namespace platform {
@@ -138,19 +141,34 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request) {
     return box;
 }
 
+QStringList NameFilterLines(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList lines;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QStringList patterns = i + 1 < parts.size() ? parts[i + 1].split(u';', Qt::SkipEmptyParts) : QStringList();
+        // Qt reads the patterns out of the line's parentheses, apart by spaces.
+        const bool shown = std::all_of(patterns.begin(), patterns.end(), [&](const QString& p) { return description.contains(p); });
+        lines << (shown ? description : description + " (" + patterns.join(u' ') + ")");
+    }
+    return lines;
+}
+
 std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
     auto dialog = std::make_unique<QFileDialog>(request.owner, request.title, request.initialDir);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setWindowModality(Qt::ApplicationModal);
-    const qsizetype bar = request.filter.indexOf(u'|');
-    const QString description = bar < 0 ? request.filter : request.filter.left(bar);
-    const QString pattern = bar < 0 ? QString() : request.filter.mid(bar + 1);
-    // Qt reads the pattern out of the parentheses of one filter line.
-    dialog->setNameFilter(description.contains(pattern) ? description : description + " (" + pattern + ")");
+    dialog->setNameFilters(NameFilterLines(request.filter));
     QString ext = request.defaultExt;
     if (ext.startsWith(u'.')) ext.remove(0, 1);
     dialog->setDefaultSuffix(ext);
+    // A name typed without an extension takes the chosen type's (the dialog
+    // itself changes the extension of a name that has one).
+    QObject::connect(dialog.get(), &QFileDialog::filterSelected, dialog.get(), [d = dialog.get()](const QString& line) {
+        const QRegularExpressionMatch first = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(line);
+        if (first.hasMatch()) d->setDefaultSuffix(first.captured(1));
+    });
     // The dialog would ask about the name before the default extension is
     // added; AcceptSaveChoice asks about the name that will be written.
     QFileDialog::Options options = QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite;

@@ -2,6 +2,7 @@
 // Every modal box and dialog goes through this one seam, so that tests can
 // answer them while the real program shows real Qt dialogs.
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,7 +37,7 @@ struct SaveRequest {
     QString fileName;
     QString initialDir;
     QString defaultExt;  // with its dot, ".bmp"
-    QString filter;      // "Description|pattern"
+    QString filter;      // "Description|pattern", more pairs joined by "|"
     bool overwritePrompt = true;
     bool hideReadOnly = true;
     bool pathMustExist = true;
@@ -65,6 +66,10 @@ void SetDialogs(TDialogs* dialogs);
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request);
 std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request);
 std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request);
+
+// The save dialog's file types, one line each as Qt shows them, from a filter
+// of "Description|pattern" pairs joined by "|" (patterns apart by ";").
+QStringList NameFilterLines(const QString& filter);
 
 // The chosen path of a save dialog with the default extension added to a name
 // typed without one.

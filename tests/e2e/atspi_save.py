@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Answers the program's save dialog named CAPTION as a person would: prints
 the proposed file name, then for each FOLDER opens it by a double click on
-its row in the dialog's detail view (".." goes up a level), then presses
-Save.
-Waits up to 20 s for each thing to appear. Usage: atspi_save.py CAPTION FOLDER..."""
+its row in the dialog's detail view (".." goes up a level), types NAME over
+the proposed one when given, then presses Save.
+Waits up to 20 s for each thing to appear.
+Usage: atspi_save.py CAPTION [--name NAME] FOLDER..."""
 import subprocess
 import sys
 import time
@@ -52,9 +53,13 @@ def press(node):
 
 
 caption = sys.argv[1]
+folders = sys.argv[2:]
+name = None
+if folders[:1] == ["--name"]:
+    name, folders = folders[1], folders[2:]
 field = named(pyatspi.ROLE_TEXT, "File name:")
 print(field.queryText().getText(0, -1))
-for folder in sys.argv[2:]:
+for folder in folders:
     before = look_in()
     if folder == "..":
         press(named(pyatspi.ROLE_PUSH_BUTTON, "Parent Directory"))
@@ -63,4 +68,7 @@ for folder in sys.argv[2:]:
         subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2),
                         "click", "--repeat", "2", "--delay", "80", "1"], check=True)
     wait_for(lambda: True if look_in() != before else None)
+if name is not None:
+    field.queryEditableText().setTextContents(name)
+    wait_for(lambda: True if field.queryText().getText(0, -1) == name else None)
 press(named(pyatspi.ROLE_PUSH_BUTTON, "Save"))

@@ -265,6 +265,7 @@ if main_window; then
     xdotool key ctrl+c
     check "Ctrl+C puts the picture on the clipboard as an image" 'wait_for clipboard_image_is 640x480'
     check "and as the file" 'xclip -selection clipboard -t text/uri-list -o | tr -d "\\r" | grep -qx "file://$work/game/Screenshots/eq000003.bmp"'
+    check "and to file managers as a file copied" '[ "$(xclip -selection clipboard -t x-special/gnome-copied-files -o)" = "$(printf "copy\nfile://%s" "$work/game/Screenshots/eq000003.bmp")" ]'
   else
     bad "no confirmation box"
   fi
@@ -927,6 +928,36 @@ for name in "$latin1" "$markup"; do
   done
 done
 check "only the moved files left the game folder" '[ "$(ls "$pics" | tr "\n" " ")" = "copied eq000001.bmp moved " ]'
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="copies in the format their names ask for"
+fresh_user formats
+make_game "$work/formats" eq000001.bmp:3840:2160:FF0000:0000FF
+pics="$work/formats/Screenshots"
+mkdir "$pics/shared"
+timeout 180 dbus-run-session -- bash -c '
+  /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" -p "$1" >/dev/null 2>&1 &
+  app=$!
+  until xdotool search --onlyvisible --name "^Lumivale 1\.3$" >/dev/null 2>&1; do sleep 0.05; done
+  wid=$(xdotool search --onlyvisible --name "^Lumivale 1\.3$" | head -n 1)
+  # The first dialog is led into the folder; the next ones open there.
+  into=shared
+  for name in share.png share.jpg share.bmp; do
+    xdotool windowactivate --sync "$wid" key --clearmodifiers alt+c
+    /usr/bin/python3 "$2" "Copy to" --name "$name" $into >/dev/null
+    into=
+    until [ -e "$1/Screenshots/shared/$name" ]; do sleep 0.05; done
+  done
+  kill "$app"' "$VANTREL" "$work/formats" "$(cd "$(dirname "$0")" && pwd)/atspi_save.py" > "$work/formats.out" 2>&1
+pixels() { convert "$1" -depth 8 rgb:- 2>/dev/null | md5sum; }
+check "share.png is a PNG" '[ "$(identify -format %m "$pics/shared/share.png" 2>/dev/null)" = PNG ]'
+check "of the screenshot's very pixels" '[ "$(pixels "$pics/shared/share.png")" = "$(pixels "$pics/eq000001.bmp")" ]'
+check "with the screenshot's date" '[ "$(stat -c %Y "$pics/shared/share.png")" = "$(stat -c %Y "$pics/eq000001.bmp")" ]'
+check "share.jpg is a JPEG of its size" '[ "$(identify -format "%m %wx%h" "$pics/shared/share.jpg" 2>/dev/null)" = "JPEG 3840x2160" ]'
+check "share.bmp is the file's own bytes" 'cmp -s "$pics/shared/share.bmp" "$pics/eq000001.bmp"'
+check "and nothing else was left beside them" '[ "$(ls -A "$pics/shared" | tr "\n" " ")" = "share.bmp share.jpg share.png " ]'
 end_scenario
 
 # ---------------------------------------------------------------------------

@@ -31,7 +31,7 @@ check "manual page" eval 'zcat "$root/usr/share/man/man1/vantrel.1.gz" | grep -q
 check "package builds" cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/pkg"
 deb="$(ls "$root"/pkg/*.deb 2>/dev/null | head -n 1)"
 check "package depends on the Qt runtime" eval 'dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6'
-check "package recommends a bitmap editor" eval '[ "$(dpkg-deb -f "$deb" Recommends)" = "gimp | kolourpaint | mtpaint" ]'
+check "package recommends a bitmap editor and the WebP writer" eval '[ "$(dpkg-deb -f "$deb" Recommends)" = "gimp | kolourpaint | mtpaint, qt6-image-formats-plugins" ]'
 version="$(dpkg-deb -f "$deb" Version)"
 check "one version: the file name" [ "$(basename "$deb")" = "lumivale_${version}_amd64.deb" ]
 check "one version: AppStream's release" grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml"

@@ -1,7 +1,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
@@ -127,6 +130,26 @@ TEST_F(Composition, DialogsAndTheSizeLimiterAreSetUp) {
     // The replace question is asked on the final name, after the dialog (AcceptSaveChoice).
     EXPECT_TRUE(save->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_FALSE(save->testOption(QFileDialog::ReadOnly));
+}
+
+TEST_F(Composition, CopysDialogOffersBitmapsFirstThenPngAndJpegAndANameTakesTheChosenType) {
+    TfMain w;
+    const auto save = platform::BuildSaveDialog(
+        {&w, "Copy to", "eq1.bmp", folders.Root(), ".bmp", "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png|JPEG (*.jpg *.jpeg)|*.jpg;*.jpeg"});
+    EXPECT_EQ(save->nameFilters(), (QStringList{"Bitmaps (*.bmp)", "PNG (*.png)", "JPEG (*.jpg *.jpeg)"}));
+    EXPECT_EQ(save->selectedNameFilter(), "Bitmaps (*.bmp)");
+    auto* types = save->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    auto* name = save->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    // As a user picks a type in the list: the proposed name follows it, and
+    // a name typed without an extension takes it.
+    types->setCurrentIndex(1);
+    emit types->activated(1);
+    emit types->textActivated(types->itemText(1));
+    EXPECT_EQ(name->text(), "eq1.png");
+    name->setText("share");
+    EXPECT_EQ(QFileInfo(save->selectedFiles().value(0)).fileName(), "share.png");
 }
 
 TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {

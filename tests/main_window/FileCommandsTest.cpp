@@ -3,6 +3,11 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <future>
+
+#include "game/FileTransfer.h"
+#include "platform/picture/PictureLoader.h"
+#include "platform/picture/PictureWriter.h"
 
 #include "WindowFixture.h"
 
@@ -99,7 +104,9 @@ TEST_F(FileCommands, CopyWritesTheChosenFileAndRemembersItsFolder) {
     EXPECT_EQ(dialogs.saves[0].title, "Copy to");
     EXPECT_EQ(dialogs.saves[0].fileName, "eq1.bmp");
     EXPECT_EQ(dialogs.saves[0].initialDir, PicDir());
-    EXPECT_EQ(dialogs.saves[0].filter, "Bitmaps (*.bmp)|*.bmp");
+    // Bitmaps first, as ever, then the formats a copy can be written in.
+    EXPECT_EQ(dialogs.saves[0].filter, "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png|JPEG (*.jpg *.jpeg)|*.jpg;*.jpeg");
+    EXPECT_EQ(dialogs.saves[0].defaultExt, ".bmp");
     EXPECT_EQ(Bytes(elsewhere + "/first.bmp"), Bytes(PicDir() + "eq1.bmp"));
     C().Copyto1->trigger();
     EXPECT_EQ(dialogs.saves[1].initialDir, elsewhere);
@@ -108,6 +115,74 @@ TEST_F(FileCommands, CopyWritesTheChosenFileAndRemembersItsFolder) {
     dialogs.messageAnswers = {TMsgButton::Yes};
     C().bDelete->click();
     EXPECT_TRUE(Names().contains("eq999999.bmp"));
+}
+
+// A copy writer that holds each copy until the test lets it go, as a slow
+// encode of a large picture would; let go at the latest when the test ends.
+class HeldCopies {
+public:
+    main_window::CopyWriter::Write Writer() {
+        return [gate = FGate](const main_window::CopyWriter::Job& job) {
+            gate.wait();
+            return game::WritePictureTo(job.picture, job.format, job.source, job.target);
+        };
+    }
+    void Release() {
+        if (!FReleased) FOpen.set_value();
+        FReleased = true;
+    }
+    ~HeldCopies() { Release(); }
+
+private:
+    std::promise<void> FOpen;
+    std::shared_future<void> FGate = FOpen.get_future().share();
+    bool FReleased = false;
+};
+
+TEST_F(FileCommands, CopyToAPngOrJpegNameWritesThatFormatWhileTheWindowGoesOn) {
+    Five();
+    const QString out = folders.Root() + "/shared";
+    QDir().mkpath(out);
+    HeldCopies held;
+    W().SetCopyWriterForTests(held.Writer());
+    dialogs.saveAnswers = {out + "/share.png", out + "/share.JPG"};
+    C().bCopy->click();
+    // The window is not waiting on the encode: it steps, and takes a second copy.
+    C().bNext->click();
+    EXPECT_EQ(C().iPic->Picture().width(), 12);
+    C().bCopy->click();
+    ASSERT_EQ(dialogs.saves.size(), 2u);
+    EXPECT_EQ(dialogs.saves[1].fileName, "eq2.bmp");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return C().Status->SimpleText() == " Writing share.png ..."; }, 10000))
+        << C().Status->SimpleText().toStdString();
+    EXPECT_FALSE(QFile::exists(out + "/share.png"));
+    held.Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return C().Status->SimpleText() == " Wrote share.JPG."; }, 10000))
+        << C().Status->SimpleText().toStdString();
+    // Each is its own file's decode, in its own format; the sources are untouched.
+    const QImage png(out + "/share.png", "png");
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), platform::LoadPicture(PicDir() + "eq1.bmp"));
+    EXPECT_TRUE(Bytes(out + "/share.JPG").startsWith("\xFF\xD8\xFF"));
+    EXPECT_EQ(QImage(out + "/share.JPG", "jpeg").size(), QSize(12, 12));
+    EXPECT_EQ(Names().size(), 5);
+    EXPECT_TRUE(QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(FileCommands, CopyToAFormatThisSystemCannotWriteSaysSoAndWritesNothing) {
+    if (platform::CanEncode(platform::PictureFormat::Webp)) {
+        // With the image formats plugin, a WebP name is a WebP.
+        Five();
+        dialogs.saveAnswers = {folders.Root() + "/share.webp"};
+        C().bCopy->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Bytes(folders.Root() + "/share.webp").startsWith("RIFF"); }, 10000));
+        return;
+    }
+    Five();
+    dialogs.saveAnswers = {folders.Root() + "/share.webp"};
+    C().bCopy->click();
+    EXPECT_EQ(C().Status->SimpleText(),
+              " Nothing done: this system cannot write WebP pictures (the package qt6-image-formats-plugins adds WebP).");
+    EXPECT_FALSE(QFile::exists(folders.Root() + "/share.webp"));
 }
 
 TEST_F(FileCommands, MoveCarriesTheBytesAndShowsTheNextEntry) {
@@ -119,6 +194,7 @@ TEST_F(FileCommands, MoveCarriesTheBytesAndShowsTheNextEntry) {
     dialogs.saveAnswers = {elsewhere + "/eq2.bmp"};
     C().bMove->click();
     EXPECT_EQ(dialogs.saves[0].title, "Move to");
+    EXPECT_EQ(dialogs.saves[0].filter, "Bitmaps (*.bmp)|*.bmp");  // a move carries the file itself
     EXPECT_EQ(Bytes(elsewhere + "/eq2.bmp"), original);
     EXPECT_FALSE(QFile::exists(PicDir() + "eq2.bmp"));
     EXPECT_EQ(Names(), (QStringList{"eq1.bmp", "eq3.bmp", "eq4.bmp", "eq5.bmp"}));

@@ -188,6 +188,8 @@ TEST_F(Focus, CtrlCCopiesTheShownPictureAsAnImageAndAsTheFile) {
     EXPECT_EQ(qvariant_cast<QImage>(got->imageData()).size(), QSize(40, 30));
     ASSERT_EQ(got->urls().size(), 1);
     EXPECT_EQ(got->urls()[0].toLocalFile(), PicDir() + "eq01.bmp");
+    // A file manager's paste takes it as a file copied there: the verb, then the URI.
+    EXPECT_EQ(got->data("x-special/gnome-copied-files"), "copy\n" + got->urls()[0].toEncoded());
     EXPECT_EQ(C().Status->SimpleText(), " Copied eq01.bmp to the clipboard.");
     EXPECT_NE(got->text(), "eq01.bmp");  // not the list's copy of the name
     // From elsewhere in the window, the same.

@@ -1,0 +1,65 @@
+#include "CopyWriter.h"
+
+#include "game/FileTransfer.h"
+
+namespace main_window {
+
+CopyWriter::CopyWriter(Write write)
+    : FWrite(write ? std::move(write) : Write([](const Job& job) {
+          return game::WritePictureTo(job.picture, job.format, job.source, job.target);
+      })) {}
+
+CopyWriter::~CopyWriter() {
+    {
+        const std::lock_guard lock(FMutex);
+        FStopping = true;
+    }
+    FWake.notify_one();
+    if (FThread.joinable()) FThread.join();
+    // The answers still queued for this object go with it.
+}
+
+void CopyWriter::Start(Job job) {
+    {
+        const std::lock_guard lock(FMutex);
+        FJobs.push_back(std::move(job));
+    }
+    ++FPending;
+    if (!FThread.joinable()) FThread = std::thread([this] { Loop(); });
+    FWake.notify_one();
+}
+
+void CopyWriter::Loop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(FMutex);
+            FWake.wait(lock, [this] { return FStopping || !FJobs.empty(); });
+            if (FJobs.empty()) return;  // stopping, with every copy written
+            job = std::move(FJobs.front());
+            FJobs.pop_front();
+        }
+        bool ok = false;
+        try {
+            ok = FWrite(job);
+        } catch (...) {
+            // Out of memory in the encoder, say: that copy failed, nothing else.
+            ok = false;
+        }
+        const QByteArray target = job.target;
+        job = Job{};  // the picture's memory goes back before the answer
+        try {
+            QMetaObject::invokeMethod(
+                this,
+                [this, target, ok] {
+                    --FPending;
+                    emit Written(target, ok);
+                },
+                Qt::QueuedConnection);
+        } catch (...) {
+            // An answer that cannot be posted is lost; the copy itself is done or not.
+        }
+    }
+}
+
+}  // namespace main_window

@@ -1,0 +1,57 @@
+#pragma once
+// Copies written in another format (a PNG, a JPEG) are encoded here, on a
+// thread of the writer's own, so that the window never waits for a 4K
+// picture's encode: the copies go in the order asked for, one at a time, and
+// each one's answer comes back as a queued signal on the window's thread.
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+#include "platform/picture/PictureWriter.h"
+
+namespace main_window {
+
+class CopyWriter : public QObject {
+    Q_OBJECT
+public:
+    struct Job {
+        QImage picture;  // the source file's own decode
+        platform::PictureFormat format = platform::PictureFormat::Png;
+        struct stat source {};  // whose permission bits and times the copy takes
+        QByteArray target;
+    };
+    // How a job is written; game::WritePictureTo unless a test says otherwise.
+    using Write = std::function<bool(const Job&)>;
+
+    explicit CopyWriter(Write write = {});
+    // Every copy asked for is written first: the user was told it would be.
+    ~CopyWriter() override;
+    CopyWriter(const CopyWriter&) = delete;
+    CopyWriter& operator=(const CopyWriter&) = delete;
+
+    void Start(Job job);
+    // Copies asked for and not yet answered; the window's thread only.
+    int Pending() const { return FPending; }
+
+signals:
+    void Written(const QByteArray& target, bool ok);
+
+private:
+    void Loop();
+
+    const Write FWrite;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::deque<Job> FJobs;
+    bool FStopping = false;
+    int FPending = 0;
+    std::thread FThread;  // started with the first copy
+};
+
+}  // namespace main_window

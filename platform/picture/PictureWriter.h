@@ -1,0 +1,26 @@
+#pragma once
+// Writing a picture in the format a target's name asks for: a copy to
+// share.png is a PNG a browser or a chat takes, not a bitmap under a PNG name.
+#include <QImage>
+#include <string_view>
+
+namespace platform {
+
+// Bitmap: the copy stays the file's own bytes, as it always was.
+enum class PictureFormat { Bitmap, Png, Jpeg, Webp };
+
+// By the name's extension, letter case aside: .png, .jpg or .jpeg, .webp.
+// .bmp, no extension and any other one are Bitmap: a name this program
+// writes no format for keeps the copy of the bytes it always made.
+PictureFormat FormatForName(std::string_view name);
+
+// Whether this system's toolkit can write format: WebP needs the image
+// formats plugin (qt6-image-formats-plugins), the others are built in.
+bool CanEncode(PictureFormat format);
+
+// Encodes picture into the open file fd at its position: PNG lossless, JPEG
+// and WebP at quality 92. False when the format is Bitmap, cannot be
+// written here, or any write fails. Safe on any thread.
+bool EncodePicture(const QImage& picture, PictureFormat format, int fd);
+
+}  // namespace platform
