@@ -160,19 +160,4 @@ Size DecodeBitmapFile(const std::string& path, const Allocator& allocate) {
     }
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    std::size_t size = 0;
-    const FileDescriptor file{OpenPicture(path, size)};
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources();
-    }
-    const std::size_t got = ReadAll(file.fd, bytes.data(), size);
-    if (got == std::size_t(-1)) throw EFOpenError(path);
-    bytes.resize(got);
-    return bytes;
-}
-
 }  // namespace bitmap

@@ -10,6 +10,5 @@ namespace platform {
 QImage LoadPicture(const QString& path);
 // The path's bytes as the file system has them.
 QImage LoadPicture(const QByteArray& path);
-QImage DecodePicture(std::span<const std::uint8_t> bytes);
 
 }  // namespace platform
