@@ -15,6 +15,7 @@
 #include "platform/desktop/FontWarmUp.h"
 #include "platform/picture/PictureAhead.h"
 #include "platform/registry/Registry.h"
+#include "settings/ProgramIdentity.h"
 
 namespace app {
 namespace {
@@ -78,11 +79,11 @@ int RunProgram(int argc, char** argv) {
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
     QApplication application(toolkitArgc, toolkitArgv);
     qInstallMessageHandler(previous);
-    platform::SetApplicationTitle(QStringLiteral("Lumivale"));
+    platform::SetApplicationTitle(QStringLiteral(LUMIVALE_PRODUCT_NAME));
     QApplication::setStyle(new platform::TFocusStyle);  // the application owns it
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setOrganizationName(QStringLiteral("Tessivar"));
-    QApplication::setDesktopFileName(QStringLiteral("net.tessivar.Lumivale"));
+    QApplication::setDesktopFileName(QStringLiteral(LUMIVALE_DESKTOP_ID));
     const std::future<void> font = platform::OpenFont(main_window::TfMain::CompositionFont());
 
     // The search reads the settings, which the window reads as it is made.

@@ -2,8 +2,11 @@
 
 #include "platform/desktop/DesktopEditor.h"
 #include "platform/system/PathBytes.h"
+#include "settings/ProgramIdentity.h"
 
 namespace game {
+
+const char kOwnDesktopId[] = LUMIVALE_DESKTOP_ID ".desktop";
 
 namespace {
 ShellRunner gRunner = nullptr;

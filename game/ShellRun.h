@@ -17,6 +17,6 @@ using ShellRunner = bool (*)(const QString& verb, const QByteArray& file, const 
 void SetShellRunner(ShellRunner runner);
 
 // This program's own desktop entry, which Edit must never start.
-inline constexpr char kOwnDesktopId[] = "net.tessivar.Lumivale.desktop";
+extern const char kOwnDesktopId[];
 
 }  // namespace game

@@ -7,6 +7,7 @@
 
 #include "platform/widgets/Align.h"
 #include "resources/Glyphs.h"
+#include "settings/ProgramIdentity.h"
 
 namespace main_window {
 
@@ -37,7 +38,7 @@ std::span<const MenuItemSpec> PopupMenuItems();
 
 inline constexpr int kDesignWidth = 640;
 inline constexpr int kDesignHeight = 480;
-inline constexpr char kCaption[] = "Lumivale";
+inline constexpr char kCaption[] = LUMIVALE_PRODUCT_NAME;
 inline constexpr char kMakerNotice[] = " Lumivale, the EverQuest screenshot viewer by Tessivar";
 inline constexpr char kDefaultMask[] = "eq*.bmp";
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/registry/Registry.h"
+#include "settings/ProgramIdentity.h"
 #include "settings/ProgramVersion.h"
 
 namespace settings {
@@ -40,7 +41,7 @@ inline const QString kCropValue = QStringLiteral("Crop");
 inline const QString kFollowNewValue = QStringLiteral("FollowNew");
 
 // The texts the program records about itself.
-inline const QString kProgramName = QStringLiteral("Lumivale");
+inline const QString kProgramName = QStringLiteral(LUMIVALE_PRODUCT_NAME);
 inline const QString kVersionText = QStringLiteral(LUMIVALE_VERSION_TEXT);
 inline const QString kBuildText = QStringLiteral(LUMIVALE_BUILD_TEXT);
 

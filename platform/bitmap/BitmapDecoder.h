@@ -51,9 +51,6 @@ struct Bitmap {
 
 Bitmap DecodeBitmap(std::span<const std::uint8_t> file);
 
-// The whole file in one read; EFOpenError names the path when it cannot be had.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
-
 // Upper bound on width * height, the "dimensions beyond a sane cap" rule.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 

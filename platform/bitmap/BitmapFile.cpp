@@ -11,10 +11,10 @@
 #include "BitmapErrors.h"
 #include "BitmapHeader.h"
 #include "DecodeSteps.h"
-#include "Bands.h"
 #include "RleDecoder.h"
 #include "RowConverter.h"
 #include "platform/system/RegularFile.h"
+#include "platform/work/Bands.h"
 
 namespace bitmap {
 namespace {
@@ -102,11 +102,16 @@ Outcome DecodeBand(const PixelData& file, const BitmapLayout& L, const RowConver
     }
 }
 
+// A picture's output goes in one band until it is well beyond the caches.
+int BandsFor(const BitmapLayout& L) {
+    return work::BandsFor(std::size_t(L.width) * std::size_t(L.height) * 4, L.height, std::size_t(2) << 20);
+}
+
 // Every band is done before the outcome is judged.
 Outcome DecodeBands(const PixelData& file, const BitmapLayout& L, const PixelBuffer& out, const Abandoned& abandoned) {
     const RowConverter convert(L);
-    std::array<Outcome, kMostBands> results{};
-    RunBands(BandsFor(L), L.height, [&](int band, int from, int to) {
+    std::array<Outcome, work::kMostBands> results{};
+    work::RunBands(BandsFor(L), L.height, [&](int band, int from, int to) {
         results[std::size_t(band)] = DecodeBand(file, L, convert, out, from, to, abandoned);
     });
     return *std::max_element(results.begin(), results.end());
@@ -157,21 +162,6 @@ Size DecodeBitmapFile(const std::string& path, const Allocator& allocate, const 
     } catch (const std::bad_alloc&) {
         throw EOutOfResources();
     }
-}
-
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    std::size_t size = 0;
-    const FileDescriptor file{OpenPicture(path, size)};
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources();
-    }
-    const std::size_t got = ReadAll(file.fd, bytes.data(), size);
-    if (got == std::size_t(-1)) throw EFOpenError(path);
-    bytes.resize(got);
-    return bytes;
 }
 
 }  // namespace bitmap

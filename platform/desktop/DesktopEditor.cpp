@@ -57,17 +57,6 @@ void EnterFolder(gpointer folder) {
 
 }  // namespace
 
-std::string ChooseBitmapEditor(const std::string& ownId) {
-    const GioCalls* gio = Gio();
-    if (gio == nullptr) return {};
-    GAppInfo* editor = FindEditor(*gio, ownId);
-    if (editor == nullptr) return {};
-    const char* id = gio->app_info_get_id(editor);
-    std::string result = id ? id : "";
-    gio->object_unref(editor);
-    return result;
-}
-
 bool LaunchBitmapEditor(const std::string& path, const std::string& folder, const std::string& ownId) {
     const GioCalls* gio = Gio();
     if (gio == nullptr) return false;

@@ -10,14 +10,11 @@
 
 namespace platform {
 
-// The desktop id ("name.desktop") of the editor that Edit would start: the
-// user's default for image/bmp when it is an editor, else the first editor
-// the database recommends; empty when there is none. ownId is never chosen.
-std::string ChooseBitmapEditor(const std::string& ownId);
-
-// Starts that editor on path (bytes, absolute), detached, with folder as its
-// working folder; the path reaches it as its entry asks (a path for %f, a
-// file URI for %u). False when there is no editor or it did not start.
+// Starts the desktop's editor on path (bytes, absolute), detached, with
+// folder as its working folder: the user's default for image/bmp when it is
+// an editor, else the first editor the database recommends, never ownId (a
+// desktop id, "name.desktop"). The path reaches it as its entry asks (a path
+// for %f, a file URI for %u). False when there is no editor or it did not start.
 bool LaunchBitmapEditor(const std::string& path, const std::string& folder, const std::string& ownId);
 
 }  // namespace platform

@@ -134,12 +134,6 @@ bitmap::Allocator IntoPooledImage(QImage& image) {
 
 }  // namespace
 
-QImage DecodePicture(std::span<const std::uint8_t> bytes) {
-    QImage image;
-    bitmap::DecodeBitmap(bytes, IntoPooledImage(image));
-    return image;
-}
-
 QImage LoadPicture(const QByteArray& path, const bitmap::Abandoned& abandoned) {
     QImage image;
     bitmap::DecodeBitmapFile(path.toStdString(), IntoPooledImage(image), abandoned);

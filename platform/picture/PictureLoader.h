@@ -12,6 +12,5 @@ namespace platform {
 QImage LoadPicture(const QString& path);
 // The path's bytes as the file system has them; abandoned as the decoder takes it.
 QImage LoadPicture(const QByteArray& path, const bitmap::Abandoned& abandoned = {});
-QImage DecodePicture(std::span<const std::uint8_t> bytes);
 
 }  // namespace platform

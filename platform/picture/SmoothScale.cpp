@@ -1,6 +1,6 @@
 #include "SmoothScale.h"
 
-#include "../bitmap/Bands.h"
+#include "../work/Bands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,8 +164,8 @@ QImage AreaAverage(const QImage& picture, QSize size, bool simd) {
     }
     // Target rows are independent: a big picture's go in bands of threads,
     // as its decode does.
-    const int bands = bitmap::BandsFor(std::size_t(W) * std::size_t(H) * 4, h, std::size_t(4) << 20);
-    bitmap::RunBands(bands, h, [&](int, int from, int to) {
+    const int bands = work::BandsFor(std::size_t(W) * std::size_t(H) * 4, h, std::size_t(4) << 20);
+    work::RunBands(bands, h, [&](int, int from, int to) {
         std::vector<float> sums;
         try {
             sums.resize(std::size_t(W) * 4);

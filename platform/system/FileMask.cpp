@@ -75,21 +75,6 @@ void EachMatchingFile(const std::string& folder, std::string_view pattern, Take 
     ::closedir(dir);
 }
 
-}  // namespace
-
-void SortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return SortsBefore(a, b); });
-}
-
-std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view pattern) {
-    std::vector<std::string> names;
-    EachMatchingFile(folder, pattern, [&](std::string_view name) { names.emplace_back(name); });
-    SortNames(names);
-    return names;
-}
-
-namespace {
-
 // A name's first twelve bytes, folded, as two numbers whose order is theirs,
 // and its place: most names are decided by it alone, in two comparisons of
 // numbers instead of a loop over bytes (a folder of a million sorts five

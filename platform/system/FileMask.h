@@ -13,13 +13,6 @@ bool MatchesMask(std::string_view name, std::string_view pattern);
 // The list's order: without regard to case, names equal but for case in byte order.
 bool SortsBefore(std::string_view a, std::string_view b);
 
-// The regular, non-hidden files of folder whose names match pattern, sorted
-// without regard to case (names equal but for case in byte order).
-std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view pattern);
-
-// Sorts names as the list shows them.
-void SortNames(std::vector<std::string>& names);
-
 // Names held as one block of bytes with their starts: a folder of a million
 // costs some sixteen bytes a name, not a string object each.
 class NameList {
@@ -49,7 +42,8 @@ private:
     std::vector<std::uint32_t> starts_;
 };
 
-// As ListMatchingFiles, into a NameList.
+// The regular, non-hidden files of folder whose names match pattern, sorted
+// without regard to case (names equal but for case in byte order).
 NameList ListMatchingNames(const std::string& folder, std::string_view pattern);
 
 // The name ListMatchingNames would list first; empty when none matches. One

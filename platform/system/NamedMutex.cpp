@@ -11,7 +11,6 @@
 #include "UserHome.h"
 
 namespace platform {
-namespace {
 
 std::vector<MarkFolder> IdentityFolders() {
     const std::string uid = std::to_string(::getuid());
@@ -22,6 +21,8 @@ std::vector<MarkFolder> IdentityFolders() {
         {home.empty() ? std::string() : home + "/.cache", "the cache folder (no home folder)", true},
     };
 }
+
+namespace {
 
 // Empty when the folder may hold the mark, else why not.
 std::string Untrusted(const std::string& folder) {
@@ -62,12 +63,6 @@ Attempt TryLock(const std::string& path, int& fd, std::string& why) {
 }
 
 }  // namespace
-
-std::vector<std::string> MarkFolderCandidates() {
-    std::vector<std::string> paths;
-    for (const MarkFolder& folder : IdentityFolders()) paths.push_back(folder.path);
-    return paths;
-}
 
 NamedMutex::NamedMutex(const std::string& name) : NamedMutex(name, IdentityFolders()) {}
 

@@ -20,14 +20,15 @@
 
 namespace platform {
 
-// The candidate folders for marks, in the order they are tried.
-std::vector<std::string> MarkFolderCandidates();
-
 struct MarkFolder {
     std::string path;   // empty: there is none (no home for a cache)
     std::string label;  // what the diagnosis calls it when path is empty
     bool create = false;  // ours to make when missing
 };
+
+// The folders a mark is held in, in the order they are tried: those of the
+// user's identity, as said above.
+std::vector<MarkFolder> IdentityFolders();
 
 class NamedMutex {
 public:

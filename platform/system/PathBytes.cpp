@@ -79,16 +79,18 @@ QByteArray PathToBytes(QStringView path) {
     return out;
 }
 
-QString PathForDisplay(QStringView path) {
+namespace {
+
+QString Displayed(QStringView path, bool pictureControls) {
     QString out;
     out.reserve(path.size());
     for (const QChar c : path) {
         const char16_t u = c.unicode();
         if (IsEscape(u)) {
             out += QChar(0xFFFD);
-        } else if (u < 0x20) {
+        } else if (pictureControls && u < 0x20) {
             out += QChar(char16_t(0x2400 + u));  // ␀ … ␟: the control pictures
-        } else if (u == 0x7F) {
+        } else if (pictureControls && u == 0x7F) {
             out += QChar(0x2421);
         } else {
             out += c;
@@ -96,6 +98,12 @@ QString PathForDisplay(QStringView path) {
     }
     return out;
 }
+
+}  // namespace
+
+QString PathForDisplay(QStringView path) { return Displayed(path, true); }
+
+QString NameForDisplay(QByteArrayView name) { return Displayed(PathFromBytes(name), false); }
 
 QUrl FileUrl(const QByteArray& absolutePath) {
     return QUrl::fromEncoded("file://" + absolutePath.toPercentEncoding("/"));

@@ -20,10 +20,13 @@ QByteArray PathToBytes(QStringView path);
 // still names its file for a file manager, a browser or a chat.
 QUrl FileUrl(const QByteArray& absolutePath);
 
-// For showing a path: bytes that are not text as U+FFFD, and control
-// characters (a newline, a tab) as their visible symbols, so the path stays on
-// one line and says what it holds.
+// For showing a path, and for a name a screen reader hears: bytes that are
+// not text as U+FFFD, and control characters (a newline, a tab) as their
+// visible symbols, so the path stays on one line and says what it holds.
 QString PathForDisplay(QStringView path);
+// A file name as a row of the picture list shows it: bytes that are not text
+// as U+FFFD, one a byte, as in a shown path; everything else as it is.
+QString NameForDisplay(QByteArrayView name);
 
 // The file system, asked with a path's own bytes; links are followed.
 bool IsFolder(const QString& path);

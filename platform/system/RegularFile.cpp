@@ -77,14 +77,4 @@ bool ReadRegularFileInto(const char* path, std::size_t most, const std::function
     return true;
 }
 
-std::optional<std::string> ReadRegularFile(const char* path, std::size_t most) {
-    std::string bytes;
-    if (!ReadRegularFileInto(path, most, [&bytes](std::size_t n) {
-            bytes.resize(n);
-            return bytes.data();
-        }))
-        return std::nullopt;
-    return bytes;
-}
-
 }  // namespace platform

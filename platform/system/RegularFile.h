@@ -4,7 +4,6 @@
 // good, so such a file is refused before anything waits on it.
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -33,8 +32,5 @@ ssize_t ReadFully(int fd, void* into, std::size_t size, off_t offset = -1);
 // not there), cannot be read, or holds more than most bytes (EFBIG); what the
 // storage holds then means nothing. Linear in the file's size, with no copies.
 bool ReadRegularFileInto(const char* path, std::size_t most, const std::function<char*(std::size_t)>& resize);
-
-// The same, as a string.
-std::optional<std::string> ReadRegularFile(const char* path, std::size_t most);
 
 }  // namespace platform

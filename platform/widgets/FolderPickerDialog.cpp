@@ -6,13 +6,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "../system/PathBytes.h"
 #include "../system/UserHome.h"
 #include "FolderTree.h"
 
@@ -64,7 +64,7 @@ TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, c
 
     FButtons->button(QDialogButtonBox::Ok)->setEnabled(false);
     // With no home at all the tree opens at its top, with nothing chosen.
-    const QString home = QFile::decodeName(QByteArray::fromStdString(platform::UserHome()));
+    const QString home = PathFromBytes(UserHome());
     const QString start = startFolder.isEmpty() ? home : startFolder;
     if (!start.isEmpty()) SelectFolder(start);
     FTree->setFocus();
@@ -106,9 +106,9 @@ bool TFolderPickerDialog::eventFilter(QObject* watched, QEvent* event) {
 void TFolderPickerDialog::GoToTypedPath() {
     QString typed = FPath->text().trimmed();
     if (typed == u"~" || typed.startsWith(QStringLiteral("~/")))
-        typed = QFile::decodeName(QByteArray::fromStdString(UserHome())) + typed.mid(1);
+        typed = PathFromBytes(UserHome()) + typed.mid(1);
     const QString folder = QDir::cleanPath(typed);
-    if (typed.isEmpty() || !QDir(folder).exists()) return;
+    if (typed.isEmpty() || !IsFolder(folder)) return;
     // A hidden folder typed by name is one the user wants to see.
     if (QFileInfo(folder).isHidden() || folder.contains(QStringLiteral("/."))) FHidden->setChecked(true);
     SelectFolder(folder);

@@ -2,7 +2,6 @@
 // The picture list's model: the names of one NameList, each decoded for the
 // eye only when a view asks for it (the rows on screen), never all at once.
 #include <QAbstractListModel>
-#include <QFile>
 
 #include "../system/PathBytes.h"
 #include "../system/FileMask.h"
@@ -30,10 +29,10 @@ public:
         names_.Erase(row);
         endRemoveRows();
     }
-    // The name as shown: decoded, with replacement characters where it is not text.
+    // The name as its row shows it.
     QString Shown(int row) const {
         const std::string_view n = names_[std::size_t(row)];
-        return QFile::decodeName(QByteArray(n.data(), qsizetype(n.size())));
+        return NameForDisplay(QByteArrayView(n.data(), qsizetype(n.size())));
     }
     // The name as a screen reader hears it: a newline or a tab read out raw
     // would end the entry or say nothing, so control characters come as their

@@ -47,8 +47,8 @@ bool LockHeld(const std::string& path) {
 
 // The program's mark, wherever this user's copies keep it.
 bool MarkHeld() {
-    for (const std::string& folder : platform::MarkFolderCandidates())
-        if (!folder.empty() && LockHeld(folder + "/TS_Vantrel.lock")) return true;
+    for (const platform::MarkFolder& folder : platform::IdentityFolders())
+        if (!folder.path.empty() && LockHeld(folder.path + "/TS_Vantrel.lock")) return true;
     return false;
 }
 

@@ -143,6 +143,27 @@ TEST(FolderDialog, APathBegunInTheTreeGoesOnInThePathField) {
     }
 }
 
+// A home whose name is not text is still home: the picker opens there, and
+// "~" typed in the field goes there, by the home's own bytes.
+TEST(FolderDialog, AHomeWhoseNameIsNotTextIsWhereThePickerOpensAndWhereTildeGoes) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray odd = QFile::encodeName(folders.Home()) + "/h\xe9me";
+    ASSERT_EQ(::mkdir(odd.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((odd + "/sub").constData(), 0755), 0);
+    qputenv("HOME", odd);  // the folders put the old one back
+    QWidget owner;
+    const auto picker = platform::BuildFolderDialog({&owner, "Pick it", true, QString()});
+    picker->show();
+    EXPECT_EQ(platform::PathToBytes(picker->Folder()), odd);
+    picker->PathField()->setFocus();
+    QTest::keyClicks(picker->PathField(), "~/sub");
+    QTest::keyClick(picker->PathField(), Qt::Key_Return);
+    EXPECT_EQ(platform::PathToBytes(picker->Folder()), odd + "/sub");
+    picker->hide();
+    ::rmdir((odd + "/sub").constData());
+    ::rmdir(odd.constData());
+}
+
 TEST(FolderDialog, TheRealPickerGoesToATypedPathAndShowsHiddenFoldersOnRequest) {
     testsupport::ScopedUserFolders folders;
     const QString prefix = folders.Home() + "/.wine/drive_c/EverQuest";

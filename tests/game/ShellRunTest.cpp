@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "game/ShellRun.h"
-#include "platform/desktop/DesktopEditor.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -106,12 +105,19 @@ TEST(ShellRun, EditChoosesAnEditorNeverAViewerNorThisProgram) {
         Desktop desktop(folders.Root());
         for (const App& app : c.installed) desktop.Install(app);
         if (*c.preferred) desktop.SetDefault(c.preferred);
-        const std::string chosen = c.chosen;
-        EXPECT_EQ(desktop.Run([&] { return platform::ChooseBitmapEditor(game::kOwnDesktopId) == chosen ? 0 : 1; }), 0);
-        if (chosen.empty()) {
+        // Edit as the program runs it: which program then records its start says what was chosen.
+        const bool started = desktop.Run([&] {
+            return game::ShellRun("edit", QFile::encodeName(folders.Root() + "/eq1.bmp"), folders.Root()) ? 0 : 1;
+        }) == 0;
+        if (c.chosen.empty()) {
             // Nothing is started, and only the result says so.
-            EXPECT_EQ(desktop.Run([] { return game::ShellRun("edit", "/tmp/x.bmp", "/tmp") ? 1 : 0; }), 0);
+            EXPECT_FALSE(started);
+            continue;
         }
+        ASSERT_TRUE(started);
+        const QList<QByteArray> parts = desktop.WaitForRecord();
+        ASSERT_FALSE(parts.isEmpty()) << "no editor ran";
+        EXPECT_EQ(parts[0].toStdString(), c.chosen);
     }
 }
 

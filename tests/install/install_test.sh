@@ -26,6 +26,14 @@ check "desktop entry takes no file" grep -qx 'Exec=vantrel' "$root/usr/share/app
 check "metainfo valid" appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
 check "metainfo names no media type" eval '! grep -q "<mediatype>" "$root/usr/share/metainfo/$id.metainfo.xml"'
 check "scalable icon" test -s "$root/usr/share/icons/hicolor/scalable/apps/$id.svg"
+# The name and the id are said once, in CMake: every file that carries them agrees.
+entry="$root/usr/share/applications/$id.desktop" meta="$root/usr/share/metainfo/$id.metainfo.xml"
+check "one id: the entry's icon" grep -qx "Icon=$id" "$entry"
+check "one id: AppStream's record and launchable" eval 'grep -q "<id>$id</id>" "$meta" && grep -q ">$id.desktop</launchable>" "$meta"'
+name="$(sed -n 's/^Name=//p' "$entry" 2>/dev/null)"
+check "the entry names the program" test -n "$name"
+check "one name: AppStream's" grep -qx "  <name>$name</name>" "$meta"
+check "one name: the manual page's" eval 'zcat "$root/usr/share/man/man1/vantrel.1.gz" | head -n 1 | grep -qF "\"$name "'
 check "manual page" eval 'zcat "$root/usr/share/man/man1/vantrel.1.gz" | grep -q "^.SH \"FINDING THE GAME\""'
 
 check "package builds" cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/pkg"

@@ -115,15 +115,19 @@ TEST_F(FileNames, AGameFolderWhosePathIsNotTextIsFoundAndShownOnOneLine) {
 // A screen reader hears an entry as the status line shows a path: control
 // characters as their visible symbols, on one line; the row shows the name as ever.
 TEST_F(FileNames, AScreenReaderHearsControlCharactersInANameAsTheirSymbols) {
+    const QChar bad(0xFFFD);
     const struct {
         QByteArray name;
         QString heard;
+        QString shown;  // in the row: control characters as they are
     } rows[] = {
-        {"eq1\nline.bmp", QString("eq1") + QChar(0x240A) + "line.bmp"},
-        {"eq2\ttab\r.bmp", QString("eq2") + QChar(0x2409) + "tab" + QChar(0x240D) + ".bmp"},
-        {"eq3\x7f\x1b.bmp", QString("eq3") + QChar(0x2421) + QChar(0x241B) + ".bmp"},
-        {"eq4\xe9.bmp", QString("eq4") + QChar(0xFFFD) + ".bmp"},
-        {"eq5 plain.bmp", "eq5 plain.bmp"},
+        {"eq1\nline.bmp", QString("eq1") + QChar(0x240A) + "line.bmp", "eq1\nline.bmp"},
+        {"eq2\ttab\r.bmp", QString("eq2") + QChar(0x2409) + "tab" + QChar(0x240D) + ".bmp", "eq2\ttab\r.bmp"},
+        {"eq3\x7f\x1b.bmp", QString("eq3") + QChar(0x2421) + QChar(0x241B) + ".bmp", "eq3\x7f\x1b.bmp"},
+        {"eq4\xe9.bmp", QString("eq4") + bad + ".bmp", QString("eq4") + bad + ".bmp"},
+        // A sequence cut short: each byte of it is one mark, in the row as in the status line.
+        {"eq5\xe2\x82\n.bmp", QString("eq5") + bad + bad + QChar(0x240A) + ".bmp", QString("eq5") + bad + bad + "\n.bmp"},
+        {"eq6 plain.bmp", "eq6 plain.bmp", "eq6 plain.bmp"},
     };
     for (const auto& row : rows) AddPicture(row.name, 10);
     Start();
@@ -135,8 +139,8 @@ TEST_F(FileNames, AScreenReaderHearsControlCharactersInANameAsTheirSymbols) {
         EXPECT_EQ(list->child(i)->text(QAccessible::Name), rows[i].heard);
         const QModelIndex entry = C().cFile->model()->index(i, 0);
         EXPECT_EQ(entry.data(Qt::AccessibleTextRole).toString(), rows[i].heard);
-        EXPECT_EQ(entry.data(Qt::DisplayRole).toString(), QFile::decodeName(rows[i].name));
-        EXPECT_EQ(C().cFile->Item(i), QFile::decodeName(rows[i].name));
+        EXPECT_EQ(entry.data(Qt::DisplayRole).toString(), rows[i].shown);
+        EXPECT_EQ(C().cFile->Item(i), rows[i].shown);
     }
     // Qt cannot remove a name it cannot decode, so the test folder could not go otherwise.
     for (const auto& row : rows) ::unlink((QFile::encodeName(PicDir()) + row.name).constData());

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <set>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "platform/bitmap/Bands.h"
+#include "platform/work/Bands.h"
 
 namespace {
 
@@ -25,7 +30,7 @@ Seen RunWatched(int bands, int rows) {
     seen.rows.assign(std::size_t(bands), {-1, -1});
     seen.runs.assign(std::size_t(bands), 0);
     std::mutex m;
-    bitmap::RunBands(bands, rows, [&](int band, int from, int to) {
+    work::RunBands(bands, rows, [&](int band, int from, int to) {
         const int priority = getpriority(PRIO_PROCESS, id_t(gettid()));
         const std::lock_guard lock(m);
         seen.rows[std::size_t(band)] = {from, to};
@@ -82,6 +87,62 @@ TEST(BandsTest, BandsRunAtTheirCallersPriority) {
     low.join();
     EXPECT_EQ(lowered, std::set<int>{19});
     EXPECT_EQ(kept, std::set<int>{normal});
+}
+
+// A band that throws ends only itself: the other bands, on the caller's
+// thread and on the crew's, run to their end before the first band's
+// exception (in band order) reaches the caller, and the crew serves the next
+// call as ever. Each thrower in turn: band 0 is the caller's own thread.
+TEST(BandsTest, AThrowingBandReachesTheCallerOnlyOnceEveryBandHasEnded) {
+    constexpr int kBands = 4;
+    for (int thrower = 0; thrower < kBands; ++thrower) {
+        SCOPED_TRACE(testing::Message() << "band " << thrower << " throws");
+        std::atomic<int> ended = 0;
+        const auto throwing = [&](int band, int, int) {
+            if (band == thrower) throw std::runtime_error("band " + std::to_string(band));
+            if (band == kBands - 1) throw std::bad_alloc();  // a later one: not what the caller sees
+            ++ended;
+        };
+        int endedWhenCaught = -1;
+        std::string caught;
+        try {
+            work::RunBands(kBands, 400, throwing);
+        } catch (const std::runtime_error& e) {
+            endedWhenCaught = ended;
+            caught = e.what();
+        } catch (const std::bad_alloc&) {
+            endedWhenCaught = ended;
+            caught = "bad_alloc";
+        }
+        const int others = thrower == kBands - 1 ? kBands - 1 : kBands - 2;
+        EXPECT_EQ(endedWhenCaught, others);
+        EXPECT_EQ(caught, "band " + std::to_string(thrower));
+
+        const Seen after = RunWatched(kBands, 400);
+        EXPECT_EQ(after.runs, std::vector<int>(kBands, 1));
+        EXPECT_EQ(after.threads.size(), std::size_t(kBands));
+    }
+}
+
+// Two callers at one priority share its crew; the one that finds it busy works
+// its bands itself and never waits for the other's. Here the first caller's
+// bands wait for the second caller to finish: were the second to wait for the
+// crew, neither would.
+TEST(BandsTest, ACallerThatFindsItsCrewBusyWorksAloneWithoutWaiting) {
+    std::promise<Seen> second;
+    std::future<Seen> secondDone = second.get_future();
+    std::thread other;
+    std::atomic<bool> waited = false;
+    work::RunBands(4, 400, [&](int band, int, int) {
+        if (band != 0) return;
+        other = std::thread([&] { second.set_value(RunWatched(4, 400)); });
+        waited = secondDone.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    });
+    other.join();
+    ASSERT_TRUE(waited);
+    const Seen alone = secondDone.get();
+    EXPECT_EQ(alone.runs, std::vector<int>(4, 1));
+    EXPECT_EQ(alone.threads.size(), std::size_t(1));
 }
 
 }  // namespace

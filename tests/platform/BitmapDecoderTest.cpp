@@ -16,6 +16,7 @@
 #include "platform/picture/PictureLoader.h"
 #include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WholeFile.h"
 
 using namespace bitmap;
 using bmpwriter::BmpSpec;
@@ -325,7 +326,7 @@ TEST(BitmapDecoder, AgreesWithQtsReaderOnPlainFiles) {
                 s.pixel = [bits](int x, int y) { return std::uint32_t((x * 7 + y * 3) % (1 << bits)); };
             }
             const Bytes file = MakeBmp(s);
-            const QImage ours = platform::DecodePicture(file);
+            const QImage ours = testsupport::DecodeInMemory(file);
             QImage theirs = QImage::fromData(file.data(), int(file.size()), "BMP").convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(theirs.isNull());
             ASSERT_EQ(ours.size(), theirs.size());

@@ -11,6 +11,7 @@
 #include "platform/bitmap/BitmapDecoder.h"
 #include "platform/bitmap/BitmapErrors.h"
 #include "platform/picture/PictureLoader.h"
+#include "tests/support/WholeFile.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST(BmpSuite, ReadingInSlicesAgreesWithDecodingTheWholeFile) {
         const Outcome sliced = Decode(path);
         Outcome whole;
         try {
-            whole.picture = platform::DecodePicture(bitmap::ReadWholeFile(QFile::encodeName(path).toStdString()));
+            whole.picture = testsupport::DecodeInMemory(testsupport::ReadWholeFile(path));
         } catch (const bitmap::EBitmapError& e) {
             whole.error = e.what();
         }

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/system/FileMask.h"
@@ -31,7 +32,9 @@ TEST(FileMask, ListsRegularVisibleMatchingFilesSortedByFoldedName) {
     QDir(dir).mkdir("eqfolder.bmp");
     QFile::link(dir + "/eq000001.bmp", dir + "/eqlink.bmp");
     QFile::link(dir + "/missing", dir + "/eqdangling.bmp");
-    const auto names = platform::ListMatchingFiles(QFile::encodeName(dir).toStdString(), "eq*.bmp");
+    const platform::NameList listed = platform::ListMatchingNames(QFile::encodeName(dir).toStdString(), "eq*.bmp");
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < listed.size(); ++i) names.emplace_back(listed[i]);
     const std::vector<std::string> expected = {"eq000001.bmp", "EQ000002.bmp", "eq000003.bmp", "EQ1.BMP",
                                                "eq1.bmp", "eqlink.bmp"};
     EXPECT_EQ(names, expected);
@@ -75,7 +78,9 @@ TEST(FileMask, NameListSortsAsTheNamesSort) {
     for (int i = 0; i < 300; ++i) names.push_back("eqscreenshot-" + std::to_string((i * 7919) % 1000) + ".bmp");
     platform::NameList list;
     for (const std::string& n : names) list.push_back(n);
-    platform::SortNames(names);
+    // The plain sort by the list's rule of two names.
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return platform::SortsBefore(a, b); });
     const platform::NameList sorted = list.Sorted();
     ASSERT_EQ(sorted.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(sorted[i], names[i]) << "at " << i;

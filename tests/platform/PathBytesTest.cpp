@@ -45,6 +45,30 @@ TEST(PathBytes, AShownPathSaysWhatItHoldsOnOneLine) {
     EXPECT_EQ(PathForDisplay(PathFromBytes("/h\xc3\xa9llo")), QString::fromUtf8("/h\xc3\xa9llo"));
 }
 
+// A path and a listed name mark what is not text alike, a mark a byte; only
+// the path shows its control characters as pictures.
+TEST(PathBytes, AListedNameMarksWhatIsNotTextAsAShownPathDoesAndKeepsItsControls) {
+    const QChar bad(0xFFFD);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString listed;
+    } cases[] = {
+        {"a lone byte of another code page", "eq\xe9.bmp", QString("eq") + bad + ".bmp"},
+        {"a sequence cut short", "eq\xe2\x82.bmp", QString("eq") + bad + bad + ".bmp"},
+        {"an overlong slash", "eq\xc0\xaf.bmp", QString("eq") + bad + bad + ".bmp"},
+        {"a newline and a tab", "eq\n\t.bmp", "eq\n\t.bmp"},
+        {"text", "eq\xc3\xa9.bmp", QString::fromUtf8("eq\xc3\xa9.bmp")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NameForDisplay(c.bytes), c.listed);
+        QString pictured = c.listed;
+        pictured.replace(QChar('\n'), QChar(0x240A)).replace(QChar('\t'), QChar(0x2409));
+        EXPECT_EQ(PathForDisplay(PathFromBytes(c.bytes)), pictured);
+    }
+}
+
 TEST(PathBytes, EachControlCodeIsShownAsItsPictureAndNothingPastThem) {
     const struct {
         const char* name;

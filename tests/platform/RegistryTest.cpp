@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/time.h>
@@ -547,6 +548,16 @@ TEST(Registry, AnOwnHiveLargerThanAnyOfOursIsRefusedForTheRunAndLeftAlone) {
     // The other root goes on as usual.
     store.SetRootKey(RegRoot::User);
     EXPECT_TRUE(store.OpenKey("Software\\X", true));
+}
+
+// A whole file read as the hives read theirs, into a string; nothing when refused.
+std::optional<std::string> ReadRegularFile(const char* path, std::size_t most) {
+    std::string bytes;
+    const bool read = ReadRegularFileInto(path, most, [&bytes](std::size_t n) {
+        bytes.resize(n);
+        return bytes.data();
+    });
+    return read ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
 }
 
 TEST(Registry, ReadsUpToTheBoundAndNotABytePast) {

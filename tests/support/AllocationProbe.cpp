@@ -6,6 +6,34 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+// The probe stands in for ThreadSanitizer's own operator new and delete, so
+// TSan takes every allocation for the probe's: a block Qt's thread pool frees
+// after Qt's own uninstrumented locks handed it over would look like a race
+// of ours. The allocator's own bookkeeping is kept out of its sight; every
+// access our code makes to the memory is still watched.
+struct Unwatched {
+    Unwatched() { AnnotateIgnoreWritesBegin(__FILE__, __LINE__); }
+    ~Unwatched() { AnnotateIgnoreWritesEnd(__FILE__, __LINE__); }
+    Unwatched(const Unwatched&) = delete;
+    Unwatched& operator=(const Unwatched&) = delete;
+};
+#else
+struct Unwatched {};
+#endif
+
+void* Allocate(std::size_t size) {
+    [[maybe_unused]] const Unwatched unwatched;
+    return std::malloc(size);
+}
+
+void Free(void* p) {
+    [[maybe_unused]] const Unwatched unwatched;
+    std::free(p);
+}
+
 std::atomic<bool> gWatching{false};
 std::atomic<std::size_t> gRefuseFrom{0};
 std::atomic<std::size_t> gLargest{0};
@@ -22,7 +50,7 @@ void* Take(std::size_t size) {
             throw std::bad_alloc();
         }
     }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    if (void* p = Allocate(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 
@@ -38,12 +66,12 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     }
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
 
 namespace testsupport {
 
