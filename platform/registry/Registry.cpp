@@ -1,11 +1,12 @@
 #include "Registry.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
+#include <sys/stat.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 
 #include "../system/AtomicFile.h"
 #include "../system/BoundedFile.h"
+#include "../system/PathBytes.h"
 #include "../system/UserHome.h"
 #include "../system/XdgFolders.h"
 
@@ -67,28 +69,40 @@ QString RootComment(RegRoot root) {
     return root == RegRoot::Machine ? QStringLiteral("\\\\Machine") : QStringLiteral("\\\\User\\\\S-1-5-21-0-0-0-1000");
 }
 
-bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+// Paths are asked of the system by their own bytes: a home or a
+// configuration folder whose name is not text is still where the hives live.
+bool CanWrite(const QString& path) { return ::access(platform::PathToBytes(path).constData(), W_OK) == 0; }
+bool Exists(const QString& path) {
+    struct stat st {};
+    return ::stat(platform::PathToBytes(path).constData(), &st) == 0;
+}
+bool MakeFolders(const QString& folder) {
+    std::error_code failed;
+    const std::filesystem::path bytes(platform::PathToBytes(folder).toStdString());
+    std::filesystem::create_directories(bytes, failed);
+    return !failed && std::filesystem::is_directory(bytes, failed);
+}
 
 // A hive that is a symbolic link is saved by replacing the file it points to,
 // so the link stays a link.
 QString SaveTarget(const QString& hive) {
-    const QFileInfo info(hive);
-    if (!info.isSymLink()) return hive;
-    const QString real = info.canonicalFilePath();
-    return real.isEmpty() ? info.symLinkTarget() : real;
+    if (!platform::IsSymbolicLink(hive)) return hive;
+    char real[PATH_MAX];
+    if (::realpath(platform::PathToBytes(hive).constData(), real) != nullptr) return platform::PathFromBytes(real);
+    return platform::LinkTarget(hive).value_or(hive);  // a link to nothing yet: where it points
 }
 
 // Full access: the hive must be replaceable, which needs its folder writable
 // and, when it exists, the file itself.
 bool FullAccess(RegRoot root) {
     const QString folder = RegistryFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+    if (folder.isEmpty() || !MakeFolders(folder)) return false;
     if (!CanWrite(folder)) return false;
     const QString hive = HivePath(root);
     if (Unreadable().count(hive) != 0) return false;
     const QString target = SaveTarget(hive);
     if (target != hive && !CanWrite(QFileInfo(target).absolutePath())) return false;
-    return !QFileInfo::exists(target) || CanWrite(target);
+    return !Exists(target) || CanWrite(target);
 }
 
 // The program writes a few hundred bytes to each hive. One far larger is not
@@ -107,7 +121,7 @@ using FileStamp = HiveCache::FileStamp;
 
 std::optional<FileStamp> StampOf(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(platform::PathToBytes(path).constData(), &st) != 0)
         return errno == ENOENT ? std::optional(FileStamp{}) : std::nullopt;
     return FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
@@ -132,13 +146,13 @@ std::shared_ptr<RegHive> LoadHive(RegRoot root) {
         return nullptr;
     }
     std::shared_ptr<RegHive> hive;
-    if (bytes->isEmpty() && !QFileInfo::exists(path)) {
+    if (bytes->isEmpty() && !Exists(path)) {
         hive = std::make_shared<RegHive>();
     } else if (auto parsed = RegHive::Parse(*bytes)) {
         hive = std::make_shared<RegHive>(std::move(*parsed));
     } else {
         // Never overwrite what we cannot read: the user may want it back.
-        KeepAside(QFile::encodeName(path).toStdString(), "damaged");
+        KeepAside(platform::PathToBytes(path).toStdString(), "damaged");
         hive = std::make_shared<RegHive>();
         Remember(path, hive);
         return hive;
@@ -151,11 +165,11 @@ std::shared_ptr<RegHive> LoadHive(RegRoot root) {
 }  // namespace
 
 QString RegistryFolder() {
-    QString base = QFile::decodeName(QByteArray::fromStdString(XdgFolder("XDG_CONFIG_HOME")));
+    QString base = platform::PathFromBytes(QByteArray::fromStdString(XdgFolder("XDG_CONFIG_HOME")));
     if (base.isEmpty()) {
         const std::string home = UserHome();
         if (home.empty()) return {};  // no home: nothing to remember in
-        base = QFile::decodeName(QByteArray::fromStdString(home)) + QStringLiteral("/.config");
+        base = platform::PathFromBytes(QByteArray::fromStdString(home)) + QStringLiteral("/.config");
     }
     return base + QStringLiteral("/Tessivar/Vantrel");
 }
@@ -229,7 +243,7 @@ bool RegistryStore::Save() {
     const QByteArray text = hive_->Serialise(RootComment(root_));
     const QString hive = HivePath(root_);
     const QString target = SaveTarget(hive);
-    if (!ReplaceFileContents(QFile::encodeName(target).toStdString(),
+    if (!ReplaceFileContents(platform::PathToBytes(target).toStdString(),
                              std::string_view(text.constData(), std::size_t(text.size())))) {
         // What is in memory now differs from the file: the next block reads the file.
         Loaded().erase(hive);
@@ -237,7 +251,7 @@ bool RegistryStore::Save() {
     }
     Remember(hive, hive_);
     // Only one copy of the program runs, so an hour-old temporary is a killed save's leftover.
-    RemoveStaleTemporaries(QFile::encodeName(QFileInfo(target).absolutePath()).toStdString(), kStaleTemporaryAge);
+    RemoveStaleTemporaries(platform::PathToBytes(QFileInfo(target).absolutePath()).toStdString(), kStaleTemporaryAge);
     return true;
 }
 

@@ -625,3 +625,28 @@ TEST(Registry, WithoutAHomeVariableTheSettingsLiveInThePasswordDatabasesHome) {
 }
 
 }  // namespace
+
+namespace {
+
+// A configuration folder whose name is not text (a Latin-1 home) is still
+// where the hives live: made, written and read again by its own bytes.
+TEST(Registry, AConfigurationFolderWhoseNameIsNotTextHoldsTheHives) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray odd = QFile::encodeName(folders.Root()) + "/conf\xe9ig";
+    qputenv("XDG_CONFIG_HOME", odd);
+    {
+        platform::RegistryStore store;
+        store.SetRootKey(platform::RegRoot::User);
+        ASSERT_TRUE(store.OpenKey("Software\\X", true));
+        store.WriteString("Left", "7");
+    }
+    struct stat st {};
+    EXPECT_EQ(::stat((odd + "/Tessivar/Vantrel/user.reg").constData(), &st), 0) << "not written by its bytes";
+    platform::ForgetLoadedHives();
+    platform::RegistryStore again;
+    again.SetRootKey(platform::RegRoot::User);
+    ASSERT_TRUE(again.OpenKey("Software\\X", false));
+    EXPECT_EQ(again.ReadString("Left"), "7");
+}
+
+}  // namespace
