@@ -49,16 +49,26 @@ void CopyWriter::Loop() {
         const QByteArray target = job.target;
         job = Job{};  // the picture's memory goes back before the answer
         try {
-            QMetaObject::invokeMethod(
-                this,
-                [this, target, ok] {
-                    --FPending;
-                    emit Written(target, ok);
-                },
-                Qt::QueuedConnection);
+            {
+                const std::lock_guard lock(FMutex);
+                FWritten.emplace_back(target, ok);
+            }
+            QMetaObject::invokeMethod(this, "TakeWritten", Qt::QueuedConnection);
         } catch (...) {
             // An answer that cannot be posted is lost; the copy itself is done or not.
         }
+    }
+}
+
+void CopyWriter::TakeWritten() {
+    std::vector<std::pair<QByteArray, bool>> written;
+    {
+        const std::lock_guard lock(FMutex);
+        written.swap(FWritten);
+    }
+    for (const auto& [target, ok] : written) {
+        --FPending;
+        emit Written(target, ok);
     }
 }
 

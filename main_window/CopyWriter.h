@@ -10,6 +10,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <thread>
 
@@ -46,7 +48,13 @@ private:
     void Loop();
 
     const Write FWrite;
+    // On the owner's thread: gives out the answers the thread left.
+    Q_INVOKABLE void TakeWritten();
+
     std::mutex FMutex;
+    // The thread's answers, handed over under FMutex (not inside the message
+    // that says they are there, so the hand-over is one the sanitizer sees).
+    std::vector<std::pair<QByteArray, bool>> FWritten;
     std::condition_variable FWake;
     std::deque<Job> FJobs;
     bool FStopping = false;

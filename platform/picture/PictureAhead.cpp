@@ -114,11 +114,20 @@ void PictureAhead::Post(Mailbox& mailbox, Answer answer) noexcept {
     PictureAhead* to = mailbox.to;
     if (to == nullptr) return;  // the window's side is gone: the answer goes here
     try {
-        auto held = std::make_shared<Answer>(std::move(answer));
-        QMetaObject::invokeMethod(to, [to, held] { to->Receive(std::move(*held)); }, Qt::QueuedConnection);
+        mailbox.inbox.push_back(std::move(answer));
+        QMetaObject::invokeMethod(to, "TakePosted", Qt::QueuedConnection);
     } catch (...) {
         // No memory for the message: as an answer of nothing, the window decodes it.
     }
+}
+
+void PictureAhead::TakePosted() {
+    std::vector<Answer> answers;
+    {
+        std::lock_guard lock(mailbox_->mutex);
+        answers.swap(mailbox_->inbox);
+    }
+    for (Answer& answer : answers) Receive(std::move(answer));
 }
 
 void PictureAhead::Receive(Answer answer) {

@@ -23,10 +23,12 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
 class PictureAhead : public QObject {
+    Q_OBJECT
 public:
     struct Picture {
         QImage full;
@@ -109,6 +111,10 @@ private:
         PictureAhead* to = nullptr;
         std::uint64_t workerPosted = 0;  // the worker's last answer posted
         bool firstPosted = false;
+        // The answers themselves go through this lock, not through the
+        // message that says they are there: the hand-over is then one that
+        // the sanitizer (and a reader) can see.
+        std::vector<Answer> inbox;
     };
     static Stamp StampOf(const QByteArray& path);
     static std::optional<Ready> Work(const Job& job) noexcept;
@@ -116,6 +122,8 @@ private:
     Flag Ask();
     void Abandon();
     void Receive(Answer answer);
+    // On the window's thread: takes in what the inbox holds.
+    Q_INVOKABLE void TakePosted();
     void Run();
 
     // The window's thread's alone.
