@@ -37,6 +37,8 @@ void TfMain::cFileChange() {
         FShownName.clear();
         platform::TPictureAhead::Picture picture = FAhead->Take(PicturePath(i));
         iPic->SetPicture(std::move(picture.full), std::move(picture.scaled));
+        // A screen reader hears the picture by its file's name, on one line as the list says it.
+        iPic->setAccessibleName(platform::PathForDisplay(cFile->Item(i)));
         FShownName = name;
         UpdatePreview();
         pHScroll->SetMax(PictureWidth());

@@ -29,11 +29,13 @@ void TFullScreenView::Show(const QImage& picture, const QString& name) {
     FPicture = picture;
     FScaled = QImage();
     FZoom = 1.0;
-    setAccessibleName(PathForDisplay(name));  // heard on one line, as the list says it
+    FName = PathForDisplay(name);
+    setAccessibleName(FName);  // heard on one line, as the list says it
     if (QAccessible::isActive()) {
         QAccessibleEvent said(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&said);
     }
+    if (FInformation) Inform();
     if (!isVisible()) {
         showFullScreen();
         activateWindow();
@@ -59,6 +61,24 @@ void TFullScreenView::paintEvent(QPaintEvent*) {
     if (FScaled.size() != at.size())
         FScaled = SmoothScaled(FPicture, at.size());
     p.drawImage(at.topLeft(), FScaled);
+    if (FInformation) {
+        // Light on a dark band, legible over any picture.
+        const int margin = fontMetrics().height() / 2;
+        QRect band = fontMetrics().boundingRect(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::TextDontClip,
+                                                FInformationText);
+        band.moveTopLeft(QPoint(2 * margin, 2 * margin));
+        p.fillRect(band.adjusted(-margin, -margin, margin, margin), QColor(0, 0, 0, 180));
+        p.setPen(Qt::white);
+        p.drawText(band, Qt::AlignLeft, FInformationText);
+    }
+}
+
+void TFullScreenView::Inform() {
+    const QString line = FInformation && Describe ? Describe() : QString();
+    FInformationText = line.isEmpty() ? FName : FName + u'\n' + line;
+    // A screen reader hears the line as the picture's description.
+    setAccessibleDescription(FInformation ? line : QString());
+    update();
 }
 
 bool TFullScreenView::event(QEvent* e) {
@@ -87,6 +107,10 @@ bool TFullScreenView::Key(int key) {
         case Qt::Key_Left: case Qt::Key_Backspace: case Qt::Key_PageUp: return step(Step::Back);
         case Qt::Key_Home: return step(Step::First);
         case Qt::Key_End: return step(Step::Last);
+        case Qt::Key_I:
+            FInformation = !FInformation;
+            Inform();
+            return true;
         case Qt::Key_Plus: case Qt::Key_Equal:
             FZoom *= kZoomStep;
             update();

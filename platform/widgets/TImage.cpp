@@ -7,10 +7,12 @@
 #include <cmath>
 
 #include "../picture/SmoothScale.h"
+#include "Accessibility.h"
 
 namespace platform {
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
+    InstallAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);
 }
