@@ -35,7 +35,10 @@ bool KeepsWorkAhead(Command command) {
         case Command::Next:
         case Command::Last:
         case Command::CopyPicture:
-        case Command::FullScreen: return true;
+        case Command::FullScreen:
+        case Command::ZoomIn:
+        case Command::ZoomOut:
+        case Command::ZoomOff: return true;
         case Command::View:
         case Command::Edit:
         case Command::Copy:

@@ -21,6 +21,9 @@ QByteArray TfMain::AbsolutePicturePath(int index) const {
 
 void TfMain::cFileChange() {
     const int i = cFile->ItemIndex();
+    // A new picture, or none, is shown as Scale has it.
+    FZoom.reset();
+    iPic->SetStretch(xScale->isChecked());
     if (i < 0) {
         Panel1->SetCaption(QStringLiteral("No Image Selected"));
         FShownName.clear();

@@ -252,6 +252,7 @@ void TfMain::Wire() {
     cFile->OnDeleteKey = [this] { Run(Command::Delete); };
     WireViewerKeys();
     WireFullScreen();
+    WireZoom();
 }
 
 bool TfMain::Run(Command command) {
@@ -272,6 +273,9 @@ bool TfMain::Run(Command command) {
             case Command::Scale: xScaleClick(); break;
             case Command::CopyPicture: CopyPicture(); break;
             case Command::FullScreen: EnterFullScreen(); break;
+            case Command::ZoomIn: ZoomStepped(true); break;
+            case Command::ZoomOut: ZoomStepped(false); break;
+            case Command::ZoomOff: LeaveZoom(); break;
         }
         done = true;
     });

@@ -2,6 +2,7 @@
 """Reads the running program through AT-SPI, as a screen reader does, and
 checks what it finds. Usage: atspi_check.py EXPECTED_STATUS_TEXT
 Prints one line per failure and ends with "N passed, N failed"."""
+import subprocess
 import sys
 import time
 
@@ -100,6 +101,26 @@ if lists:
         check("and the image is named after it", until(lambda: [n.name for n in by_role(window, pyatspi.ROLE_IMAGE)] == ["eq2.bmp"]))
         check("and the entry reads as selected",
               until(lambda: second[0].getState().contains(pyatspi.STATE_SELECTED)))
+
+# Ctrl+wheel over the picture zooms it, a step a notch; Ctrl+0 gives it back
+# to Scale. 320x200 fits the view, so the first step is 150%.
+def preview_label():
+    found = [n for n in by_role(window, pyatspi.ROLE_LABEL) if n.name.startswith("Preview: eq2.bmp")]
+    return found[0].name if found else None
+
+
+images = by_role(window, pyatspi.ROLE_IMAGE)
+before = preview_label()
+check(f"the preview label is there before a zoom (got {before!r})", before is not None)
+if images and before:
+    box = images[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(box.x + 40), str(box.y + 40), "keydown", "ctrl", "click", "4",
+                    "keyup", "ctrl"], check=False)
+    zoomed = until(lambda: preview_label() == "Preview: eq2.bmp (zoomed to 150%)")
+    check(f"Ctrl+wheel over the picture zooms it (got {preview_label()!r})", zoomed)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+0"], check=False)
+    check(f"Ctrl+0 gives it back to Scale (got {preview_label()!r}, was {before!r})",
+          until(lambda: preview_label() == before))
 
 print(f"{passed} passed, {failed} failed")
 sys.exit(0 if failed == 0 else 1)
