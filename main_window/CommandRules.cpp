@@ -36,7 +36,10 @@ bool KeepsWorkAhead(Command command) {
         case Command::Last:
         case Command::CopyPicture:
         case Command::FullScreen:
-        case Command::FollowNew: return true;
+        case Command::FollowNew:
+        case Command::ZoomIn:
+        case Command::ZoomOut:
+        case Command::ZoomOff: return true;
         case Command::ChooseFolder:
         case Command::View:
         case Command::Edit:

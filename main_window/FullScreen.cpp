@@ -4,6 +4,7 @@
 #include <QShortcut>
 
 #include "TfMain.h"
+#include "platform/picture/PictureFacts.h"
 #include "platform/widgets/Application.h"
 
 namespace main_window {
@@ -28,6 +29,10 @@ void TfMain::EnterFullScreen() {
                                     : step == platform::TFullScreenView::Step::Next ? Command::Next
                                                                                     : Command::Last;
             if (Run(command)) platform::Guard([this] { ShowInFullScreen(); });
+        };
+        FFullScreen->Describe = [this] {
+            const int shown = cFile->ItemIndex();
+            return shown < 0 ? QString() : platform::FactsLineOf(PicturePath(shown));
         };
         FFullScreen->OnLeave = [this] {
             activateWindow();

@@ -25,19 +25,27 @@ void TfMain::iPicMouseDown(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton) return;
     FDragX = x;
     FDragY = y;
-    if (!CanPan(xScale->isChecked(), Fits())) return;
+    if (!Pannable()) return;
     platform::SetApplicationCursor(kHandMoveSlot);
 }
 
 void TfMain::iPicMouseMove(int x, int y) {
-    if (!CanPan(xScale->isChecked(), Fits())) return;
+    if (!Pannable()) return;
     if (FDragX < 0 || FDragY < 0) return;
     pHScroll->SetPosition(DragPosition(FDragX, iPic->x(), x));
     pVScroll->SetPosition(DragPosition(FDragY, iPic->y(), y));
 }
 
 void TfMain::iPicMouseWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers) {
-    if (xScale->isChecked()) return;
+    if (modifiers & Qt::ControlModifier) {
+        // Ctrl zooms, a step a notch: away from the user is closer.
+        FZoomRest += angleDelta.y();
+        constexpr int kZoomNotch = 120;
+        for (; FZoomRest >= kZoomNotch; FZoomRest -= kZoomNotch) Run(Command::ZoomIn);
+        for (; FZoomRest <= -kZoomNotch; FZoomRest += kZoomNotch) Run(Command::ZoomOut);
+        return;
+    }
+    if (xScale->isChecked() && !FZoom) return;
     // Shift turns the wheel sideways, as in every other viewer.
     if (modifiers & Qt::ShiftModifier) angleDelta = QPoint(angleDelta.y(), angleDelta.x());
     // One notch (120) is one page: a click on the bar's track, with its rules.

@@ -21,6 +21,9 @@ QByteArray TfMain::AbsolutePicturePath(int index) const {
 
 void TfMain::cFileChange() {
     const int i = cFile->ItemIndex();
+    // A new picture, or none, is shown as Scale has it.
+    FZoom.reset();
+    iPic->SetStretch(xScale->isChecked());
     if (i < 0) {
         Panel1->SetCaption(QStringLiteral("No Image Selected"));
         FShownName.clear();
@@ -37,6 +40,8 @@ void TfMain::cFileChange() {
         FShownName.clear();
         platform::PictureAhead::Picture picture = FAhead->Take(PicturePath(i));
         iPic->SetPicture(std::move(picture.full), std::move(picture.scaled));
+        // A screen reader hears the picture by its file's name, on one line as the list says it.
+        iPic->setAccessibleName(platform::PathForDisplay(cFile->Item(i)));
         FShownName = name;
         UpdatePreview();
         pHScroll->SetMax(PictureWidth());

@@ -31,9 +31,14 @@ void TfMain::UpdatePreview() {
     const int vw = Panel1->width(), vh = Panel1->height();
     const bool scale = xScale->isChecked();
 
+    const int i = cFile->ItemIndex();
+    if (FZoom && i >= 0 && pw != 0) {
+        UpdateZoomedPreview();
+        SetViewAllowed(ViewAllowed(true, Maximized(), pw, ph, vw, vh));
+        return;
+    }
     if (const auto size = ImageSizeFor(pw, ph, vw, vh, scale)) iPic->resize(size->width, size->height);
 
-    const int i = cFile->ItemIndex();
     const auto plainView = [this] {
         pHScroll->SetPosition(0);
         pVScroll->SetPosition(0);
@@ -80,6 +85,7 @@ void TfMain::UpdatePreview() {
 }
 
 void TfMain::xScaleClick() {
+    LeaveZoom();  // Scale says again how the picture shows
     iPic->SetStretch(xScale->isChecked());
     UpdatePreview();
     settings::WriteScaleOn(xScale->isChecked());

@@ -280,6 +280,7 @@ void TfMain::Wire() {
     cFile->OnDeleteKey = [this] { Run(Command::Delete); };
     WireViewerKeys();
     WireFullScreen();
+    WireZoom();
 }
 
 bool TfMain::Run(Command command) {
@@ -303,6 +304,9 @@ bool TfMain::Run(Command command) {
             case Command::FullScreen: EnterFullScreen(); break;
             case Command::FollowNew: settings::WriteFollowNew(FollowNew1->isChecked()); break;
             case Command::ChooseFolder: ChooseGameFolder(); break;
+            case Command::ZoomIn: ZoomStepped(true); break;
+            case Command::ZoomOut: ZoomStepped(false); break;
+            case Command::ZoomOff: LeaveZoom(); break;
         }
         done = true;
     });

@@ -13,6 +13,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CommandRules.h"
@@ -102,6 +103,7 @@ public:
     QPoint DragOrigin() const { return {FDragX, FDragY}; }
     // Copies in another format written through write from now on.
     void SetCopyWriterForTests(CopyWriter::Write write) { UseCopyWriter(std::move(write)); }
+    std::optional<double> ZoomForTests() const { return FZoom; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -143,6 +145,15 @@ private:
     void EnterFullScreen();
     void ShowInFullScreen();
     void StepTo(Step step);
+    // A closer look (Zoom.cpp): a step of the scale about the pointer, and
+    // back to what Scale shows.
+    void WireZoom();
+    void ZoomStepped(bool in);
+    void LeaveZoom();
+    void UpdateZoomedPreview();
+    QPoint ZoomPoint() const;
+    // Whether a drag or the wheel moves the picture: it is cropped, or zoomed past the view.
+    bool Pannable() const;
     // The neighbour of entry shown in the direction of travel (the other one
     // at an end of the list), made ready while the user looks.
     void PrepareNeighbour(int shown);
@@ -175,6 +186,8 @@ private:
     // Gives the window what was drawn or looked up while it was made.
     void SetDrawnAhead();
     QPoint FWheelRest;  // wheel turns short of a notch, kept for the next turn
+    int FZoomRest = 0;  // the same for Ctrl+wheel
+    std::optional<double> FZoom;  // the picture's scale while zoomed; none: as Scale has it
 
     platform::FolderWatch* FWatch = nullptr;  // the picture folder, once it is known
     std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for

@@ -164,4 +164,22 @@ BitmapLayout ReadLayout(std::span<const std::uint8_t> head, std::size_t fileSize
     return L;
 }
 
+std::optional<PictureSize> PeekPictureSize(std::span<const std::uint8_t> head) {
+    if (head.size() < kSizeHead || head[0] != 'B' || head[1] != 'M') return std::nullopt;
+    const Bytes in{head};
+    const std::uint32_t headerSize = in.U32(kFileHeaderSize);
+    if (!KnownHeaderSize(headerSize)) return std::nullopt;
+    std::int64_t width, height;
+    if (headerSize == 12) {
+        width = in.U16(18);
+        height = in.U16(20);
+    } else {
+        width = in.I32(18);
+        height = in.I32(22);
+        if (height < 0) height = -height;  // a top-down picture; INT_MIN comes out positive in 64 bits
+    }
+    if (width <= 0 || height <= 0 || height > INT_MAX) return std::nullopt;
+    return PictureSize{int(width), int(height)};
+}
+
 }  // namespace bitmap

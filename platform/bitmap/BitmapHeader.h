@@ -3,6 +3,7 @@
 // where they are. Knows nothing about decoding them.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace bitmap {
@@ -37,5 +38,16 @@ inline BitmapLayout ReadLayout(std::span<const std::uint8_t> file) { return Read
 
 // How many leading bytes ReadLayout can ever need.
 inline constexpr std::size_t kLongestHead = 14 + 124 + 16 + 256 * 4;
+
+// The picture's width and height as its headers give them, from the file's
+// first kSizeHead bytes alone: for a description of the file, not for a
+// decode, so nothing else is judged. Empty where the bytes are no bitmap's
+// headers or give no size.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+inline constexpr std::size_t kSizeHead = 26;
+std::optional<PictureSize> PeekPictureSize(std::span<const std::uint8_t> head);
 
 }  // namespace bitmap

@@ -6,6 +6,7 @@
 #include "ListAccessibility.h"
 #include "TFileListBox.h"
 #include "TForm.h"
+#include "TImage.h"
 #include "TPanel.h"
 #include "TStatusBar.h"
 
@@ -28,6 +29,12 @@ public:
         if (t == QAccessible::Name) return static_cast<TPanel*>(widget())->Caption();
         return QAccessibleWidget::text(t);
     }
+};
+
+// The picture: an image to a screen reader, named by the window after its file.
+class ImageAccessible : public QAccessibleWidget {
+public:
+    explicit ImageAccessible(TImage* i) : QAccessibleWidget(i, QAccessible::Graphic) {}
 };
 
 // The message as name and as text; a plain text has no selection or caret to speak of.
@@ -68,6 +75,7 @@ private:
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* status = qobject_cast<TStatusBar*>(object)) return new StatusBarAccessible(status);
     if (auto* list = qobject_cast<TFileListBox*>(object)) return NewListAccessible(list);
+    if (auto* image = qobject_cast<TImage*>(object)) return new ImageAccessible(image);
     if (auto* panel = qobject_cast<TPanel*>(object)) return new PanelAccessible(panel);
     if (auto* form = qobject_cast<TForm*>(object); form && form->isWindow()) return new FormAccessible(form);
     return nullptr;

@@ -4,15 +4,21 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "../system/PathBytes.h"
 #include "../picture/SmoothScale.h"
+#include "PictureDraw.h"
+#include "ZoomRules.h"
 
 namespace platform {
 namespace {
 constexpr double kZoomStep = 1.25;
 constexpr int kCursorSleepMs = 2000;
+constexpr int kNoticeMs = 1500;
 constexpr int kNotch = 120;
+// Ctrl+arrows move the picture by an eighth of the screen.
+constexpr int kPanParts = 8;
 }  // namespace
 
 TFullScreenView::TFullScreenView() : QWidget(nullptr, Qt::Window) {
@@ -22,18 +28,31 @@ TFullScreenView::TFullScreenView() : QWidget(nullptr, Qt::Window) {
     setFocusPolicy(Qt::StrongFocus);
     FCursorSleep.setSingleShot(true);
     FCursorSleep.setInterval(kCursorSleepMs);
-    connect(&FCursorSleep, &QTimer::timeout, this, [this] { setCursor(Qt::BlankCursor); });
+    connect(&FCursorSleep, &QTimer::timeout, this, [this] {
+        if (!FGrabbed) setCursor(Qt::BlankCursor);
+    });
+    FNoticeTime.setSingleShot(true);
+    FNoticeTime.setInterval(kNoticeMs);
+    connect(&FNoticeTime, &QTimer::timeout, this, [this] {
+        FNotice.clear();
+        update();
+    });
 }
 
 void TFullScreenView::Show(const QImage& picture, const QString& name) {
     FPicture = picture;
     FScaled = QImage();
     FZoom = 1.0;
-    setAccessibleName(PathForDisplay(name));  // heard on one line, as the list says it
+    FStart.reset();
+    FGrabbed.reset();
+    FNotice.clear();
+    FName = PathForDisplay(name);
+    setAccessibleName(FName);  // heard on one line, as the list says it
     if (QAccessible::isActive()) {
         QAccessibleEvent said(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&said);
     }
+    Inform();
     if (!isVisible()) {
         showFullScreen();
         activateWindow();
@@ -43,63 +62,182 @@ void TFullScreenView::Show(const QImage& picture, const QString& name) {
     update();
 }
 
-QRect TFullScreenView::PictureRect() const {
-    if (FPicture.isNull() || width() <= 0 || height() <= 0) return {};
-    // Fit the screen, but no larger than the picture itself, then the user's zoom.
-    const double fit = std::min({1.0, double(width()) / FPicture.width(), double(height()) / FPicture.height()});
-    const QSize size(std::max(1, int(FPicture.width() * fit * FZoom + 0.5)), std::max(1, int(FPicture.height() * fit * FZoom + 0.5)));
-    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+double TFullScreenView::FittedScale() const {
+    if (FPicture.isNull() || width() <= 0 || height() <= 0) return 1.0;
+    // Fit the screen, but no larger than the picture itself.
+    return std::min({1.0, double(width()) / FPicture.width(), double(height()) / FPicture.height()});
 }
 
-void TFullScreenView::paintEvent(QPaintEvent*) {
+double TFullScreenView::Scale() const { return FittedScale() * FZoom; }
+
+QRect TFullScreenView::PictureRect() const {
+    if (FPicture.isNull() || width() <= 0 || height() <= 0) return {};
+    const double scale = Scale();
+    const QSize size(std::max(1, int(FPicture.width() * scale + 0.5)), std::max(1, int(FPicture.height() * scale + 0.5)));
+    const QPointF asked = FStart.value_or(QPointF());
+    const auto held = [](double start, int length, int view) {
+        return int(std::floor(HeldStart(std::round(start), length, view)));
+    };
+    return QRect(QPoint(held(asked.x(), size.width(), width()), held(asked.y(), size.height(), height())), size);
+}
+
+void TFullScreenView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     const QRect at = PictureRect();
     if (at.isEmpty()) return;
-    if (FScaled.size() != at.size())
-        FScaled = SmoothScaled(FPicture, at.size());
-    p.drawImage(at.topLeft(), FScaled);
+    if (at.width() > FPicture.width() || at.height() > FPicture.height()) {
+        FScaled = QImage();
+        DrawEnlarged(p, FPicture, at, event->rect());
+    } else {
+        if (FScaled.size() != at.size()) FScaled = SmoothScaled(FPicture, at.size());
+        p.drawImage(at.topLeft(), FScaled);
+    }
+    const int margin = fontMetrics().height() / 2;
+    // Light on a dark band, legible over any picture.
+    const auto band = [&](const QString& text, Qt::Alignment side) {
+        QRect box = fontMetrics().boundingRect(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::TextDontClip, text);
+        box.moveTop(2 * margin);
+        if (side == Qt::AlignLeft) {
+            box.moveLeft(2 * margin);
+        } else {
+            box.moveRight(width() - 1 - 2 * margin);
+        }
+        p.fillRect(box.adjusted(-margin, -margin, margin, margin), QColor(0, 0, 0, 180));
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignLeft, text);
+    };
+    if (FInformation) band(FInformationText, Qt::AlignLeft);
+    if (!FNotice.isEmpty()) band(FNotice, Qt::AlignRight);
+}
+
+void TFullScreenView::Say(const QString& description) {
+    // The toolkit tells a screen reader that the description changed.
+    setAccessibleDescription(description);
+}
+
+void TFullScreenView::Inform() {
+    const QString line = FInformation && Describe ? Describe() : QString();
+    FInformationText = line.isEmpty() ? FName : FName + u'\n' + line;
+    Say(FInformation ? line : QString());
+    update();
+}
+
+QPointF TFullScreenView::Pointer() const {
+    const QPointF at = mapFromGlobal(QCursor::pos());
+    return rect().contains(at.toPoint()) ? at : QPointF(width() / 2.0, height() / 2.0);
+}
+
+void TFullScreenView::ZoomTo(double zoom, QPointF at) {
+    const double fit = FittedScale();
+    zoom = std::clamp(zoom, 1.0 / 64, kLargestZoom / fit);
+    const QRect was = PictureRect();
+    if (was.isEmpty()) return;
+    const double from = Scale(), to = fit * zoom;
+    FStart = QPointF(StartAfterZoom(was.left(), at.x(), from, to), StartAfterZoom(was.top(), at.y(), from, to));
+    FZoom = zoom;
+    FGrabbed.reset();
+    FNotice = QString::number(ZoomPercent(to)) + u'%';
+    Say(FNotice);
+    FNoticeTime.start();
+    update();
+}
+
+void TFullScreenView::MoveBy(QPointF by) {
+    FStart = QPointF(PictureRect().topLeft()) + by;
+    update();
 }
 
 bool TFullScreenView::event(QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:
-            if (Key(static_cast<QKeyEvent*>(e)->key())) return true;
+            if (Key(*static_cast<QKeyEvent*>(e))) return true;
             break;
-        case QEvent::Wheel:
-            Wheel(static_cast<QWheelEvent*>(e)->angleDelta().y());
+        case QEvent::Wheel: {
+            const auto* wheel = static_cast<QWheelEvent*>(e);
+            Wheel(wheel->angleDelta().y(), wheel->modifiers(), wheel->position());
             return true;
-        case QEvent::MouseMove: WakeCursor(); break;
+        }
+        case QEvent::MouseButtonPress: {
+            const auto* press = static_cast<QMouseEvent*>(e);
+            if (press->button() != Qt::LeftButton) break;
+            // The point of the picture under the pointer stays under it.
+            FGrabbed = press->position() - QPointF(PictureRect().topLeft());
+            WakeCursor();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(e);
+            if (FGrabbed && (move->buttons() & Qt::LeftButton)) {
+                FStart = move->position() - *FGrabbed;
+                update();
+            }
+            WakeCursor();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+                FGrabbed.reset();
+                WakeCursor();
+            }
+            break;
         case QEvent::MouseButtonDblClick: Leave(); return true;
         default: break;
     }
     return QWidget::event(e);
 }
 
-bool TFullScreenView::Key(int key) {
+bool TFullScreenView::Key(const QKeyEvent& e) {
     const auto step = [this](Step s) {
         if (OnStep) OnStep(s);
         return true;
     };
+    const int key = e.key();
+    if (e.modifiers() & Qt::ControlModifier) {
+        // Ctrl+arrows move the picture: Ctrl+Right shows more of its right side.
+        const double x = double(width()) / kPanParts, y = double(height()) / kPanParts;
+        switch (key) {
+            case Qt::Key_Left: MoveBy({x, 0}); return true;
+            case Qt::Key_Right: MoveBy({-x, 0}); return true;
+            case Qt::Key_Up: MoveBy({0, y}); return true;
+            case Qt::Key_Down: MoveBy({0, -y}); return true;
+            default: break;
+        }
+    }
     switch (key) {
         case Qt::Key_Escape: case Qt::Key_F11: Leave(); return true;
         case Qt::Key_Right: case Qt::Key_Space: case Qt::Key_PageDown: return step(Step::Next);
         case Qt::Key_Left: case Qt::Key_Backspace: case Qt::Key_PageUp: return step(Step::Back);
         case Qt::Key_Home: return step(Step::First);
         case Qt::Key_End: return step(Step::Last);
-        case Qt::Key_Plus: case Qt::Key_Equal:
-            FZoom *= kZoomStep;
+        case Qt::Key_Plus: case Qt::Key_Equal: ZoomTo(FZoom * kZoomStep, QPointF(width() / 2.0, height() / 2.0)); return true;
+        case Qt::Key_Minus: ZoomTo(FZoom / kZoomStep, QPointF(width() / 2.0, height() / 2.0)); return true;
+        case Qt::Key_1: ZoomTo(1.0 / FittedScale(), Pointer()); return true;
+        case Qt::Key_0:
+            FZoom = 1.0;
+            FStart.reset();
+            FNotice = QString::number(ZoomPercent(Scale())) + u'%';
+            Say(FNotice);
+            FNoticeTime.start();
             update();
             return true;
-        case Qt::Key_Minus:
-            FZoom = std::max(1.0 / 64, FZoom / kZoomStep);
-            update();
+        case Qt::Key_I:
+            FInformation = !FInformation;
+            Inform();
             return true;
         default: return false;
     }
 }
 
-void TFullScreenView::Wheel(int delta) {
+void TFullScreenView::Wheel(int delta, Qt::KeyboardModifiers modifiers, QPointF at) {
+    if (modifiers & Qt::ControlModifier) {
+        // A notch a step, about the pointer: away from the user zooms in.
+        FZoomRest += delta;
+        const double fit = FittedScale();
+        for (; FZoomRest >= kNotch; FZoomRest -= kNotch) ZoomTo(ZoomStep(Scale(), fit, true) / fit, at);
+        for (; FZoomRest <= -kNotch; FZoomRest += kNotch) ZoomTo(ZoomStep(Scale(), fit, false) / fit, at);
+        return;
+    }
     // A notch a picture: down or away for the next, as the list runs.
     FWheelRest += delta;
     for (; FWheelRest <= -kNotch; FWheelRest += kNotch)
@@ -109,12 +247,17 @@ void TFullScreenView::Wheel(int delta) {
 }
 
 void TFullScreenView::WakeCursor() {
-    unsetCursor();
+    if (FGrabbed) {
+        setCursor(Qt::ClosedHandCursor);
+    } else {
+        unsetCursor();
+    }
     FCursorSleep.start();
 }
 
 void TFullScreenView::Leave() {
     FCursorSleep.stop();
+    FGrabbed.reset();
     unsetCursor();
     hide();
     if (OnLeave) OnLeave();

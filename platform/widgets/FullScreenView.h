@@ -1,14 +1,22 @@
 #pragma once
 // The picture alone on black, filling the screen: scaled to fit with smooth
-// scaling, never enlarged past its own size unless the user zooms in with +
-// (and back with -). The keys a viewer's user expects step through the
-// pictures; Escape or F11 leaves. The cursor hides after two seconds without
-// movement. The window it came from is not touched, so leaving finds it
-// exactly as it was.
+// scaling, never enlarged past its own size unless the user zooms: + and -
+// (a quarter more or less), Ctrl+wheel (the steps of ZoomRules.h, about the
+// pointer), 1 (its own size, about the pointer) and 0 (fitted again). A
+// picture larger than the screen is moved by a drag or by Ctrl+arrows, never
+// past its edges. Each zoom shows its scale for a moment ("200%"), which a
+// screen reader hears as the view's description. The keys a viewer's user
+// expects step through the pictures; Escape or F11 leaves. The cursor hides
+// after two seconds without movement. I shows the picture's name and what its
+// file is (size, bytes, date) over it, until I again. The window it came from
+// is not touched, so leaving finds it exactly as it was.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
+
+class QKeyEvent;
 
 namespace platform {
 
@@ -17,13 +25,26 @@ class TFullScreenView : public QWidget {
 public:
     TFullScreenView();
 
-    // The picture and its name (what a screen reader says on each step).
+    // The picture and its name (what a screen reader says on each step). A
+    // new picture is fitted again.
     void Show(const QImage& picture, const QString& name);
+    // The zoom over the fitted size (1: fitted).
     double Zoom() const { return FZoom; }
+    // The drawn size over the picture's own.
+    double Scale() const;
     // How long the cursor stays without movement (2 s; tests make it short).
     void SetCursorSleep(int ms) { FCursorSleep.setInterval(ms); }
     // Where the picture is drawn, in the view's coordinates.
     QRect PictureRect() const;
+    // The scale shown for a moment after a zoom ("200%"); empty once it has gone.
+    QString Notice() const { return FNotice; }
+    // How long it shows (a second and a half; tests make it short).
+    void SetNoticeTime(int ms) { FNoticeTime.setInterval(ms); }
+
+    // The text I shows over the picture: its name and then Describe's line
+    // for the shown file; empty while it is not shown.
+    QString Information() const { return FInformation ? FInformationText : QString(); }
+    std::function<QString()> Describe;
 
     enum class Step { First, Back, Next, Last };
     std::function<void(Step)> OnStep;
@@ -31,20 +52,36 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Keys, the wheel, moves (which wake the cursor) and a double click (which leaves).
+    // Keys, the wheel, the mouse (which wakes the cursor and drags the
+    // picture) and a double click (which leaves).
     bool event(QEvent* event) override;
 
 private:
-    bool Key(int key);
-    void Wheel(int delta);
+    bool Key(const QKeyEvent& key);
+    void Wheel(int delta, Qt::KeyboardModifiers modifiers, QPointF at);
+    // Zooms to zoom over the fitted size, keeping the picture's point at "at" where it is.
+    void ZoomTo(double zoom, QPointF at);
+    void MoveBy(QPointF by);
+    double FittedScale() const;
+    QPointF Pointer() const;
     void Leave();
     void WakeCursor();
+    void Inform();
+    void Say(const QString& description);
 
     QImage FPicture;
-    QImage FScaled;  // cached for the drawn size
+    QString FName;
+    QImage FScaled;  // cached for the drawn size, while it is smaller than the picture
     double FZoom = 1.0;  // 1: fit, never past the picture's own size
+    std::optional<QPointF> FStart;  // the picture's top-left as the user moved it; none: centred
+    std::optional<QPointF> FGrabbed;  // the picture's point under the pointer while it is dragged, in drawn pixels
     int FWheelRest = 0;
+    int FZoomRest = 0;
     QTimer FCursorSleep;
+    QString FNotice;
+    QTimer FNoticeTime;
+    bool FInformation = false;
+    QString FInformationText;
 };
 
 }  // namespace platform

@@ -23,9 +23,11 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name && isValid()
-                   ? FList->model()->index(FRow, 0).data(Qt::AccessibleTextRole).toString()
-                   : QString();
+        if (!isValid()) return QString();
+        const QModelIndex entry = FList->model()->index(FRow, 0);
+        if (t == QAccessible::Name) return entry.data(Qt::AccessibleTextRole).toString();
+        if (t == QAccessible::Description) return entry.data(Qt::AccessibleDescriptionRole).toString();
+        return QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {

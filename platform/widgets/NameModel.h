@@ -2,6 +2,7 @@
 // The picture list's model: the names of one NameList, each decoded for the
 // eye only when a view asks for it (the rows on screen), never all at once.
 #include <QAbstractListModel>
+#include <functional>
 
 #include "../system/PathBytes.h"
 #include "../system/FileMask.h"
@@ -39,6 +40,10 @@ public:
     // visible symbols, as wherever a path is shown on one line.
     QString Heard(int row) const { return PathForDisplay(Shown(row)); }
 
+    // What the entry's tooltip and a screen reader's description say of its
+    // file; asked only for the row a view asks about.
+    std::function<QString(int row)> Describe;
+
     // An entry can be dragged out (its file is offered); nothing is edited or dropped in.
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren
@@ -49,6 +54,10 @@ public:
         if (!index.isValid() || index.row() >= rowCount()) return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole) return Shown(index.row());
         if (role == Qt::AccessibleTextRole) return Heard(index.row());
+        if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && Describe) {
+            const QString said = Describe(index.row());
+            return said.isEmpty() ? QVariant() : QVariant(said);  // no line for a file that cannot be read
+        }
         return {};
     }
 

@@ -11,12 +11,14 @@
 #include "../system/PathBytes.h"
 #include "Accessibility.h"
 #include "../system/FileMask.h"
+#include "../picture/PictureFacts.h"
 
 namespace platform {
 
 TFileListBox::TFileListBox(QWidget* parent) : RowListView(parent) {
     InstallAccessibility();
     setModel(&FModel);
+    FModel.Describe = [this](int row) { return FactsLineOf(PathToBytes(Folder()) + '/' + ItemName(row)); };
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,10 +7,13 @@
 #include <cmath>
 
 #include "../picture/SmoothScale.h"
+#include "Accessibility.h"
+#include "PictureDraw.h"
 
 namespace platform {
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
+    InstallAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);
 }
@@ -37,11 +40,15 @@ const QImage& TImage::Scaled(QSize deviceSize) {
     return FScaled;
 }
 
-void TImage::paintEvent(QPaintEvent*) {
+void TImage::paintEvent(QPaintEvent* event) {
     if (FPicture.isNull()) return;
     QPainter p(this);
     if (!FStretch) {
         p.drawImage(QPoint(0, 0), FPicture);
+        return;
+    }
+    if (Enlarged()) {
+        DrawEnlarged(p, FPicture, rect(), event->rect());
         return;
     }
     const QSize to = ScaledSize();
@@ -59,7 +66,10 @@ QSize TImage::DeviceSize() const {
     return {qRound(width() * ratio), qRound(height() * ratio)};
 }
 
+bool TImage::Enlarged() const { return width() > FPicture.width() || height() > FPicture.height(); }
+
 QSize TImage::ScaledSize() const {
+    if (Enlarged()) return {};
     const QSize device = DeviceSize();
     return FStretch && !device.isEmpty() && device != FPicture.size() ? device : QSize();
 }

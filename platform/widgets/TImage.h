@@ -31,7 +31,9 @@ public:
     std::function<void()> OnDoubleClick;
 
     // The size in device pixels that the picture is drawn scaled to; empty
-    // when it is drawn as it is (not stretched, or the view is its own size).
+    // when it is drawn as it is (not stretched, or the view is its own size)
+    // or larger than it is (a closer look: only the part shown is drawn,
+    // straight from the picture).
     QSize ScaledSize() const;
 
     // How many times the stretched picture was scaled anew (cache misses).
@@ -50,6 +52,8 @@ protected:
 
 private:
     const QImage& Scaled(QSize deviceSize);
+    // Stretched larger than the picture one way or the other.
+    bool Enlarged() const;
     // The view's size in device pixels.
     QSize DeviceSize() const;
 

@@ -2,6 +2,7 @@
 """Reads the running program through AT-SPI, as a screen reader does, and
 checks what it finds. Usage: atspi_check.py EXPECTED_STATUS_TEXT
 Prints one line per failure and ends with "N passed, N failed"."""
+import subprocess
 import sys
 import time
 
@@ -83,14 +84,43 @@ if lists:
     check("its entries are list items", items and all(i.getRole() == pyatspi.ROLE_LIST_ITEM for i in items))
     second = [i for i in items if i.name == "eq2.bmp"]
     check("the second entry is there", len(second) == 1)
+    # What the entry's tooltip says, to a screen reader its description: the
+    # size from the headers, the bytes (54 + 320 * 200 * 3) and a date.
+    facts = "320 \u00d7 200 \u00b7 192.1 kB \u00b7 "
+    check(f"an entry's description gives its size, bytes and date (got {items[0].description!r})",
+          items and items[0].description.startswith(facts) and len(items[0].description) > len(facts) + 5)
+    images = by_role(window, pyatspi.ROLE_IMAGE)
+    check(f"the picture is an image named after its file (got {[n.name for n in images]})",
+          [n.name for n in images] == ["eq1.bmp"])
     if second:
         action = second[0].queryAction()
         check("an entry has an action", action.nActions >= 1)
         action.doAction(0)
         preview = until(lambda: [n for n in by_role(window, pyatspi.ROLE_LABEL) if n.name.startswith("Preview: eq2.bmp")])
         check("the entry's action selects it and shows its picture", bool(preview))
+        check("and the image is named after it", until(lambda: [n.name for n in by_role(window, pyatspi.ROLE_IMAGE)] == ["eq2.bmp"]))
         check("and the entry reads as selected",
               until(lambda: second[0].getState().contains(pyatspi.STATE_SELECTED)))
+
+# Ctrl+wheel over the picture zooms it, a step a notch; Ctrl+0 gives it back
+# to Scale. 320x200 fits the view, so the first step is 150%.
+def preview_label():
+    found = [n for n in by_role(window, pyatspi.ROLE_LABEL) if n.name.startswith("Preview: eq2.bmp")]
+    return found[0].name if found else None
+
+
+images = by_role(window, pyatspi.ROLE_IMAGE)
+before = preview_label()
+check(f"the preview label is there before a zoom (got {before!r})", before is not None)
+if images and before:
+    box = images[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(box.x + 40), str(box.y + 40), "keydown", "ctrl", "click", "4",
+                    "keyup", "ctrl"], check=False)
+    zoomed = until(lambda: preview_label() == "Preview: eq2.bmp (zoomed to 150%)")
+    check(f"Ctrl+wheel over the picture zooms it (got {preview_label()!r})", zoomed)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+0"], check=False)
+    check(f"Ctrl+0 gives it back to Scale (got {preview_label()!r}, was {before!r})",
+          until(lambda: preview_label() == before))
 
 print(f"{passed} passed, {failed} failed")
 sys.exit(0 if failed == 0 else 1)

@@ -556,6 +556,34 @@ on_screen 1920x1080 "$work/full" full_screen
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="a closer look in full screen"
+fresh_user closer
+# Red left of column 1200, green right of it; fitted to 1920x1080 it is 1920x1040.
+make_game "$work/closer" eq1.bmp:2400:1300:FF0000:00FF00
+closer_look() {
+  keys F11
+  if ! wait_for has_window '^Lumivale full screen$'; then
+    bad "no full screen"
+    return
+  fi
+  check "fitted, the halves meet in the middle" 'wait_for screen_colour_is 950 540 FF0000 && screen_colour_is 970 540 00FF00'
+  xdotool mousemove 1200 540
+  xdotool key 1
+  # Column 1500 was under the pointer and stays there: column 1200 is at 900.
+  check "1 shows its own size about the pointer" 'wait_for screen_colour_is 890 540 FF0000 && screen_colour_is 910 540 00FF00'
+  xdotool mousedown 1 mousemove 1350 540 mousemove 1500 540 mouseup 1
+  check "a drag of 300 pixels to the right pans it with the pointer" 'wait_for screen_colour_is 1190 540 FF0000 && screen_colour_is 1210 540 00FF00'
+  xdotool key ctrl+Right ctrl+Right
+  check "Ctrl+Right twice pans it back by a quarter of the screen" 'wait_for screen_colour_is 710 540 FF0000 && screen_colour_is 730 540 00FF00'
+  xdotool key 0
+  check "0 fits it again" 'wait_for screen_colour_is 0 30 FF0000 && screen_colour_is 1919 30 00FF00'
+  xdotool key Escape
+  check "Escape comes back" 'wait_for no_window "^Lumivale full screen$"'
+}
+on_screen 1920x1080 "$work/closer" closer_look
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="a screenshot written while the program runs"
 fresh_user live
 make_game "$work/live" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00

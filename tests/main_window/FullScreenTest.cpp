@@ -105,3 +105,102 @@ TEST_F(FullScreen, WithNoPictureLoadedF11AndADoubleClickDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class FullScreenZoom : public testsupport::WindowFixture {
+protected:
+    platform::TFullScreenView* Enter() {
+        QTest::keyClick(&W(), Qt::Key_F11);
+        platform::TFullScreenView* view = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<platform::TFullScreenView*>(w); v != nullptr && v->isVisible()) view = v;
+        if (view != nullptr && QTest::qWaitForWindowActive(view) &&
+            QTest::qWaitFor([&] { return view->size() == QSize(800, 600); }))
+            return view;
+        return nullptr;
+    }
+    static void CtrlWheel(QWidget* view, QPoint at, int delta) {
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+    }
+};
+
+TEST_F(FullScreenZoom, OneShowsTheOwnSizeAboutThePointerAndADragPansItWithinItsEdges) {
+    AddPictures({{"eq1.bmp", 1600, 900}, {"eq2.bmp", 200, 100}});
+    Start();
+    platform::TFullScreenView* view = Enter();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->PictureRect(), QRect(0, 75, 800, 450));
+    QCursor::setPos(view->mapToGlobal(QPoint(200, 300)));
+    QTest::keyClick(view, Qt::Key_1);
+    // The picture's point at (400, 450) was under the pointer, and is still.
+    EXPECT_EQ(view->PictureRect(), QRect(-200, -150, 1600, 900));
+    EXPECT_EQ(view->Notice(), "100%");
+    EXPECT_EQ(view->accessibleDescription(), "100%");  // what a screen reader hears
+
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(400, 300));
+    QTest::mouseMove(view, QPoint(300, 250));
+    EXPECT_EQ(view->PictureRect().topLeft(), QPoint(-300, -200));
+    // Past an edge the picture stops, and coming back loses nothing.
+    QTest::mouseMove(view, QPoint(2000, 300));
+    EXPECT_EQ(view->PictureRect().topLeft(), QPoint(0, -150));
+    QTest::mouseMove(view, QPoint(300, 250));
+    EXPECT_EQ(view->PictureRect().topLeft(), QPoint(-300, -200));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(300, 250));
+    QTest::mouseMove(view, QPoint(100, 100));
+    EXPECT_EQ(view->PictureRect().topLeft(), QPoint(-300, -200));  // no button, no drag
+
+    // Ctrl+arrows move it by an eighth of the screen; plain arrows still step.
+    QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(view->PictureRect().topLeft(), QPoint(-400, -200));
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(view->PictureRect().topLeft(), QPoint(-400, -125));
+    for (int i = 0; i < 8; ++i) QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(view->PictureRect().topLeft(), QPoint(-400, -300));
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);
+
+    QTest::keyClick(view, Qt::Key_0);
+    EXPECT_EQ(view->PictureRect(), QRect(0, 75, 800, 450));
+    QTest::keyClick(view, Qt::Key_Escape);
+}
+
+TEST_F(FullScreenZoom, CtrlWheelStepsAboutThePointerAndANewPictureIsFittedAgain) {
+    AddPictures({{"eq1.bmp", 1600, 900}, {"eq2.bmp", 200, 100}});
+    Start();
+    platform::TFullScreenView* view = Enter();
+    ASSERT_NE(view, nullptr);
+    view->SetNoticeTime(1);
+    CtrlWheel(view, QPoint(200, 300), 120);  // from fit (50%) to 75%
+    EXPECT_DOUBLE_EQ(view->Scale(), 0.75);
+    EXPECT_EQ(view->PictureRect(), QRect(-100, -38, 1200, 675));
+    EXPECT_EQ(view->accessibleDescription(), "75%");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->Notice().isEmpty(); }));
+    for (int i = 0; i < 20; ++i) CtrlWheel(view, QPoint(400, 300), 120);
+    EXPECT_DOUBLE_EQ(view->Scale(), 8.0);  // no further than eight times
+    EXPECT_EQ(view->PictureRect().size(), QSize(12800, 7200));
+    // Only what the screen shows is drawn: the picture in its middle, at eight times.
+    const QImage shown = view->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(800, 600));
+    const QPoint start = view->PictureRect().topLeft();
+    const QPoint under((400 - start.x()) / 8, (300 - start.y()) / 8);
+    EXPECT_EQ(shown.pixel(400, 300), C().iPic->Picture().pixel(under));
+    EXPECT_EQ(shown.pixel(400 + 7 - (400 - start.x()) % 8, 300), C().iPic->Picture().pixel(under));
+    CtrlWheel(view, QPoint(400, 300), -120);
+    EXPECT_DOUBLE_EQ(view->Scale(), 6.0);
+    EXPECT_EQ(view->accessibleDescription(), "600%");
+    // The plain wheel still steps, and the next picture is fitted.
+    QWheelEvent wheel(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(view->PictureRect(), QRect(300, 250, 200, 100));
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
+    // Smaller than the screen, zoomed pictures stay centred.
+    CtrlWheel(view, QPoint(10, 10), 120);
+    EXPECT_EQ(view->PictureRect(), QRect(250, 225, 300, 150));
+    QTest::keyClick(view, Qt::Key_Escape);
+}
+
+}  // namespace
