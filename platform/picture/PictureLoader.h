@@ -12,4 +12,10 @@ QImage LoadPicture(const QString& path);
 QImage LoadPicture(const QByteArray& path);
 QImage DecodePicture(std::span<const std::uint8_t> bytes);
 
+// The same into the caller's own memory: picture's pixels when it has the
+// size decoded and nothing else holds them, else a new image. For work that
+// decodes many pictures beside the window (thumbnails): the pool keeps one
+// spare block for the window's next picture, which such work would take.
+void LoadPictureInto(const QByteArray& path, QImage& picture);
+
 }  // namespace platform
