@@ -93,6 +93,7 @@ bool WritePng(const std::string& path, const QByteArray& png) {
     ReplaceOptions options;
     // The times of now (the file's own, not the picture's).
     options.attributes = FileAttributes{0600, {0, UTIME_NOW}, {0, UTIME_NOW}};
+    options.durable = false;
     return ReplaceFileWith(
         path, [&png](int fd) { return WriteAll(fd, png.constData(), std::size_t(png.size())); }, options);
 }

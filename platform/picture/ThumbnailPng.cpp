@@ -1,9 +1,8 @@
 #include "ThumbnailPng.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-#include <array>
+#include <csetjmp>
 #include <cstdint>
+#include <png.h>
 
 namespace platform {
 namespace {
@@ -12,30 +11,6 @@ constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype kSignatureSize = 8;
 // The signature, then IHDR's length, type, and 13 bytes of data and a CRC.
 constexpr qsizetype kHeaderEnd = kSignatureSize + 8 + 13 + 4;
-
-// A thumbnail is small and made often: zlib's quickest level (Qt's quality
-// 80; from 90 up it stores the rows uncompressed) takes three quarters of the
-// default's time for a file a tenth larger.
-constexpr int kQuality = 80;
-
-std::uint32_t Crc32(const QByteArray& bytes, qsizetype from) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (qsizetype i = from; i < bytes.size(); ++i) c = table[(c ^ std::uint8_t(bytes[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void PutU32(QByteArray& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xFF);
-}
 
 std::uint32_t U32At(const QByteArray& bytes, qsizetype at) {
     std::uint32_t v = 0;
@@ -47,32 +22,61 @@ bool Storable(const QByteArray& key, const QByteArray& value) {
     return !key.isEmpty() && key.size() <= 79 && !key.contains('\0') && !value.contains('\0');
 }
 
-QByteArray TextChunk(const QByteArray& key, const QByteArray& value) {
-    QByteArray chunk;
-    PutU32(chunk, std::uint32_t(key.size() + 1 + value.size()));
-    chunk += "tEXt";
-    chunk += key;
-    chunk += '\0';
-    chunk += value;
-    PutU32(chunk, Crc32(chunk, 4));
-    return chunk;
+void Append(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+void Flush(png_structp) {}
+void Ignore(png_structp, png_const_charp) {}
+
+// libpng reports failure by longjmp, so nothing here owns anything a jump
+// would skip: the image, texts and output belong to the caller.
+bool Encode(const QImage& image, png_text* texts, int count, QByteArray& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, Ignore);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, Append, Flush);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (count > 0) png_set_text(png, info, texts, count);
+    // A thumbnail is small and made often: one filter (each byte less its
+    // left neighbour) and zlib's quickest level in runs take a third of the
+    // time of the adaptive filters at the usual level, for a file no larger.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, 3);  // Z_RLE
+    png_write_info(png, info);
+    // Pixels are 0xFFRRGGBB words: blue first in memory, and a byte to drop.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < image.height(); ++y) png_write_row(png, image.constScanLine(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace
 
-QByteArray EncodePng(const QImage& image, const PngTexts& texts) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(kQuality);
-    if (!writer.write(image) || !PngHeaderSize(png)) return {};
-    QByteArray chunks;
+QByteArray EncodePng(const QImage& picture, const PngTexts& texts) {
+    if (picture.isNull()) return {};
+    const QImage image = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    std::vector<png_text> chunks;
     for (const auto& [key, value] : texts) {
         if (!Storable(key, value)) return {};
-        chunks += TextChunk(key, value);
+        png_text chunk{};
+        // Plain tEXt whatever the length: every reader of the cache knows it.
+        chunk.compression = PNG_TEXT_COMPRESSION_NONE;
+        chunk.key = const_cast<char*>(key.constData());
+        chunk.text = const_cast<char*>(value.constData());
+        chunk.text_length = std::size_t(value.size());
+        chunks.push_back(chunk);
     }
-    return png.insert(kHeaderEnd, chunks);
+    QByteArray out;
+    if (!Encode(image, chunks.data(), int(chunks.size()), out)) return {};
+    return out;
 }
 
 std::optional<QSize> PngHeaderSize(const QByteArray& bytes) {

@@ -12,6 +12,7 @@
 #include "platform/picture/ThumbnailCache.h"
 #include "platform/picture/ThumbnailMaker.h"
 #include "platform/picture/ThumbnailPng.h"
+#include "platform/system/AtomicFile.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/platform/ThumbnailFixture.h"
 
@@ -21,6 +22,8 @@ using platform::ThumbnailCache;
 using platform::ThumbnailFlavour;
 using platform::ThumbnailSource;
 using testsupport::ThumbnailFolders;
+
+int gSyncs = 0;
 
 TEST(ThumbnailNames, TheUriIsEscapedAsGLibEscapesItForEveryByte) {
     for (int byte = 1; byte < 256; ++byte) {
@@ -60,7 +63,13 @@ TEST(ThumbnailCache, AThumbnailIsWrittenAsFileManagersReadIt) {
     const ThumbnailSource source = folders.Picture("eq000001.bmp", 1920, 1080);
     QImage thumbnail(256, 144, QImage::Format_RGB32);
     thumbnail.fill(QColor(10, 200, 30));
-    ASSERT_TRUE(cache.Write(source, ThumbnailFlavour::Large, thumbnail, {1920, 1080}));
+    platform::ReplaceSteps counting;
+    counting.fsync = [](int fd) { return ++gSyncs, ::fsync(fd); };
+    const platform::ReplaceSteps before = platform::SetReplaceSteps(counting);
+    const bool written = cache.Write(source, ThumbnailFlavour::Large, thumbnail, {1920, 1080});
+    platform::SetReplaceSteps(before);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(gSyncs, 0) << "a thumbnail lost to a crash is made again: it is not worth a sync";
 
     const std::string path = cache.PathOf(source, ThumbnailFlavour::Large);
     EXPECT_EQ(path, cache.Root() + "/large/" + platform::ThumbnailName(source.uri).toStdString());
