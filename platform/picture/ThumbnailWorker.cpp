@@ -18,9 +18,9 @@ namespace {
 // desktop theirs.
 constexpr int kMostThreads = 4;
 
-int DefaultThreads() { return std::clamp(QThread::idealThreadCount() / 2, 1, kMostThreads); }
-
 }  // namespace
+
+int ThumbnailWorker::DefaultThreads() { return std::clamp(QThread::idealThreadCount() / 2, 1, kMostThreads); }
 
 ThumbnailWorker::ThumbnailWorker(ThumbnailCache cache, int threads, QObject* parent)
     : QObject(parent), cache_(std::move(cache)) {

@@ -36,11 +36,13 @@ struct ThumbnailAnswer {
 class ThumbnailWorker : public QObject {
     Q_OBJECT
 public:
-    // threads 0: as many as fit beside the window's work on this machine.
+    // threads 0: DefaultThreads().
     explicit ThumbnailWorker(ThumbnailCache cache, int threads = 0, QObject* parent = nullptr);
     // Abandons what waits and finishes what is in hand; no answer comes after.
     ~ThumbnailWorker() override;
     ThumbnailWorker(const ThumbnailWorker&) = delete;
+    // As many as fit beside the window's work on this machine.
+    static int DefaultThreads();
     ThumbnailWorker& operator=(const ThumbnailWorker&) = delete;
 
     struct Request {
