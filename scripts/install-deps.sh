@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins
-  libyaml-cpp-dev libglib2.0-dev libxcb1-dev libfontconfig-dev
+  libyaml-cpp-dev libglib2.0-dev libxcb1-dev libfontconfig-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libimlib2-dev libgdk-pixbuf-2.0-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth openbox icewm xdotool wmctrl x11-utils imagemagick xclip

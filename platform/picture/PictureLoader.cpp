@@ -140,6 +140,16 @@ QImage LoadPicture(const QByteArray& path, const bitmap::Abandoned& abandoned) {
     return image;
 }
 
+void LoadPictureInto(const QByteArray& path, QImage& picture) {
+    bitmap::DecodeBitmapFile(path.toStdString(), [&picture](int w, int h) {
+        const bool fits = picture.width() == w && picture.height() == h &&
+                          picture.format() == QImage::Format_RGB32 && picture.isDetached();
+        if (!fits) picture = QImage(w, h, QImage::Format_RGB32);
+        if (picture.isNull()) return bitmap::PixelBuffer{};
+        return bitmap::PixelBuffer{picture.bits(), std::size_t(picture.bytesPerLine())};
+    });
+}
+
 QImage LoadPicture(const QString& path) { return LoadPicture(QFile::encodeName(path)); }
 
 }  // namespace platform

@@ -13,4 +13,10 @@ QImage LoadPicture(const QString& path);
 // The path's bytes as the file system has them; abandoned as the decoder takes it.
 QImage LoadPicture(const QByteArray& path, const bitmap::Abandoned& abandoned = {});
 
+// The same into the caller's own memory: picture's pixels when it has the
+// size decoded and nothing else holds them, else a new image. For work that
+// decodes many pictures beside the window (thumbnails): the pool keeps one
+// spare block for the window's next picture, which such work would take.
+void LoadPictureInto(const QByteArray& path, QImage& picture);
+
 }  // namespace platform

@@ -142,7 +142,7 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
         const timespec times[2] = {options.attributes->accessed, options.attributes->modified};
         ok = ::futimens(fd, times) == 0;
     }
-    if (ok) ok = Fsync(fd) == 0;
+    if (ok && options.durable) ok = Fsync(fd) == 0;
     if (ok) ok = PutInPlace(fd, named, path, options);
     const int why = errno;
     if (::close(fd) != 0 && ok) ok = false;  // too late to matter for a synced file, but say so
@@ -151,7 +151,7 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
         errno = why;
         return false;
     }
-    SyncFolder(folder);
+    if (options.durable) SyncFolder(folder);
     return true;
 }
 

@@ -28,6 +28,10 @@ struct ReplaceOptions {
     std::optional<FileAttributes> attributes;
     // Refuse, changing nothing, when the target exists.
     bool failIfExists = false;
+    // False: neither the file nor its folder is synced to the disk. For a
+    // cache, whose file lost to a crash is only work to do again (and one cut
+    // short is refused when it is read): a sync costs more than the work.
+    bool durable = true;
 };
 
 // Writes bytes as the new content of path. False (and nothing changed, no

@@ -1,0 +1,202 @@
+#include "ThumbnailCache.h"
+
+#include <QCryptographicHash>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../system/AtomicFile.h"
+#include "../system/RegularFile.h"
+#include "../system/UserHome.h"
+#include "../system/XdgFolders.h"
+#include "ThumbnailPng.h"
+
+namespace platform {
+namespace {
+
+// Bounds on what another program's thumbnail may make us read and decode:
+// the standard's sizes are 256 a side and a few tens of kilobytes.
+constexpr std::size_t kMostFileBytes = std::size_t(1) << 20;
+constexpr int kMostSide = 1024;
+
+const char* FlavourFolder(ThumbnailFlavour flavour) { return flavour == ThumbnailFlavour::Large ? "large" : "normal"; }
+
+// Only this user may change what is here: a folder another can write lets
+// them plant thumbnails (or links) that we would show and give to others.
+bool OwnFolder(const std::string& path) {
+    struct stat st {};
+    // A linked cache (~/.cache on another disk) is common: what counts is
+    // the folder it leads to, and who may change the link is checked in the
+    // folder above.
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool MakeOwnFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return OwnFolder(path);
+}
+
+// The bytes GLib leaves as they are in a file URI's path; all others are %XX.
+bool KeptInUri(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+        case '-': case '.': case '_': case '~': case '/':
+        case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case '=':
+        case ':': case '@':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<QByteArray> ReadSmallFile(const std::string& path) {
+    QByteArray bytes;
+    const bool ok = ReadRegularFileInto(path.c_str(), kMostFileBytes, [&bytes](std::size_t n) {
+        bytes.resize(qsizetype(n));
+        return bytes.data();
+    });
+    if (!ok) return std::nullopt;
+    return bytes;
+}
+
+// The thumbnail at path when its keys say it shows source as it stands. Its
+// size is judged by its header before it is decoded; its keys after (Qt
+// gives the standard's keys, which hold colons, only with the picture), a
+// cost the bounds keep small.
+std::optional<QImage> ReadFresh(const std::string& path, const ThumbnailSource& source) {
+    const std::optional<QByteArray> bytes = ReadSmallFile(path);
+    if (!bytes) return std::nullopt;
+    const std::optional<QSize> size = PngHeaderSize(*bytes);
+    if (!size || size->width() > kMostSide || size->height() > kMostSide) return std::nullopt;
+    QImage image;
+    if (!image.loadFromData(*bytes, "PNG") || image.isNull()) return std::nullopt;
+    if (image.text(QStringLiteral("Thumb::URI")).toLatin1() != source.uri ||
+        image.text(QStringLiteral("Thumb::MTime")) != QString::number(source.modified))
+        return std::nullopt;
+    // Size is the standard's optional key: one that is there must agree.
+    const QString sizeText = image.text(QStringLiteral("Thumb::Size"));
+    if (!sizeText.isEmpty() && sizeText != QString::number(source.size)) return std::nullopt;
+    return image;
+}
+
+PngTexts KeysOf(const ThumbnailSource& source, const QByteArray& software) {
+    return {{"Thumb::URI", source.uri},
+            {"Thumb::MTime", QByteArray::number(source.modified)},
+            {"Thumb::Size", QByteArray::number(source.size)},
+            {"Software", software}};
+}
+
+bool WritePng(const std::string& path, const QByteArray& png) {
+    if (png.isEmpty()) return false;
+    ReplaceOptions options;
+    // The times of now (the file's own, not the picture's).
+    options.attributes = FileAttributes{0600, {0, UTIME_NOW}, {0, UTIME_NOW}};
+    options.durable = false;
+    return ReplaceFileWith(
+        path, [&png](int fd) { return WriteAll(fd, png.constData(), std::size_t(png.size())); }, options);
+}
+
+}  // namespace
+
+int LongestSide(ThumbnailFlavour flavour) { return flavour == ThumbnailFlavour::Large ? 256 : 128; }
+
+std::optional<ThumbnailSource> ThumbnailSource::Of(const QByteArray& absolutePath) {
+    const int fd = OpenRegularFile(absolutePath.constData());
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return ThumbnailSource{absolutePath, ThumbnailUri(absolutePath), static_cast<long long>(st.st_mtim.tv_sec),
+                           static_cast<long long>(st.st_size)};
+}
+
+QByteArray ThumbnailUri(const QByteArray& absolutePath) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray uri("file://");
+    uri.reserve(uri.size() + absolutePath.size() * 3);
+    for (const char ch : absolutePath) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (KeptInUri(c)) {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri;
+}
+
+QByteArray ThumbnailName(const QByteArray& uri) {
+    return QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
+}
+
+ThumbnailCache ThumbnailCache::ForUser() {
+    std::string cacheHome = XdgFolder("XDG_CACHE_HOME");
+    if (cacheHome.empty()) {
+        const std::string home = UserHome();
+        if (!home.empty()) cacheHome = home + "/.cache";
+    }
+    return ThumbnailCache(cacheHome.empty() ? std::string() : cacheHome + "/thumbnails");
+}
+
+ThumbnailCache::ThumbnailCache(std::string root, QByteArray software)
+    : root_(std::move(root)), software_(std::move(software)) {}
+
+QByteArray ThumbnailCache::DefaultSoftware() { return QByteArrayLiteral("Lumivale " LUMIVALE_PROJECT_VERSION); }
+
+void ThumbnailCache::Open() {
+    usable_ = false;
+    if (root_.empty() || root_[0] != '/' || software_.isEmpty()) return;
+    // The folder that holds the cache is made as the base-directory rules
+    // say (0700) when missing, and must be as private as the cache itself.
+    if (!MakeOwnFolder(FolderOf(root_)) || !MakeOwnFolder(root_)) return;
+    for (const char* folder : {"large", "normal", "fail"})
+        if (!MakeOwnFolder(root_ + "/" + folder)) return;
+    usable_ = MakeOwnFolder(FailureFolder());
+}
+
+std::string ThumbnailCache::PathOf(const ThumbnailSource& source, ThumbnailFlavour flavour) const {
+    return root_ + "/" + FlavourFolder(flavour) + "/" + ThumbnailName(source.uri).toStdString();
+}
+
+std::string ThumbnailCache::FailureFolder() const {
+    // The standard's fail/<name-version>/: "Lumivale 1.3" becomes "lumivale-1.3".
+    return root_ + "/fail/" + software_.toLower().replace(' ', '-').toStdString();
+}
+
+std::string ThumbnailCache::FailurePathOf(const ThumbnailSource& source) const {
+    return FailureFolder() + "/" + ThumbnailName(source.uri).toStdString();
+}
+
+std::optional<QImage> ThumbnailCache::Read(const ThumbnailSource& source, ThumbnailFlavour flavour) const {
+    if (!usable_) return std::nullopt;
+    return ReadFresh(PathOf(source, flavour), source);
+}
+
+bool ThumbnailCache::Write(const ThumbnailSource& source, ThumbnailFlavour flavour, const QImage& thumbnail,
+                           QSize pictureSize) const {
+    if (!usable_ || thumbnail.isNull()) return false;
+    PngTexts texts = KeysOf(source, software_);
+    texts.emplace_back("Thumb::Image::Width", QByteArray::number(pictureSize.width()));
+    texts.emplace_back("Thumb::Image::Height", QByteArray::number(pictureSize.height()));
+    texts.emplace_back("Thumb::Mimetype", "image/bmp");
+    return WritePng(PathOf(source, flavour), EncodePng(thumbnail, texts));
+}
+
+bool ThumbnailCache::HasFailure(const ThumbnailSource& source) const {
+    return usable_ && ReadFresh(FailurePathOf(source), source).has_value();
+}
+
+bool ThumbnailCache::WriteFailure(const ThumbnailSource& source) const {
+    if (!usable_) return false;
+    // The standard's failure entry: a PNG with the keys, its picture beside the point.
+    QImage dot(1, 1, QImage::Format_ARGB32);
+    dot.fill(Qt::transparent);
+    return WritePng(FailurePathOf(source), EncodePng(dot, KeysOf(source, software_)));
+}
+
+}  // namespace platform

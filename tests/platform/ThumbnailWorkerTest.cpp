@@ -1,0 +1,252 @@
+// Thumbnails made off the window's thread: answers on the owner's thread, in
+// the owner's order, none for what was abandoned, and a failure for whatever
+// cannot be had, recorded where the standard says when the file is at fault.
+#include <QCoreApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/picture/ThumbnailWorker.h"
+#include "tests/platform/ThumbnailFixture.h"
+
+namespace {
+
+using platform::ThumbnailAnswer;
+using platform::ThumbnailCache;
+using platform::ThumbnailFlavour;
+using platform::ThumbnailWorker;
+using testsupport::ThumbnailFolders;
+
+constexpr int kDeadlineMs = 20000;
+
+// Every answer the worker gives, in order, with the thread it came on.
+struct Answers {
+    explicit Answers(ThumbnailWorker& worker) {
+        QObject::connect(&worker, &ThumbnailWorker::Answered, &worker, [this](const ThumbnailAnswer& answer) {
+            list.push_back(answer);
+            onOwnersThread = onOwnersThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
+    }
+    bool WaitFor(std::size_t count) {
+        return QTest::qWaitFor([&] { return list.size() >= count; }, kDeadlineMs);
+    }
+    std::vector<ThumbnailAnswer> list;
+    bool onOwnersThread = true;
+};
+
+QByteArray Path(const ThumbnailFolders& folders, const std::string& name) {
+    return QByteArray::fromStdString(folders.PicturePath(name));
+}
+
+struct Stamp {
+    ino_t inode;
+    timespec modified;
+};
+Stamp StampOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {st.st_ino, st.st_mtim};
+}
+
+TEST(ThumbnailWorker, ThumbnailsAreMadeIntoTheCacheAndThenReadFromIt) {
+    ThumbnailFolders folders;
+    const struct {
+        std::string name;
+        QSize picture, thumbnail;
+        ThumbnailFlavour flavour;
+    } rows[] = {
+        {"eq000001.bmp", {1920, 1080}, {256, 144}, ThumbnailFlavour::Large},
+        {"eq000002.bmp", {600, 900}, {85, 128}, ThumbnailFlavour::Normal},
+        {"eq000003.bmp", {200, 100}, {200, 100}, ThumbnailFlavour::Large},  // never enlarged
+    };
+    std::vector<ThumbnailWorker::Request> requests;
+    for (const auto& row : rows) {
+        folders.Picture(row.name, row.picture.width(), row.picture.height());
+        requests.push_back({Path(folders, row.name), row.flavour, 0});
+    }
+    const ThumbnailCache cache = folders.OpenCache();
+    std::vector<Stamp> written;
+    {
+        ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 2);
+        Answers answers(worker);
+        worker.Ask(requests);
+        ASSERT_TRUE(answers.WaitFor(std::size(rows)));
+        EXPECT_TRUE(answers.onOwnersThread);
+        EXPECT_EQ(worker.Outstanding(), 0);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            const auto answer = std::find_if(answers.list.begin(), answers.list.end(),
+                                             [&](const ThumbnailAnswer& a) { return a.path == Path(folders, row.name); });
+            ASSERT_NE(answer, answers.list.end());
+            EXPECT_EQ(answer->thumbnail.size(), row.thumbnail);
+            EXPECT_EQ(answer->pictureSize, row.picture);
+            EXPECT_FALSE(answer->fromCache);
+            const auto source = platform::ThumbnailSource::Of(answer->path).value();
+            const std::optional<QImage> stored = cache.Read(source, row.flavour);
+            ASSERT_TRUE(stored.has_value());
+            EXPECT_EQ(stored->size(), row.thumbnail);
+            written.push_back(StampOf(cache.PathOf(source, row.flavour)));
+        }
+    }
+    ThumbnailWorker again(ThumbnailCache(folders.CacheRoot()), 2);
+    Answers answers(again);
+    again.Ask(requests);
+    ASSERT_TRUE(answers.WaitFor(std::size(rows)));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const auto answer = std::find_if(answers.list.begin(), answers.list.end(),
+                                         [&](const ThumbnailAnswer& a) { return a.path == requests[i].path; });
+        ASSERT_NE(answer, answers.list.end());
+        EXPECT_TRUE(answer->fromCache);
+        EXPECT_EQ(answer->thumbnail.size(), rows[i].thumbnail);
+        const auto source = platform::ThumbnailSource::Of(answer->path).value();
+        const Stamp now = StampOf(cache.PathOf(source, rows[i].flavour));
+        EXPECT_EQ(now.inode, written[i].inode) << "not written again";
+        EXPECT_EQ(now.modified.tv_nsec, written[i].modified.tv_nsec);
+    }
+}
+
+TEST(ThumbnailWorker, APictureChangedSinceItsThumbnailGetsANewOne) {
+    ThumbnailFolders folders;
+    folders.Picture("eq000010.bmp", 640, 480);
+    const QByteArray path = Path(folders, "eq000010.bmp");
+    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 1);
+    Answers answers(worker);
+    worker.Ask({path, ThumbnailFlavour::Large, 0});
+    ASSERT_TRUE(answers.WaitFor(1));
+    ASSERT_EQ(answers.list[0].thumbnail.size(), QSize(256, 192));
+
+    // Another picture of the same name, its time a minute later.
+    const auto changed = folders.Picture("eq000010.bmp", 480, 640);
+    const timespec later[2] = {{changed.modified + 60, 0}, {changed.modified + 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), later, 0), 0);
+    worker.Ask({path, ThumbnailFlavour::Large, 0});
+    ASSERT_TRUE(answers.WaitFor(2));
+    EXPECT_FALSE(answers.list[1].fromCache);
+    EXPECT_EQ(answers.list[1].thumbnail.size(), QSize(192, 256));
+    const std::optional<QImage> stored =
+        folders.OpenCache().Read(platform::ThumbnailSource::Of(path).value(), ThumbnailFlavour::Large);
+    ASSERT_TRUE(stored.has_value()) << "stored under the new MTime";
+    EXPECT_EQ(stored->size(), QSize(192, 256));
+}
+
+TEST(ThumbnailWorker, WaitingRequestsGoInPriorityOrderAndAbandonedOnesAreNeverAnswered) {
+    ThumbnailFolders folders;
+    const int priorities[] = {4, 2, 0, 3, 1, 5};
+    std::vector<ThumbnailWorker::Request> requests;
+    for (int i = 0; i < int(std::size(priorities)); ++i) {
+        const std::string name = "eq00002" + std::to_string(i) + ".bmp";
+        folders.Picture(name, 320, 240);
+        requests.push_back({Path(folders, name), ThumbnailFlavour::Large, priorities[i]});
+    }
+    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 1);
+    Answers answers(worker);
+    worker.Hold();
+    worker.Ask(requests);
+    worker.Ask({requests[5].path, ThumbnailFlavour::Large, -1});  // scrolled into view: now first
+    worker.Abandon(requests[2].path, ThumbnailFlavour::Large);    // scrolled away: it would have been first
+    worker.Abandon(requests[0].path, ThumbnailFlavour::Normal);   // never asked: nothing changes
+    EXPECT_EQ(worker.Outstanding(), 5);
+    worker.Release();
+    ASSERT_TRUE(answers.WaitFor(5));
+    std::vector<QByteArray> order;
+    for (const ThumbnailAnswer& a : answers.list) order.push_back(a.path);
+    const std::vector<QByteArray> expected{requests[5].path, requests[4].path, requests[1].path, requests[3].path,
+                                           requests[0].path};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(worker.Outstanding(), 0);
+    // The abandoned one was never made: its thumbnail is not in the cache.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folders.OpenCache().PathOf(
+        platform::ThumbnailSource::Of(requests[2].path).value(), ThumbnailFlavour::Large))));
+}
+
+TEST(ThumbnailWorker, APictureThatCannotBeHadIsAnsweredAsFailed) {
+    ThumbnailFolders folders;
+    const std::string garbage = folders.PicturePath("eq000030.bmp");
+    testsupport::WriteBytes(garbage, "not a bitmap at all, only text in its place");
+    folders.Picture("eq000031.bmp", 640, 480);
+    const std::string truncated = folders.PicturePath("eq000031.bmp");
+    ASSERT_EQ(::truncate(truncated.c_str(), 4000), 0);
+    const std::string fifo = folders.PicturePath("eq000032.bmp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = folders.PicturePath("eq000033.bmp");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        bool recorded;  // the file's own fault: kept under fail/
+    } rows[] = {
+        {"not a bitmap", garbage, true},
+        {"cut short", truncated, true},
+        {"a FIFO", fifo, false},
+        {"a folder", folder, false},
+        {"missing", folders.PicturePath("eq000034.bmp"), false},
+    };
+    const ThumbnailCache cache = folders.OpenCache();
+    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 2);
+    Answers answers(worker);
+    for (const auto& row : rows) worker.Ask({QByteArray::fromStdString(row.path), ThumbnailFlavour::Large, 0});
+    ASSERT_TRUE(answers.WaitFor(std::size(rows)));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto answer = std::find_if(answers.list.begin(), answers.list.end(), [&](const ThumbnailAnswer& a) {
+            return a.path.toStdString() == row.path;
+        });
+        ASSERT_NE(answer, answers.list.end());
+        EXPECT_TRUE(answer->thumbnail.isNull());
+        EXPECT_FALSE(answer->fromCache);
+        const auto source = platform::ThumbnailSource::Of(QByteArray::fromStdString(row.path));
+        EXPECT_EQ(source.has_value(), row.recorded);
+        if (!source) continue;
+        EXPECT_TRUE(cache.HasFailure(*source));
+        EXPECT_EQ(cache.FailurePathOf(*source),
+                  cache.Root() + "/fail/lumivale-" + LUMIVALE_VERSION + "/" +
+                      platform::ThumbnailName(source->uri).toStdString());
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(cache.PathOf(*source, ThumbnailFlavour::Large))));
+    }
+    // Asked again, the recorded failure answers without another try.
+    worker.Ask({QByteArray::fromStdString(garbage), ThumbnailFlavour::Large, 0});
+    ASSERT_TRUE(answers.WaitFor(std::size(rows) + 1));
+    EXPECT_TRUE(answers.list.back().fromCache);
+    EXPECT_TRUE(answers.list.back().thumbnail.isNull());
+}
+
+TEST(ThumbnailWorker, WithTheCacheUnusableThumbnailsAreStillMade) {
+    ThumbnailFolders folders;
+    folders.Picture("eq000040.bmp", 640, 480);
+    ASSERT_TRUE(folders.OpenCache().Usable());
+    ASSERT_EQ(::chmod(folders.CacheRoot().c_str(), 0777), 0);
+    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 1);
+    Answers answers(worker);
+    worker.Ask({Path(folders, "eq000040.bmp"), ThumbnailFlavour::Large, 0});
+    ASSERT_TRUE(answers.WaitFor(1));
+    EXPECT_EQ(answers.list[0].thumbnail.size(), QSize(256, 192));
+    EXPECT_EQ(QDir(QString::fromStdString(folders.CacheRoot() + "/large")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{});
+}
+
+TEST(ThumbnailWorker, AWorkerGoneLeavesWhatWaitedUndone) {
+    ThumbnailFolders folders;
+    std::vector<ThumbnailWorker::Request> requests;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "eq0001" + std::to_string(i) + ".bmp";
+        folders.Picture(name, 320, 240);
+        requests.push_back({Path(folders, name), ThumbnailFlavour::Large, i});
+    }
+    {
+        ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 2);
+        worker.Hold();
+        worker.Ask(requests);
+        ASSERT_EQ(worker.Outstanding(), 40);
+    }  // returns without working through the forty
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(QDir(QString::fromStdString(folders.CacheRoot() + "/large")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{});
+}
+
+}  // namespace
