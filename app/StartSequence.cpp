@@ -8,13 +8,11 @@
 
 #include "Just1Fix.h"
 #include "game/LaunchOptions.h"
+#include "main_window/StartWork.h"
 #include "main_window/TfMain.h"
 #include "platform/system/XdgFolders.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/FocusStyle.h"
-#include "platform/desktop/FontWarmUp.h"
-#include "platform/picture/PictureAhead.h"
-#include "platform/registry/Registry.h"
 #include "settings/ProgramIdentity.h"
 
 namespace app {
@@ -58,18 +56,8 @@ int RunProgram(int argc, char** argv) {
 
     // The toolkit's start is spent mostly waiting on the display and loading
     // libraries: meanwhile other threads read the fonts' configuration and
-    // find and decode the picture the window will open on (and once it runs,
-    // open the window's font).
-    const std::future<void> fontConfiguration = platform::LoadFontConfiguration();
-    auto ahead = std::make_unique<platform::PictureAhead>();
-    // The search reads the settings into hives of its own, handed over once it is done.
-    platform::HiveCache searchHives;
-    ahead->PrepareFirst(
-        [&searchHives] {
-            const platform::ThreadHives own(searchHives);
-            return main_window::TfMain::ExpectedPictureFolder();
-        },
-        &main_window::TfMain::FirstPictureIn);
+    // find and decode the picture the window will open on.
+    main_window::StartWork start(main_window::StartWork::WindowsSearch());
 
     // The command line is the program's alone: Qt's switches (-style,
     // -reverse, -platform...) would act behind it, so Qt sees only the
@@ -84,12 +72,8 @@ int RunProgram(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setOrganizationName(QStringLiteral("Tessivar"));
     QApplication::setDesktopFileName(QStringLiteral(LUMIVALE_DESKTOP_ID));
-    const std::future<void> font = platform::OpenFont(main_window::TfMain::CompositionFont());
-
-    // The search reads the settings, which the window reads as it is made.
-    ahead->WaitLocated();
-    platform::AdoptHives(std::move(searchHives));
-    main_window::TfMain fMain(std::move(ahead));
+    // The window reads the settings as it is made, once the search is done with them.
+    main_window::TfMain fMain(std::move(start).WaitForSearch());
     fMain.ShowPlaced();
     application.exec();
     return 0;

@@ -26,10 +26,9 @@ QFont TfMain::CompositionFont() {
     return font;
 }
 
-TfMain::TfMain() : TfMain(std::make_unique<platform::PictureAhead>()) {}
+TfMain::TfMain() : TfMain(StartWork().WaitForSearch()) {}
 
-TfMain::TfMain(std::unique_ptr<platform::PictureAhead> ahead)
-    : FAhead(ahead ? std::move(ahead) : std::make_unique<platform::PictureAhead>()) {
+TfMain::TfMain(StartWork::Located start) : FStart(std::move(start)), FAhead(&FStart.Ahead()) {
     Compose();
     Wire();
     std::exception_ptr created;
@@ -49,10 +48,8 @@ TfMain::TfMain(std::unique_ptr<platform::PictureAhead> ahead)
 TfMain::~TfMain() = default;
 
 void TfMain::Compose() {
-    // The lookups and the manager's answer come in while the rest is made;
-    // the glyphs and the icon are set before the window first shows.
-    FThemedGlyphs = resources::LookUpThemedGlyphs();
-    FProgramIconImages = resources::DrawProgramIconImages();
+    // The start's lookups and the manager's answer come in while the rest is
+    // made; the glyphs and the icon are set before the window first shows.
     AskFrameAhead();
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -319,17 +316,18 @@ void TfMain::changeEvent(QEvent* e) {
     TForm::changeEvent(e);
     // While the theme's lookup runs the theme is its alone: the glyphs are
     // drawn with the palette of the moment they are set.
-    if (e->type() == QEvent::PaletteChange && !FThemedGlyphs.valid()) SetGlyphs();
+    if (e->type() == QEvent::PaletteChange && !FStart.ThemedGlyphs().valid()) SetGlyphs();
 }
 
 void TfMain::SetDrawnAhead() {
-    if (FProgramIconImages.valid()) setWindowIcon(resources::ProgramIcon(FProgramIconImages.get()));
-    if (FThemedGlyphs.valid()) SetGlyphs();
+    std::future<std::vector<QImage>>& iconImages = FStart.ProgramIconImages();
+    if (iconImages.valid()) setWindowIcon(resources::ProgramIcon(iconImages.get()));
+    if (FStart.ThemedGlyphs().valid()) SetGlyphs();
 }
 
 void TfMain::SetGlyphs() {
-    if (FThemedGlyphs.valid()) {
-        const resources::ThemedIcons themed = FThemedGlyphs.get();
+    if (FStart.ThemedGlyphs().valid()) {
+        const resources::ThemedIcons themed = FStart.ThemedGlyphs().get();
         for (auto [button, glyph] : FGlyphs)
             button->setIcon(resources::Glyph(glyph, palette(), themed[std::size_t(glyph)]));
         return;

@@ -18,6 +18,7 @@
 
 #include "CommandRules.h"
 #include "CopyWriter.h"
+#include "StartWork.h"
 #include "TfMainControls.h"
 #include "platform/desktop/FolderWatch.h"
 #include "platform/widgets/FullScreenView.h"
@@ -42,10 +43,11 @@ namespace main_window {
 class TfMain : public platform::TForm, private TfMainControls {
     Q_OBJECT
 public:
-    // Builds the composition, then runs FormCreate. The start hands over the
-    // loader it set to the first picture.
+    // Builds the composition, then runs FormCreate. The start hands over its
+    // work once its search has read the settings; a window made without one
+    // finds and draws everything itself.
     TfMain();
-    explicit TfMain(std::unique_ptr<platform::PictureAhead> ahead);
+    explicit TfMain(StartWork::Located start);
     ~TfMain() override;
 
     // For the start, off the window's thread: the picture folder the first
@@ -178,11 +180,8 @@ private:
 
     // Each button's glyph, drawn anew when the palette changes.
     std::vector<std::pair<QPushButton*, resources::TGlyph>> FGlyphs;
-    // The theme's icons for them, until they are set.
-    std::future<resources::ThemedIcons> FThemedGlyphs;
+    // From the theme's icons for them, once they are in (FStart's until then).
     void SetGlyphs();
-    // The program icon's pictures, until they are set.
-    std::future<std::vector<QImage>> FProgramIconImages;
     // Gives the window what was drawn or looked up while it was made.
     void SetDrawnAhead();
     QPoint FWheelRest;  // wheel turns short of a notch, kept for the next turn
@@ -191,7 +190,10 @@ private:
 
     platform::FolderWatch* FWatch = nullptr;  // the picture folder, once it is known
     std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
-    std::unique_ptr<platform::PictureAhead> FAhead;
+    // The start's work, ended as the window goes: its picture prepared
+    // ahead and the icons' lookups until they are set.
+    StartWork::Located FStart;
+    platform::PictureAhead* const FAhead;
     QByteArray FShownName;  // the entry whose picture is shown, by its name: places move in a live list
     int FTravel = 1;       // the way the user last stepped: 1 down the list, -1 up
 

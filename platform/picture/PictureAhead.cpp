@@ -24,7 +24,6 @@ PictureAhead::~PictureAhead() {
     }
     wake_.notify_all();
     worker_.join();
-    if (first_.joinable()) first_.join();
     // Answers already posted go with this object's queued events.
     std::lock_guard lock(mailbox_->mutex);
     mailbox_->to = nullptr;
@@ -67,40 +66,6 @@ PictureAhead::FirstReply PictureAhead::ExpectFirst() {
     reply.hook_ = hook_;
     firstOut_ = true;
     return reply;
-}
-
-void PictureAhead::PrepareFirst(std::function<QByteArray()> locate,
-                                std::function<QByteArray(const QByteArray&)> first) {
-    if (first_.joinable()) return;  // once
-    locatedFuture_ = located_.get_future().share();
-    FirstReply reply = ExpectFirst();
-    try {
-        first_ = std::thread([this, locate = std::move(locate), first = std::move(first), reply = std::move(reply)]() mutable {
-            // A fault in either is the window's own search's to meet and say.
-            QByteArray folder;
-            try {
-                folder = locate();
-            } catch (...) {
-                folder.clear();
-            }
-            located_.set_value();
-            QByteArray path;
-            try {
-                if (!folder.isEmpty()) path = first(folder);
-            } catch (...) {
-                path.clear();
-            }
-            reply.Answer(path);
-        });
-    } catch (...) {
-        // No thread to spare: the window decodes it when it shows it, as it does
-        // any other (the reply, let go, answers nothing).
-        located_.set_value();
-    }
-}
-
-void PictureAhead::WaitLocated() {
-    if (locatedFuture_.valid()) locatedFuture_.wait();
 }
 
 void PictureAhead::Post(Mailbox& mailbox, Answer answer) noexcept {

@@ -18,7 +18,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,15 +56,6 @@ public:
     // worker (the start's, at the start's priority) the same way: asking
     // anything else lets it go. On the window's thread.
     FirstReply ExpectFirst();
-
-    // For the start: the first picture found and decoded on a thread of the
-    // caller's priority. locate() names the folder of the picture the
-    // window will show first, first() that picture in it (each empty for
-    // none). locate() may read what the window reads as it is made: that
-    // waits for WaitLocated().
-    void PrepareFirst(std::function<QByteArray()> locate, std::function<QByteArray(const QByteArray&)> first);
-    // Returns once locate() has returned.
-    void WaitLocated();
 
     // How many Takes found their picture prepared; for tests and benchmarks.
     int PreparedTaken() const { return preparedTaken_; }
@@ -136,9 +126,6 @@ private:
     std::optional<Ready> ready_;     // the prepared picture
     int preparedTaken_ = 0;
     std::function<void()> hook_;
-    std::promise<void> located_;
-    std::shared_future<void> locatedFuture_;
-    std::thread first_;
 
     const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
     // Between the window's thread and the worker's.

@@ -224,8 +224,9 @@ TEST_F(Ahead, NoFolderToFindMeansNoPictureExpectedAndNoQuestion) {
 
 TEST_F(Ahead, AFirstPictureChangedBeforeItIsShownIsReadAgain) {
     Write("eq1.bmp", 0xFF0000);
-    platform::PictureAhead ahead;
-    ahead.PrepareFirst([this] { return QFile::encodeName(PicDir()); }, [](const QByteArray& folder) { return folder + "eq1.bmp"; });
+    main_window::StartWork start({[this] { return QFile::encodeName(PicDir()); }, [](const QByteArray& folder) { return folder + "eq1.bmp"; }});
+    main_window::StartWork::Located located = std::move(start).WaitForSearch();
+    platform::PictureAhead& ahead = located.Ahead();
     ahead.WaitIdle();
     Write("eq1.bmp", 0xFFFF00);
     Touch("eq1.bmp");
@@ -301,20 +302,25 @@ TEST_F(Ahead, AnotherPictureWithTheSameSizeAndTimesIsReadAgain) {
 // the listing of a folder that may hold a million names.
 TEST_F(Ahead, TheWindowWaitsForTheSearchNotForTheListing) {
     Write("eq1.bmp", 0xFF0000);
-    platform::PictureAhead ahead;
-    std::promise<void> listed;
-    ahead.PrepareFirst([this] { return QFile::encodeName(PicDir()); },
-                       [go = listed.get_future().share()](const QByteArray& folder) {
-                           go.wait();
-                           return folder + "eq1.bmp";
-                       });
-    auto located = std::async(std::launch::async, [&] { ahead.WaitLocated(); });
-    const bool returned = located.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    listed.set_value();
-    EXPECT_TRUE(returned) << "the wait held on to the listing";
-    ahead.WaitIdle();
-    EXPECT_EQ(ColourAt(ahead.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
-    EXPECT_EQ(ahead.PreparedTaken(), 1);
+    std::promise<void> listed, returned;
+    main_window::StartWork start({[this] { return QFile::encodeName(PicDir()); },
+                                  [go = listed.get_future().share()](const QByteArray& folder) {
+                                      go.wait();
+                                      return folder + "eq1.bmp";
+                                  }});
+    // The listing is let go once the wait has returned, or at the deadline
+    // when the wait holds on to it.
+    auto inTime = std::async(std::launch::async, [&listed, back = returned.get_future()] {
+        const bool ready = back.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        listed.set_value();
+        return ready;
+    });
+    main_window::StartWork::Located located = std::move(start).WaitForSearch();
+    returned.set_value();
+    EXPECT_TRUE(inTime.get()) << "the wait held on to the listing";
+    located.Ahead().WaitIdle();
+    EXPECT_EQ(ColourAt(located.Ahead().Take(PathOf("eq1.bmp")).full), 0xFF0000u);
+    EXPECT_EQ(located.Ahead().PreparedTaken(), 1);
 }
 
 // A neighbour asked for while the first picture is still being found or
@@ -323,20 +329,21 @@ TEST_F(Ahead, TheWindowWaitsForTheSearchNotForTheListing) {
 TEST_F(Ahead, WorkAskedForDuringTheFirstReplacesIt) {
     Write("eq1.bmp", 0xFF0000);
     Write("eq2.bmp", 0x00FF00);
-    platform::PictureAhead ahead;
     std::promise<void> asked;
     bool returned = false;
-    ahead.PrepareFirst(
-        [&, go = asked.get_future().share()] {
-            go.wait();
-            returned = true;
-            return QFile::encodeName(PicDir());
-        },
-        [](const QByteArray& folder) { return folder + "eq1.bmp"; });
+    main_window::StartWork start({[&] {
+                                      returned = true;
+                                      return QFile::encodeName(PicDir());
+                                  },
+                                  [go = asked.get_future().share()](const QByteArray& folder) {
+                                      go.wait();
+                                      return folder + "eq1.bmp";
+                                  }});
+    main_window::StartWork::Located located = std::move(start).WaitForSearch();
+    EXPECT_TRUE(returned);
+    platform::PictureAhead& ahead = located.Ahead();
     ahead.Prepare(PathOf("eq2.bmp"), QSize(320, 200), {});
     asked.set_value();
-    ahead.WaitLocated();
-    EXPECT_TRUE(returned);
     ahead.WaitIdle();
     EXPECT_EQ(ColourAt(ahead.Take(PathOf("eq2.bmp")).full), 0x00FF00u);
     EXPECT_EQ(ahead.PreparedTaken(), 1);
@@ -344,16 +351,14 @@ TEST_F(Ahead, WorkAskedForDuringTheFirstReplacesIt) {
     EXPECT_EQ(ahead.PreparedTaken(), 1);  // decoded when asked, not kept from before
 
     for (const bool inLocate : {true, false}) {
-        platform::PictureAhead failing;
-        failing.PrepareFirst(
-            [&]() -> QByteArray {
-                if (inLocate) throw std::runtime_error("no settings");
-                return QFile::encodeName(PicDir());
-            },
-            [](const QByteArray&) -> QByteArray { throw std::runtime_error("no listing"); });
-        failing.WaitLocated();
-        EXPECT_EQ(ColourAt(failing.Take(PathOf("eq1.bmp")).full), 0xFF0000u);
-        EXPECT_EQ(failing.PreparedTaken(), 0);
+        main_window::StartWork failingStart({[&]() -> QByteArray {
+                                                 if (inLocate) throw std::runtime_error("no settings");
+                                                 return QFile::encodeName(PicDir());
+                                             },
+                                             [](const QByteArray&) -> QByteArray { throw std::runtime_error("no listing"); }});
+        main_window::StartWork::Located failing = std::move(failingStart).WaitForSearch();
+        EXPECT_EQ(ColourAt(failing.Ahead().Take(PathOf("eq1.bmp")).full), 0xFF0000u);
+        EXPECT_EQ(failing.Ahead().PreparedTaken(), 0);
     }
 }
 

@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include "game/LaunchOptions.h"
-#include "platform/registry/Registry.h"
 #include "platform/widgets/Application.h"
 #include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/StoreHelpers.h"
@@ -53,17 +52,8 @@ void WindowFixture::StartWithFirstAhead(std::function<QByteArray()> locate,
                                         std::function<QByteArray(const QByteArray&)> first) {
     game::LaunchMode = game::lmPath;
     game::LaunchPath = FGame;
-    auto ahead = std::make_unique<platform::PictureAhead>();
-    platform::HiveCache searchHives;
-    ahead->PrepareFirst(
-        [&searchHives, locate = std::move(locate)] {
-            const platform::ThreadHives own(searchHives);
-            return locate();
-        },
-        std::move(first));
-    ahead->WaitLocated();
-    platform::AdoptHives(std::move(searchHives));
-    FWindow = std::make_unique<main_window::TfMain>(std::move(ahead));
+    main_window::StartWork start({std::move(locate), std::move(first)});
+    FWindow = std::make_unique<main_window::TfMain>(std::move(start).WaitForSearch());
     FWindow->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
 }
