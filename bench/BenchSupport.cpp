@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "tools/bmpwriter/MakeBmp.h"
+#include "tools/bmpwriter/RleWriter.h"
 
 namespace bench {
 
@@ -81,6 +83,57 @@ std::string Rle8File(int width, int height) {
         file.insert(file.end(), {0, std::uint8_t(y + 1 < height ? 0 : 1)});
     }
     bmpwriter::WriteBytes(path, file);
+    return path;
+}
+
+std::string MixedRleFile(int width, int height, int bitCount) {
+    const auto folder = std::filesystem::temp_directory_path() / "lumivale-bench";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / ("rle" + std::to_string(bitCount) + "-mixed-" + std::to_string(width) + "x" +
+                                        std::to_string(height) + ".bmp"))
+                                 .string();
+    if (std::filesystem::exists(path)) return path;
+    const int colours = 1 << bitCount;
+    std::mt19937 random(std::uint32_t(width * 31 + height + bitCount));
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = pixels.data() + std::size_t(y) * std::size_t(width);
+        const int end = pick(0, 19) == 0 ? pick(width / 2, width) : width;  // the rest stays background
+        std::uint8_t last = 0;
+        // A colour other than the background and the pixel before, so runs end where they are meant to.
+        const auto colour = [&] {
+            std::uint8_t c;
+            do c = std::uint8_t(pick(1, colours - 1)); while (c == last);
+            return last = c;
+        };
+        for (int x = 0; x < end;) {
+            const int kind = pick(0, 99);
+            int len;
+            if (kind < 1) {  // background, skipped with a delta
+                len = pick(20, 80);
+                last = 0;
+                for (int i = 0; i < len && x + i < end; ++i) row[x + i] = 0;
+            } else if (kind < 60) {
+                len = pick(2, 15);
+                const std::uint8_t a = colour();
+                const std::uint8_t b = bitCount == 4 && pick(0, 2) == 0 ? colour() : a;
+                for (int i = 0; i < len && x + i < end; ++i) row[x + i] = i % 2 != 0 ? b : a;
+                last = std::uint8_t(len % 2 != 0 ? a : b);
+            } else {
+                len = pick(3, 24);
+                for (int i = 0; i < len && x + i < end; ++i) row[x + i] = colour();
+            }
+            x += len;
+        }
+    }
+    bmpwriter::BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = bitCount;
+    for (int i = 0; i < colours; ++i) spec.palette.push_back(std::uint32_t(i * 0x0F1B2D) & 0xFFFFFF);
+    spec.pixel = [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+    bmpwriter::WriteBytes(path, bmpwriter::MakeRleBmp(spec));
     return path;
 }
 

@@ -22,6 +22,13 @@ std::string BitfieldsFile(int width, int height, int bitCount);
 // end of line after each row and the end-of-picture code last.
 std::string Rle8File(int width, int height);
 
+// An RLE8 (bitCount 8) or RLE4 (4) picture of mixed short runs, as paint
+// programs and Windows' own encoder write them: encoded runs of 2 to 15
+// pixels (RLE4: of one colour or a two-colour dither), absolute stretches of
+// 3 to 24 between them, now and then a delta over background and a row that
+// ends early.
+std::string MixedRleFile(int width, int height, int bitCount);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;

@@ -24,16 +24,19 @@ struct Size {
     int w, h, bits;
 };
 
-// bits 108: RLE8 (the files of Rle8File); 116: 5-6-5 bit fields; 132: 32-bit
-// bit fields.
-constexpr int kRle8 = 108, k565 = 116, kFields32 = 132;
+// bits 108: RLE8 (the files of Rle8File); 208 and 204: RLE8 and RLE4 of mixed
+// short runs (MixedRleFile); 116: 5-6-5 bit fields; 132: 32-bit bit fields.
+constexpr int kRle8 = 108, kMixedRle8 = 208, kMixedRle4 = 204, k565 = 116, kFields32 = 132;
 const Size kSizes[] = {{1920, 1080, 24}, {2560, 1440, 24}, {3840, 2160, 24}, {7680, 4320, 24}, {1920, 1080, 8},
                        {3840, 2160, 8},  {1920, 1080, k565}, {1920, 1080, 32}, {1920, 1080, kFields32}};
-const Size kRleSizes[] = {{1920, 1080, kRle8}, {3840, 2160, kRle8}};
+const Size kRleSizes[] = {{1920, 1080, kRle8},      {3840, 2160, kRle8},      {1920, 1080, kMixedRle8},
+                          {3840, 2160, kMixedRle8}, {1920, 1080, kMixedRle4}, {3840, 2160, kMixedRle4}};
 
 std::string FileOf(const Size& s) {
     switch (s.bits) {
         case kRle8: return bench::Rle8File(s.w, s.h);
+        case kMixedRle8: return bench::MixedRleFile(s.w, s.h, 8);
+        case kMixedRle4: return bench::MixedRleFile(s.w, s.h, 4);
         case k565: return bench::BitfieldsFile(s.w, s.h, 16);
         case kFields32: return bench::BitfieldsFile(s.w, s.h, 32);
         default: return bench::PictureFile(s.w, s.h, s.bits);
@@ -43,6 +46,8 @@ std::string FileOf(const Size& s) {
 std::string KindOf(int bits) {
     switch (bits) {
         case kRle8: return "rle8";
+        case kMixedRle8: return "rle8mixed";
+        case kMixedRle4: return "rle4mixed";
         case k565: return "x565";
         case kFields32: return "x32fields";
         default: return "x" + std::to_string(bits);
