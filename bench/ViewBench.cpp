@@ -126,6 +126,52 @@ void MemoryOfAWalk(benchmark::State& state) {
     state.counters["pictures_held"] = held;
 }
 
+// What a walk leaves resident: a window opened on the pictures, two steps of
+// Next with each neighbour's work ahead let finish, the window still open. In bytes beyond
+// what the process held before it.
+long HeldAfterWalk(const std::vector<std::string>& pictures) {
+    QTemporaryDir root;
+    const QString r = root.path();
+    std::filesystem::create_directories((r + "/Screenshots").toStdString());
+    for (const char* name : {"/EverQuest.exe", "/eqclient.ini"}) bmpwriter::WriteBytes((r + name).toStdString(), {});
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        std::filesystem::create_hard_link(pictures[i], (r + "/Screenshots/eq" + QString::number(i + 1) + ".bmp").toStdString());
+    game::LaunchMode = game::lmPath;
+    game::LaunchPath = r;
+    const long before = ResidentBytes();
+    main_window::TfMain window;
+    window.ShowPlaced();
+    while (window.FirstActivatePending()) QApplication::processEvents();
+    for (int step = 0; step < 2; ++step) {
+        window.AheadForTests().WaitIdle();
+        window.bNextClick();
+        benchmark::DoNotOptimize(window.ControlsForTests().iPic->grab());
+    }
+    window.AheadForTests().WaitIdle();
+    QApplication::processEvents();
+    return ResidentBytes() - before;
+}
+
+// The memory a big picture leaves behind once the user has stepped past it:
+// two 8K screenshots and then a small one, against a walk of three small
+// ones, in the same process. At the end of the list the neighbour is the big
+// one before, which is of another size and not kept: what the first walk
+// holds beyond the second, in 8K pictures, should be none.
+void MemoryAfterABigPicture(benchmark::State& state) {
+    constexpr int kW = 7680, kH = 4320;
+    const std::string big = bench::PictureFile(kW, kH, 24), small = bench::PictureFile(1280, 720, 24);
+    double extra = 0, ratio = 0;
+    for (auto _ : state) {
+        HeldAfterWalk({small, small, small, small});  // the first window's one-off costs, outside both figures
+        const long smallOnly = HeldAfterWalk({small, small, small});
+        const long afterBig = HeldAfterWalk({big, big, small});
+        extra = double(afterBig - smallOnly) / (double(kW) * kH * 4);
+        ratio = double(afterBig) / double(std::max(1L, smallOnly));
+    }
+    state.counters["extra_8k_pictures"] = extra;
+    state.counters["held_ratio"] = ratio;
+}
+
 // The preview's smooth shrink of a screenshot to the view, ours against Qt's.
 void Shrink(benchmark::State& state, int w, int h, bool ours) {
     const QImage picture = platform::LoadPicture(QString::fromStdString(bench::PictureFile(w, h, 24)));
@@ -297,6 +343,9 @@ int main(int argc, char** argv) {
         ->MeasureProcessCPUTime()
         ->Iterations(20);
     benchmark::RegisterBenchmark("memory_of_a_walk/50x3840x2160", MemoryOfAWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("memory_after_a_big_picture/7680x4320", MemoryAfterABigPicture)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -45,6 +45,10 @@ void PictureAhead::Abandon() {
 
 void PictureAhead::Prepare(const QByteArray& path, QSize shown, QSize scaleTo) {
     Flag abandoned = Ask();
+    // Only a neighbour of the shown size is kept, so that is all the next
+    // step can need: a spare block the size of a big picture stepped past
+    // would stay resident for nothing.
+    ExpectPictureOfSize(shown);
     askedWorker_ = wanted_;
     {
         std::lock_guard lock(mutex_);
@@ -147,7 +151,9 @@ std::optional<PictureAhead::Ready> PictureAhead::Work(const Job& job) noexcept {
         // the picture prepared from it.
         Ready ready{job.path, StampOf(job.path), {}};
         if (ready.stamp.size < 0) return std::nullopt;
-        ready.picture.full = LoadPicture(job.path, abandoned);
+        // A neighbour of another size is not kept: not decoded either, so its
+        // memory is never taken.
+        ready.picture.full = job.anySize ? LoadPicture(job.path, abandoned) : LoadPictureOfSize(job.path, job.shown, abandoned);
         if (!job.anySize && ready.picture.full.size() != job.shown) return std::nullopt;
         if (!job.scaleTo.isEmpty() && !job.abandoned->load(std::memory_order_relaxed))
             ready.picture.scaled = SmoothScaled(ready.picture.full, job.scaleTo);

@@ -15,10 +15,31 @@ namespace {
 // Screenshots of one game share one size, so the memory of the picture just
 // let go is exactly what the next needs: keeping one such block, already
 // touched, spares the kernel from zeroing tens of megabytes per picture. Only
-// a block of the size last asked for is kept; any other goes back to the
-// system at once (blocks are mapped pages, so freeing them really returns them).
+// a block of the size wanted next is kept (the size last asked for, or the one
+// the work ahead expects); any other goes back to the system at once (blocks
+// are mapped pages, so freeing them really returns them).
 class PixelPool {
 public:
+    // The next picture will need bytes: a spare of any other size would only
+    // sit in memory until then.
+    void Expect(std::size_t bytes) {
+        std::uint8_t* stale = nullptr;
+        std::size_t staleBytes = 0;
+        {
+            std::lock_guard lock(mutex_);
+            wanted_ = bytes;
+            if (spare_ == nullptr || spareBytes_ == bytes) return;
+            stale = std::exchange(spare_, nullptr);
+            staleBytes = std::exchange(spareBytes_, 0);
+        }
+        Unmap(stale, staleBytes);
+    }
+
+    std::size_t SpareBytes() {
+        std::lock_guard lock(mutex_);
+        return spare_ != nullptr ? spareBytes_ : 0;
+    }
+
     std::uint8_t* Take(std::size_t bytes) {
         std::uint8_t* stale = nullptr;
         std::size_t staleBytes = 0;
@@ -112,8 +133,16 @@ void GiveBack(void* info) {
 
 namespace {
 
-bitmap::Allocator IntoPooledImage(QImage& image) {
-    return [&image](int w, int h) {
+std::size_t PixelBytes(QSize size) { return std::size_t(size.width()) * 4 * std::size_t(size.height()); }
+
+// refused is set, and no block taken, for a picture of another size than only
+// (any size when only is empty).
+bitmap::Allocator IntoPooledImage(QImage& image, QSize only = {}, bool* refused = nullptr) {
+    return [&image, only, refused](int w, int h) {
+        if (refused != nullptr && QSize(w, h) != only) {
+            *refused = true;
+            return bitmap::PixelBuffer{};
+        }
         const std::size_t stride = std::size_t(w) * 4;
         const std::size_t total = stride * std::size_t(h);
         std::uint8_t* data = Pool().Take(total);
@@ -151,5 +180,21 @@ void LoadPictureInto(const QByteArray& path, QImage& picture) {
 }
 
 QImage LoadPicture(const QString& path) { return LoadPicture(QFile::encodeName(path)); }
+
+QImage LoadPictureOfSize(const QByteArray& path, QSize only, const bitmap::Abandoned& abandoned) {
+    QImage image;
+    bool refused = false;
+    try {
+        bitmap::DecodeBitmapFile(path.toStdString(), IntoPooledImage(image, only, &refused), abandoned);
+    } catch (const bitmap::EOutOfResources&) {
+        if (!refused) throw;
+        return {};
+    }
+    return image;
+}
+
+void ExpectPictureOfSize(QSize size) { Pool().Expect(PixelBytes(size)); }
+
+std::size_t SparePixelBytesForTests() { return Pool().SpareBytes(); }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 
 #include "WindowFixture.h"
 #include "game/LaunchOptions.h"
+#include "platform/picture/PictureLoader.h"
 #include "settings/SettingsLayout.h"
 #include "tests/support/StoreHelpers.h"
 #include "tools/bmpwriter/MakeBmp.h"
@@ -100,6 +101,23 @@ TEST_F(Ahead, ANeighbourOfAnotherSizeIsNotKept) {
     EXPECT_EQ(Prepared(), 0);
     EXPECT_EQ(C().iPic->Picture().size(), QSize(300, 180));
     EXPECT_EQ(ColourAt(C().iPic->Picture()), 0x00FF00u);
+}
+
+// Stepped from two big pictures to a small one at the end of the list, whose
+// neighbour is big again: nothing of the big ones' size stays in memory.
+TEST_F(Ahead, ABigPictureSteppedPastLeavesNoMemoryOfItsSize) {
+    Write("eq1.bmp", 0xFF0000, 640, 400);
+    Write("eq2.bmp", 0x00FF00, 640, 400);
+    Write("eq3.bmp", 0x0000FF);
+    Start();
+    for (int step = 0; step < 2; ++step) {
+        A().WaitIdle();
+        C().bNext->click();
+    }
+    A().WaitIdle();
+    ASSERT_EQ(C().iPic->Picture().size(), QSize(320, 200));
+    EXPECT_EQ(Prepared(), 1);  // eq2 only: eq3 and then eq2 are of another size than the one shown
+    EXPECT_LE(platform::SparePixelBytesForTests(), std::size_t(320) * 200 * 4);
 }
 
 TEST_F(Ahead, AFileThatFailsGivesItsErrorWhenTheUserReachesIt) {

@@ -1,0 +1,59 @@
+// The pixel memory kept for the next picture: only a block of the size the
+// next is expected to need, and none taken for a picture not wanted.
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/picture/PictureLoader.h"
+#include "tools/bmpwriter/MakeBmp.h"
+
+namespace {
+
+class PixelPool : public ::testing::Test {
+protected:
+    QByteArray Write(const char* name, int w, int h) {
+        bmpwriter::BmpSpec s;
+        s.width = w;
+        s.height = h;
+        const QByteArray path = QFile::encodeName(dir.path()) + "/" + name;
+        bmpwriter::WriteBytes(path.toStdString(), bmpwriter::MakeBmp(s));
+        return path;
+    }
+    static std::size_t Bytes(int w, int h) { return std::size_t(w) * std::size_t(h) * 4; }
+    QTemporaryDir dir;
+};
+
+TEST_F(PixelPool, KeepsTheBlockLetGoOnlyWhileTheNextIsExpectedAtItsSize) {
+    const QByteArray big = Write("big.bmp", 600, 400);
+    struct Case {
+        QSize expected;
+        std::size_t spare;
+    };
+    for (const Case c : {Case{QSize(600, 400), Bytes(600, 400)}, Case{QSize(100, 50), 0},
+                         Case{QSize(1200, 800), 0}, Case{QSize(300, 200), 0}}) {
+        platform::LoadPicture(big);  // its block back in the pool as the image goes
+        ASSERT_EQ(platform::SparePixelBytesForTests(), Bytes(600, 400));
+        platform::ExpectPictureOfSize(c.expected);
+        EXPECT_EQ(platform::SparePixelBytesForTests(), c.spare) << c.expected.width() << "x" << c.expected.height();
+    }
+}
+
+TEST_F(PixelPool, APictureWantedOnlyAtAnotherSizeIsNotDecodedAndTakesNoBlock) {
+    const QByteArray small = Write("small.bmp", 64, 32), big = Write("big.bmp", 600, 400);
+    platform::LoadPicture(small);
+    ASSERT_EQ(platform::SparePixelBytesForTests(), Bytes(64, 32));
+    EXPECT_TRUE(platform::LoadPictureOfSize(big, QSize(64, 32)).isNull());
+    EXPECT_EQ(platform::SparePixelBytesForTests(), Bytes(64, 32));  // the small block still there, none of the big
+    const QImage same = platform::LoadPictureOfSize(small, QSize(64, 32));
+    EXPECT_EQ(same.size(), QSize(64, 32));
+    EXPECT_EQ(platform::SparePixelBytesForTests(), 0u);  // the spare went into it
+}
+
+TEST_F(PixelPool, ABrokenPictureWantedAtASizeStillGivesItsError) {
+    const QByteArray broken = QFile::encodeName(dir.path()) + "/broken.bmp";
+    bmpwriter::WriteBytes(broken.toStdString(), {'B', 'M', 1, 2, 3});
+    EXPECT_ANY_THROW(platform::LoadPictureOfSize(broken, QSize(64, 32)));
+}
+
+}  // namespace
