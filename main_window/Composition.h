@@ -23,7 +23,7 @@ struct ControlSpec {
     const char* hint = "";
     bool enabled = true;
     bool visible = true;
-    resources::TGlyph glyph = resources::TGlyph::None;
+    resources::GlyphKind glyph = resources::GlyphKind::None;
     bool glyphRight = false;
 };
 

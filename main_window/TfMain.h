@@ -179,7 +179,7 @@ private:
     QByteArray AbsolutePicturePath(int index) const;
 
     // Each button's glyph, drawn anew when the palette changes.
-    std::vector<std::pair<QPushButton*, resources::TGlyph>> FGlyphs;
+    std::vector<std::pair<QPushButton*, resources::GlyphKind>> FGlyphs;
     // From the theme's icons for them, once they are in (FStart's until then).
     void SetGlyphs();
     // Gives the window what was drawn or looked up while it was made.

@@ -9,19 +9,19 @@
 namespace resources {
 namespace {
 
-QString ThemeName(TGlyph g) {
+QString ThemeName(GlyphKind g) {
     switch (g) {
-        case TGlyph::First: return QStringLiteral("go-first");
-        case TGlyph::Back: return QStringLiteral("go-previous");
-        case TGlyph::Next: return QStringLiteral("go-next");
-        case TGlyph::Last: return QStringLiteral("go-last");
-        case TGlyph::View: return QStringLiteral("zoom-fit-best");
-        case TGlyph::Edit: return QStringLiteral("document-edit");
-        case TGlyph::Copy: return QStringLiteral("edit-copy");
-        case TGlyph::Move: return QStringLiteral("go-jump");
-        case TGlyph::Delete: return QStringLiteral("edit-delete");
-        case TGlyph::Exit: return QStringLiteral("application-exit");
-        case TGlyph::None: break;
+        case GlyphKind::First: return QStringLiteral("go-first");
+        case GlyphKind::Back: return QStringLiteral("go-previous");
+        case GlyphKind::Next: return QStringLiteral("go-next");
+        case GlyphKind::Last: return QStringLiteral("go-last");
+        case GlyphKind::View: return QStringLiteral("zoom-fit-best");
+        case GlyphKind::Edit: return QStringLiteral("document-edit");
+        case GlyphKind::Copy: return QStringLiteral("edit-copy");
+        case GlyphKind::Move: return QStringLiteral("go-jump");
+        case GlyphKind::Delete: return QStringLiteral("edit-delete");
+        case GlyphKind::Exit: return QStringLiteral("application-exit");
+        case GlyphKind::None: break;
     }
     return {};
 }
@@ -38,7 +38,7 @@ void Arrow(QPainter& p, bool right, bool bar) {
     if (bar) p.drawRect(right ? QRectF(12, 3, 1.5, 10) : QRectF(2.5, 3, 1.5, 10));
 }
 
-QPixmap Draw(TGlyph g, QColor ink) {
+QPixmap Draw(GlyphKind g, QColor ink) {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -46,49 +46,49 @@ QPixmap Draw(TGlyph g, QColor ink) {
     p.setPen(QPen(ink, 1.2));
     p.setBrush(ink);
     switch (g) {
-        case TGlyph::First: Arrow(p, false, true); break;
-        case TGlyph::Back: Arrow(p, false, false); break;
-        case TGlyph::Next: Arrow(p, true, false); break;
-        case TGlyph::Last: Arrow(p, true, true); break;
-        case TGlyph::View:
+        case GlyphKind::First: Arrow(p, false, true); break;
+        case GlyphKind::Back: Arrow(p, false, false); break;
+        case GlyphKind::Next: Arrow(p, true, false); break;
+        case GlyphKind::Last: Arrow(p, true, true); break;
+        case GlyphKind::View:
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(2.5, 2.5, 11, 11));
             p.drawLine(QPointF(5, 8), QPointF(11, 8)), p.drawLine(QPointF(8, 5), QPointF(8, 11));
             break;
-        case TGlyph::Edit:
+        case GlyphKind::Edit:
             p.drawLine(QPointF(3, 13), QPointF(12, 4));
             p.drawEllipse(QPointF(3, 13), 1.2, 1.2);
             break;
-        case TGlyph::Copy:
+        case GlyphKind::Copy:
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(2.5, 2.5, 8, 9)), p.drawRect(QRectF(5.5, 5.5, 8, 9));
             break;
-        case TGlyph::Move:
+        case GlyphKind::Move:
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(2.5, 4.5, 6, 8));
             p.setBrush(ink);
             Arrow(p, true, false);
             break;
-        case TGlyph::Delete:
+        case GlyphKind::Delete:
             p.setPen(QPen(ink, 2));
             p.drawLine(QPointF(4, 4), QPointF(12, 12)), p.drawLine(QPointF(12, 4), QPointF(4, 12));
             break;
-        case TGlyph::Exit:
+        case GlyphKind::Exit:
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(2.5, 2.5, 7, 11));
             p.setBrush(ink);
             Arrow(p, true, false);
             break;
-        case TGlyph::None: break;
+        case GlyphKind::None: break;
     }
     return pm;
 }
 
 }  // namespace
 
-QIcon FallbackGlyph(TGlyph g, const QPalette& palette) {
+QIcon FallbackGlyph(GlyphKind g, const QPalette& palette) {
     QIcon icon;
-    if (g == TGlyph::None) return icon;
+    if (g == GlyphKind::None) return icon;
     icon.addPixmap(Draw(g, palette.color(QPalette::Active, QPalette::ButtonText)), QIcon::Normal);
     // Halfway to the button: plainly dimmer than the enabled glyph, still seen.
     const QColor off = palette.color(QPalette::Disabled, QPalette::ButtonText);
@@ -101,21 +101,21 @@ QIcon FallbackGlyph(TGlyph g, const QPalette& palette) {
     return icon;
 }
 
-QIcon ThemeIcon(TGlyph g) {
-    if (g == TGlyph::None) return {};
+QIcon ThemeIcon(GlyphKind g) {
+    if (g == GlyphKind::None) return {};
     // As QIcon::fromTheme(name, fallback) decides whether the theme has it.
     QIcon themed = QIcon::fromTheme(ThemeName(g));
     if (themed.isNull() || themed.availableSizes().isEmpty()) return {};
     return themed;
 }
 
-QIcon Glyph(TGlyph g, const QPalette& palette, const QIcon& themed) {
-    if (g == TGlyph::None) return {};
+QIcon Glyph(GlyphKind g, const QPalette& palette, const QIcon& themed) {
+    if (g == GlyphKind::None) return {};
     // The fallback is drawn only when it is needed.
     return themed.isNull() ? FallbackGlyph(g, palette) : themed;
 }
 
-QIcon Glyph(TGlyph g, const QPalette& palette) { return Glyph(g, palette, ThemeIcon(g)); }
+QIcon Glyph(GlyphKind g, const QPalette& palette) { return Glyph(g, palette, ThemeIcon(g)); }
 
 std::vector<QImage> ProgramIconImages() {
     std::vector<QImage> images;

@@ -11,15 +11,15 @@
 namespace resources {
 
 // None: a control that carries no glyph.
-enum class TGlyph { None, First, Back, Next, Last, View, Edit, Copy, Move, Delete, Exit };
+enum class GlyphKind { None, First, Back, Next, Last, View, Edit, Copy, Move, Delete, Exit };
 
 // Drawn in the palette's button text colour where the theme has no icon, so
 // a glyph stays visible on a dark palette as on a light one. None is no icon.
-QIcon Glyph(TGlyph glyph, const QPalette& palette);
+QIcon Glyph(GlyphKind glyph, const QPalette& palette);
 // The same with the theme's icon already looked up (null: the theme has none).
-QIcon Glyph(TGlyph glyph, const QPalette& palette, const QIcon& themed);
+QIcon Glyph(GlyphKind glyph, const QPalette& palette, const QIcon& themed);
 // The theme's icon for a glyph, null where the theme has none.
-QIcon ThemeIcon(TGlyph glyph);
+QIcon ThemeIcon(GlyphKind glyph);
 QIcon ProgramIcon();
 // The program icon's pictures, drawn on any thread; the same drawn on a
 // thread of its own (or at the future's get, with none to be had); and the
@@ -28,6 +28,6 @@ std::vector<QImage> ProgramIconImages();
 std::future<std::vector<QImage>> DrawProgramIconImages();
 QIcon ProgramIcon(const std::vector<QImage>& images);
 // Our own picture of a glyph, as used where the theme has none.
-QIcon FallbackGlyph(TGlyph glyph, const QPalette& palette);
+QIcon FallbackGlyph(GlyphKind glyph, const QPalette& palette);
 
 }  // namespace resources

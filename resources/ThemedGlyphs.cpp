@@ -9,7 +9,7 @@ ThemedIcons LookUp() {
     ThemedIcons icons;
     for (std::size_t i = 1; i < icons.size(); ++i) {
         try {
-            icons[i] = ThemeIcon(TGlyph(i));
+            icons[i] = ThemeIcon(GlyphKind(i));
         } catch (...) {
             icons[i] = QIcon();  // its own glyph then, as where the theme has none
         }

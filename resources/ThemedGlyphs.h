@@ -13,7 +13,7 @@
 namespace resources {
 
 // Each glyph's icon from the theme, null where the theme has none.
-using ThemedIcons = std::array<QIcon, std::size_t(TGlyph::Exit) + 1>;
+using ThemedIcons = std::array<QIcon, std::size_t(GlyphKind::Exit) + 1>;
 
 // With no thread to be had, the lookup waits for the future's get.
 std::future<ThemedIcons> LookUpThemedGlyphs();

@@ -37,7 +37,7 @@ QString ButtonText(TMsgButton b) {
     }
 }
 
-class TQtDialogs final : public TDialogs {
+class QtDialogs final : public DialogService {
 public:
     TMsgButton Message(const MessageRequest& request) override {
         auto box = BuildMessageBox(request);
@@ -79,8 +79,8 @@ public:
     }
 };
 
-TQtDialogs gQtDialogs;
-TDialogs* gDialogs = &gQtDialogs;
+QtDialogs gQtDialogs;
+DialogService* gDialogs = &gQtDialogs;
 
 // After every box and dialog the focus is where it was before: a modal box
 // that closes hands it to whatever the window manager or Qt picks (Exit, as
@@ -98,7 +98,7 @@ private:
     QPointer<QWidget> FBefore;
 };
 
-class TFocusKeepingDialogs final : public TDialogs {
+class FocusKeepingDialogs final : public DialogService {
 public:
     TMsgButton Message(const MessageRequest& request) override {
         const TFocusKeeper keep;
@@ -114,12 +114,12 @@ public:
     }
 };
 
-TFocusKeepingDialogs gFocusKeeping;
+FocusKeepingDialogs gFocusKeeping;
 
 }  // namespace
 
-TDialogs& Dialogs() { return gFocusKeeping; }
-void SetDialogs(TDialogs* dialogs) { gDialogs = dialogs ? dialogs : &gQtDialogs; }
+DialogService& Dialogs() { return gFocusKeeping; }
+void SetDialogs(DialogService* dialogs) { gDialogs = dialogs ? dialogs : &gQtDialogs; }
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request) {
     auto box = std::make_unique<QMessageBox>(request.owner);

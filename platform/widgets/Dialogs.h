@@ -50,17 +50,17 @@ struct FolderRequest {
     QString startFolder;  // empty: the user's home folder
 };
 
-class TDialogs {
+class DialogService {
 public:
-    virtual ~TDialogs() = default;
+    virtual ~DialogService() = default;
     virtual TMsgButton Message(const MessageRequest& request) = 0;
     virtual std::optional<QString> Save(const SaveRequest& request) = 0;    // empty: cancelled
     virtual std::optional<QString> PickFolder(const FolderRequest& request) = 0;  // empty: cancelled
 };
 
-TDialogs& Dialogs();
+DialogService& Dialogs();
 // Replaces the dialogs for the rest of the run (tests); nullptr restores the real ones.
-void SetDialogs(TDialogs* dialogs);
+void SetDialogs(DialogService* dialogs);
 
 // The real dialogs, built but not shown, so their set-up can be checked.
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request);

@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-class ScriptedDialogs : public platform::TDialogs {
+class ScriptedDialogs : public platform::DialogService {
 public:
     ScriptedDialogs() { platform::SetDialogs(this); }
     ~ScriptedDialogs() override { platform::SetDialogs(nullptr); }
