@@ -165,18 +165,28 @@ ThumbnailAnswer ThumbnailWorker::Work(const Key& key, QImage& work) noexcept {
 }
 
 void ThumbnailWorker::Deliver(ThumbnailAnswer answer, std::uint64_t ticket) {
-    // Queued to the owner's thread, where the tickets live; a worker gone
-    // takes its queued answers with it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, answer = std::move(answer), ticket] {
-            const Key key{answer.path, answer.flavour};
-            const auto at = tickets_.constFind(key);
-            if (at == tickets_.cend() || *at != ticket) return;
-            tickets_.erase(at);
-            Q_EMIT Answered(answer);
-        },
-        Qt::QueuedConnection);
+    // To the owner's thread, where the tickets live; a worker gone takes its
+    // answers with it.
+    {
+        const std::lock_guard lock(answeredMutex_);
+        answered_.emplace_back(std::move(answer), ticket);
+    }
+    QMetaObject::invokeMethod(this, "TakeAnswers", Qt::QueuedConnection);
+}
+
+void ThumbnailWorker::TakeAnswers() {
+    std::vector<std::pair<ThumbnailAnswer, std::uint64_t>> answers;
+    {
+        const std::lock_guard lock(answeredMutex_);
+        answers.swap(answered_);
+    }
+    for (const auto& [answer, ticket] : answers) {
+        const Key key{answer.path, answer.flavour};
+        const auto at = tickets_.constFind(key);
+        if (at == tickets_.cend() || *at != ticket) continue;
+        tickets_.erase(at);
+        Q_EMIT Answered(answer);
+    }
 }
 
 }  // namespace platform

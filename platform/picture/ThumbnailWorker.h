@@ -87,6 +87,8 @@ private:
     void Run();
     ThumbnailAnswer Work(const Key& key, QImage& work) noexcept;
     void Deliver(ThumbnailAnswer answer, std::uint64_t ticket);
+    // On the owner's thread: gives out the answers the threads left.
+    Q_INVOKABLE void TakeAnswers();
 
     ThumbnailCache cache_;
     std::once_flag opened_;
@@ -101,6 +103,11 @@ private:
     bool held_ = false;
     bool quit_ = false;
     std::vector<std::thread> threads_;
+
+    // The threads' answers, handed over under this lock; the message that
+    // follows only says they are there (a hand-over the sanitizer sees).
+    std::mutex answeredMutex_;
+    std::vector<std::pair<ThumbnailAnswer, std::uint64_t>> answered_;
 };
 
 }  // namespace platform
