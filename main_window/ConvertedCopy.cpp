@@ -33,12 +33,12 @@ QString FormatName(platform::PictureFormat format) {
 }  // namespace
 
 void TfMain::CopyAs(int index, const QByteArray& target, platform::PictureFormat format) {
-    const QString name = platform::PathForDisplay(QFileInfo(QFile::decodeName(target)).fileName());
+    const QString name = platform::PathForDisplay(QFileInfo(platform::PathFromBytes(target)).fileName());
     if (!platform::CanEncode(format)) {
-        Status->SetSimpleText(QStringLiteral(" Nothing done: this system cannot write %1 pictures (the package "
-                                             "qt6-image-formats-plugins adds WebP).")
-                                  .arg(FormatName(format)),
-                              platform::TStatusBar::Kind::Alert);
+        Status->ShowNote(QStringLiteral(" Nothing done: this system cannot write %1 pictures (the package "
+                                        "qt6-image-formats-plugins adds WebP).")
+                             .arg(FormatName(format)),
+                         platform::TStatusBar::Kind::Alert);
         return;
     }
     CopyWriter::Job job;
@@ -57,7 +57,7 @@ void TfMain::CopyAs(int index, const QByteArray& target, platform::PictureFormat
 void TfMain::ShowCopyProgress() {
     if (FCopyNames.empty()) return;
     FCopyProgressShown = true;
-    Status->SetSimpleText(QStringLiteral(" Writing ") + FCopyNames.front() + QStringLiteral(" ..."));
+    Status->ShowNote(QStringLiteral(" Writing ") + FCopyNames.front() + QStringLiteral(" ..."));
 }
 
 void TfMain::CopyWritten(bool ok) {
@@ -74,10 +74,10 @@ void TfMain::CopyWritten(bool ok) {
     if (!FCopyProgressShown) return;
     FCopyProgressShown = false;
     if (ok) {
-        Status->SetSimpleText(QStringLiteral(" Wrote ") + name + u'.');
+        Status->ShowNote(QStringLiteral(" Wrote ") + name + u'.');
     } else {
-        Status->SetSimpleText(QStringLiteral(" Nothing written: ") + name + QStringLiteral(" could not be written."),
-                              platform::TStatusBar::Kind::Alert);
+        Status->ShowNote(QStringLiteral(" Nothing written: ") + name + QStringLiteral(" could not be written."),
+                         platform::TStatusBar::Kind::Alert);
     }
 }
 

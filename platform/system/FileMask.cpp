@@ -51,6 +51,23 @@ bool SortsBefore(std::string_view a, std::string_view b) {
 
 namespace {
 
+// The name's part of the rule: hidden files are not listed, and no file's name
+// is empty, so an empty pattern matches none.
+bool ListedName(std::string_view name, std::string_view pattern) {
+    return !name.empty() && name.front() != '.' && MatchesMask(name, pattern);
+}
+
+}  // namespace
+
+bool IsListedFile(const std::string& folder, std::string_view name, std::string_view pattern) {
+    if (!ListedName(name, pattern) || name.find('/') != std::string_view::npos) return false;
+    const std::string path = (folder.empty() ? std::string(".") : folder) + '/' + std::string(name);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
 // Calls take(name) for each regular, non-hidden file of folder matching pattern.
 template <typename Take>
 void EachMatchingFile(const std::string& folder, std::string_view pattern, Take take) {
@@ -62,9 +79,8 @@ void EachMatchingFile(const std::string& folder, std::string_view pattern, Take 
     if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
-        if (e->d_name[0] == '.') continue;  // hidden files are not listed
         const std::string_view name(e->d_name);
-        if (!MatchesMask(name, pattern)) continue;
+        if (!ListedName(name, pattern)) continue;
         bool regular = e->d_type == DT_REG;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st {};

@@ -42,6 +42,11 @@ private:
     std::vector<std::uint32_t> starts_;
 };
 
+// Whether folder/name is one the list shows: a plain, non-hidden name that
+// matches pattern, of a regular file (links followed). The rule a folder's
+// listing applies to each of its names, for one name.
+bool IsListedFile(const std::string& folder, std::string_view name, std::string_view pattern);
+
 // The regular, non-hidden files of folder whose names match pattern, sorted
 // without regard to case (names equal but for case in byte order).
 NameList ListMatchingNames(const std::string& folder, std::string_view pattern);

@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <QMimeData>
-#include <sys/stat.h>
 
 #include "../system/PathBytes.h"
 #include "Accessibility.h"
@@ -90,12 +89,8 @@ NameList TFileListBox::ReadFolder() const {
 }
 
 bool TFileListBox::Listed(std::string_view name) const {
-    if (name.empty() || name.front() == '.' || name.find('/') != std::string_view::npos) return false;
-    if (!MatchesMask(name, Pattern().toStdString())) return false;
     if (BeingWritten && BeingWritten(name)) return false;
-    const std::string path = PathToBytes(Folder()).toStdString() + '/' + std::string(name);
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return IsListedFile(PathToBytes(Folder()).toStdString(), name, Pattern().toStdString());
 }
 
 std::string TFileListBox::SelectedName() const {
