@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -132,13 +133,17 @@ void RowListView::rowsInserted(const QModelIndex& parent, int start, int end) {
 
 void RowListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    const bool seen = start <= TopRow() + RowsShown();
-    // The count is still the old one: the bar follows once the rows are gone.
+    removedSeen_ = removedSeen_ || start <= TopRow() + RowsShown();
+    // The count is still the old one: the bar follows once the rows are gone,
+    // once for a whole burst of removals.
+    if (removalPending_) return;
+    removalPending_ = true;
     QMetaObject::invokeMethod(
         this,
-        [this, seen] {
+        [this] {
+            removalPending_ = false;
             updateGeometries();
-            if (seen) viewport()->update();
+            if (std::exchange(removedSeen_, false)) viewport()->update();
         },
         Qt::QueuedConnection);
 }

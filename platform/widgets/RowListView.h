@@ -47,6 +47,8 @@ private:
     void Announce(QAccessible::Event kind, int row);
 
     int rowHeight_ = 16;
+    bool removalPending_ = false;  // the bar's update after removals is queued
+    bool removedSeen_ = false;     // and one of them was on screen
 };
 
 }  // namespace platform
