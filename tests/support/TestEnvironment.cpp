@@ -70,6 +70,23 @@ QString CopyForEveryone(const QString& program, const QString& folder) {
     QFile::remove(copy);
     if (!QFile::copy(program, copy) || ::chmod(QFile::encodeName(copy).constData(), 0755) != 0)
         throw std::runtime_error("cannot copy " + program.toStdString() + " for everyone");
+    // A program built with ThreadSanitizer reads its suppressions as it starts:
+    // those in the checkout are out of an unprivileged user's reach, so the
+    // copy's children are pointed at a copy of them beside it.
+    QByteArray options = qgetenv("TSAN_OPTIONS");
+    const qsizetype at = options.indexOf("suppressions=");
+    if (at >= 0) {
+        const qsizetype from = at + qsizetype(sizeof "suppressions=") - 1;
+        qsizetype to = options.indexOf(' ', from);
+        if (to < 0) to = options.size();
+        const QString suppressions = QFile::decodeName(options.mid(from, to - from));
+        const QString reachable = folder + "/tsan.supp";
+        QFile::remove(reachable);
+        if (!QFile::copy(suppressions, reachable) || ::chmod(QFile::encodeName(reachable).constData(), 0644) != 0)
+            throw std::runtime_error("cannot copy " + suppressions.toStdString() + " for everyone");
+        options.replace(from, to - from, QFile::encodeName(reachable));
+        qputenv("TSAN_OPTIONS", options);
+    }
     return copy;
 }
 
