@@ -9,13 +9,7 @@
 # the first picture, which takes no step.
 # Usage: bench/memory_of_a_walk.sh BUILD_DIR [RUNS] [SIZE...]   (SIZE as 1920x1080)
 set -euo pipefail
-if [ -z "${LUMIVALE_BENCH_INNER:-}" ]; then
-  export LUMIVALE_BENCH_INNER=1
-  # As in start_to_picture.sh: a desktop session has a session bus.
-  bus=()
-  [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && bus=(dbus-run-session --)
-  exec "${bus[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
+source "$(dirname "$0")/desktop_session.sh"
 build="$(cd "$1" && pwd)"
 runs="${2:-3}"
 shift $(($# < 2 ? $# : 2))
@@ -41,9 +35,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-openbox >/dev/null 2>&1 &
-wm=$!
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do sleep 0.05; done
+start_window_manager
 
 # One folder a size: two pictures, and 50 names linked to them in turn (the
 # pixels of a step cost the same memory whatever they show).
