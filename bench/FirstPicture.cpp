@@ -10,38 +10,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-#include <xcb/xcb.h>
 
-namespace {
+#include "ScreenColour.h"
 
 using Clock = std::chrono::steady_clock;
-
-bool ColourOnMiddleRow(xcb_connection_t* c, const xcb_screen_t* screen, std::uint32_t colour) {
-    const auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, std::int16_t(screen->height_in_pixels / 2),
-                                      screen->width_in_pixels, 1, ~0u);
-    const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(xcb_get_image_reply(c, cookie, nullptr),
-                                                                             &std::free);
-    if (!image || image->depth != 24) return false;
-    const std::uint8_t* p = xcb_get_image_data(image.get());
-    const int bytes = xcb_get_image_data_length(image.get());
-    for (int i = 0; i + 3 < bytes; i += 4)
-        if ((std::uint32_t(p[i + 2]) << 16 | std::uint32_t(p[i + 1]) << 8 | p[i]) == colour) return true;
-    return false;
-}
-
-// Polls until the colour is (or is no longer) on the screen, for at most 20 s.
-bool WaitFor(xcb_connection_t* c, const xcb_screen_t* screen, std::uint32_t colour, bool shown) {
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline)
-        if (ColourOnMiddleRow(c, screen, colour) == shown) return true;
-    return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -56,7 +31,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!WaitFor(c, screen, colour, false)) {
+    if (!bench::WaitForColour(c, screen, colour, false)) {
         std::fprintf(stderr, "the colour is on the screen already\n");
         return 2;
     }
@@ -68,7 +43,7 @@ int main(int argc, char** argv) {
             ::execvp(argv[3], argv + 3);
             ::_exit(127);
         }
-        const bool seen = WaitFor(c, screen, colour, true);
+        const bool seen = bench::WaitForColour(c, screen, colour, true);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         ::kill(viewer, SIGTERM);
         ::waitpid(viewer, nullptr, 0);
@@ -77,7 +52,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         times.push_back(ms);
-        if (!WaitFor(c, screen, colour, false)) {
+        if (!bench::WaitForColour(c, screen, colour, false)) {
             std::fprintf(stderr, "the picture stayed on the screen\n");
             return 1;
         }

@@ -49,6 +49,10 @@ void PictureAhead::Prepare(const QByteArray& path, QSize shown, QSize scaleTo) {
     // step can need: a spare block the size of a big picture stepped past
     // would stay resident for nothing.
     ExpectPictureOfSize(shown);
+    if (!KeptBesideTheShown(shown)) {
+        Abandon();  // too big to keep beside it: the step decodes it
+        return;
+    }
     askedWorker_ = wanted_;
     {
         std::lock_guard lock(mutex_);

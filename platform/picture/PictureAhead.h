@@ -10,7 +10,8 @@
 // at its next slice of rows, its late answer dropped. At most one picture is
 // held, and only one of the shown picture's size: the memory in use stays
 // the shown picture and the one spare block the pixel pool keeps for the
-// next (and, while an abandoned decode ends, the block it holds).
+// next (and, while an abandoned decode ends, the block it holds); past the
+// size kept beside the shown picture, the shown picture alone.
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -42,6 +43,8 @@ public:
 
     // Asks for path (the name's bytes); its picture is kept only when it has
     // the size shown, and then scaled to scaleTo too unless that is empty.
+    // Nothing is asked where that size is too big to be kept beside the shown
+    // picture (KeptBesideTheShown).
     void Prepare(const QByteArray& path, QSize shown, QSize scaleTo);
     // Whatever is prepared, or being prepared, is let go.
     void Drop();

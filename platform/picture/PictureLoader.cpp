@@ -12,12 +12,15 @@
 namespace platform {
 namespace {
 
+constexpr std::size_t kMostBytesKeptBeside = std::size_t(64) << 20;
+
 // Screenshots of one game share one size, so the memory of the picture just
 // let go is exactly what the next needs: keeping one such block, already
 // touched, spares the kernel from zeroing tens of megabytes per picture. Only
 // a block of the size wanted next is kept (the size last asked for, or the one
-// the work ahead expects); any other goes back to the system at once (blocks
-// are mapped pages, so freeing them really returns them).
+// the work ahead expects), and none past the most kept beside the shown one;
+// any other goes back to the system at once (blocks are mapped pages, so
+// freeing them really returns them).
 class PixelPool {
 public:
     // The next picture will need bytes: a spare of any other size would only
@@ -59,7 +62,7 @@ public:
         std::size_t dropBytes = bytes;
         {
             std::lock_guard lock(mutex_);
-            if (bytes == wanted_) {
+            if (bytes == wanted_ && bytes <= kMostBytesKeptBeside) {
                 std::swap(drop, spare_);
                 std::swap(dropBytes, spareBytes_);
             }
@@ -192,6 +195,8 @@ QImage LoadPictureOfSize(const QByteArray& path, QSize only, const bitmap::Aband
     }
     return image;
 }
+
+bool KeptBesideTheShown(QSize size) { return PixelBytes(size) <= kMostBytesKeptBeside; }
 
 void ExpectPictureOfSize(QSize size) { Pool().Expect(PixelBytes(size)); }
 

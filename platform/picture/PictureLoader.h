@@ -18,6 +18,12 @@ QImage LoadPicture(const QByteArray& path, const bitmap::Abandoned& abandoned = 
 // not decoded and takes no memory, and the answer is an empty image.
 QImage LoadPictureOfSize(const QByteArray& path, QSize only, const bitmap::Abandoned& abandoned = {});
 
+// Whether a picture of size may have its pixels kept beside the shown one's,
+// as the spare block or as the neighbour prepared ahead. A second 8K
+// screenshot (133 MB) would hold more than the rest of the program and its
+// toolkit twice over, and is decoded again in a few milliseconds.
+bool KeptBesideTheShown(QSize size);
+
 // The picture loaded next is expected to be of size: the pixel memory kept
 // for reuse is given back unless it is of that size.
 void ExpectPictureOfSize(QSize size);

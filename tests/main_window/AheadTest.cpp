@@ -17,6 +17,7 @@
 #include "settings/SettingsLayout.h"
 #include "tests/support/StoreHelpers.h"
 #include "tools/bmpwriter/MakeBmp.h"
+#include "tools/bmpwriter/RleWriter.h"
 
 namespace {
 
@@ -118,6 +119,32 @@ TEST_F(Ahead, ABigPictureSteppedPastLeavesNoMemoryOfItsSize) {
     ASSERT_EQ(C().iPic->Picture().size(), QSize(320, 200));
     EXPECT_EQ(Prepared(), 1);  // eq2 only: eq3 and then eq2 are of another size than the one shown
     EXPECT_LE(platform::SparePixelBytesForTests(), std::size_t(320) * 200 * 4);
+}
+
+// Past 64 MiB of pixels a second picture is not kept beside the shown one:
+// its neighbour is decoded when the step comes, and no spare stays between.
+TEST_F(Ahead, ANeighbourTooBigToKeepBesideTheShownIsDecodedByTheStep) {
+    for (const auto& [name, colour] : {std::pair{"eq1.bmp", 0xFF0000u}, std::pair{"eq2.bmp", 0x00FF00u}}) {
+        bmpwriter::BmpSpec s;
+        s.width = 4096;
+        s.height = 4097;
+        s.bitCount = 8;
+        s.compression = 1;
+        s.palette = {0x000000, colour};
+        s.pixel = [](int, int) { return 1u; };
+        bmpwriter::WriteBytes(PathOf(QString::fromLatin1(name)).toStdString(), bmpwriter::MakeRleBmp(s));
+    }
+    Start();
+    A().WaitIdle();
+    ASSERT_EQ(ColourAt(C().iPic->Picture()), 0xFF0000u);
+    EXPECT_EQ(platform::SparePixelBytesForTests(), 0u);
+    C().bNext->click();
+    EXPECT_EQ(Prepared(), 0);
+    EXPECT_EQ(C().iPic->Picture().size(), QSize(4096, 4097));
+    EXPECT_EQ(ColourAt(C().iPic->Picture()), 0x00FF00u);
+    A().WaitIdle();
+    EXPECT_EQ(platform::SparePixelBytesForTests(), 0u);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(Ahead, AFileThatFailsGivesItsErrorWhenTheUserReachesIt) {

@@ -7,6 +7,7 @@
 
 #include "platform/picture/PictureLoader.h"
 #include "tools/bmpwriter/MakeBmp.h"
+#include "tools/bmpwriter/RleWriter.h"
 
 namespace {
 
@@ -18,6 +19,19 @@ protected:
         s.height = h;
         const QByteArray path = QFile::encodeName(dir.path()) + "/" + name;
         bmpwriter::WriteBytes(path.toStdString(), bmpwriter::MakeBmp(s));
+        return path;
+    }
+    // Pictures of tens of megapixels in files of a few kilobytes.
+    QByteArray WriteRle(const char* name, int w, int h) {
+        bmpwriter::BmpSpec s;
+        s.width = w;
+        s.height = h;
+        s.bitCount = 8;
+        s.compression = 1;
+        s.palette = {0x102030, 0x405060};
+        s.pixel = [](int, int) { return 1u; };
+        const QByteArray path = QFile::encodeName(dir.path()) + "/" + name;
+        bmpwriter::WriteBytes(path.toStdString(), bmpwriter::MakeRleBmp(s));
         return path;
     }
     static std::size_t Bytes(int w, int h) { return std::size_t(w) * std::size_t(h) * 4; }
@@ -36,6 +50,26 @@ TEST_F(PixelPool, KeepsTheBlockLetGoOnlyWhileTheNextIsExpectedAtItsSize) {
         ASSERT_EQ(platform::SparePixelBytesForTests(), Bytes(600, 400));
         platform::ExpectPictureOfSize(c.expected);
         EXPECT_EQ(platform::SparePixelBytesForTests(), c.spare) << c.expected.width() << "x" << c.expected.height();
+    }
+}
+
+// 64 MiB of pixels (4096x4096) is the most kept beside the shown picture: a
+// block past it goes back to the system even while the next is expected at
+// its size.
+TEST_F(PixelPool, KeepsNoBlockPastTheMostKeptBesideTheShownPicture) {
+    struct Case {
+        int w, h;
+        bool kept;
+    };
+    for (const Case c : {Case{4096, 4096, true}, Case{4096, 4097, false}, Case{7680, 4320, false}}) {
+        const QSize size(c.w, c.h);
+        EXPECT_EQ(platform::KeptBesideTheShown(size), c.kept) << c.w << "x" << c.h;
+        platform::ExpectPictureOfSize(size);
+        const QByteArray path = WriteRle("huge.bmp", c.w, c.h);
+        ASSERT_EQ(platform::LoadPicture(path).size(), size);
+        EXPECT_EQ(platform::SparePixelBytesForTests(), c.kept ? Bytes(c.w, c.h) : 0u) << c.w << "x" << c.h;
+        platform::ExpectPictureOfSize(QSize(1, 1));  // and gone again
+        ASSERT_EQ(platform::SparePixelBytesForTests(), 0u);
     }
 }
 
