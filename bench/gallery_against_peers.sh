@@ -10,12 +10,7 @@
 # with its spread, and theirs over ours.
 # Usage: bench/gallery_against_peers.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
-if [ -z "${LUMIVALE_BENCH_INNER:-}" ]; then
-  export LUMIVALE_BENCH_INNER=1
-  bus=()
-  [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && bus=(dbus-run-session --)
-  exec "${bus[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
+source "$(dirname "$0")/desktop_session.sh"
 build="$(cd "$1" && pwd)"
 rounds="${2:-3}"
 pictures=1000
@@ -24,9 +19,7 @@ quiet_ms=60  # qimgv's page is done when no thumbnail came for this long
 work="$(mktemp -d)"
 child=""
 trap '[ -n "$child" ] && kill "$child" 2>/dev/null; kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
-openbox >/dev/null 2>&1 &
-wm=$!
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do sleep 0.05; done
+start_window_manager
 
 # Hard links of one file: a thousand names, each its own URI and thumbnail,
 # read from memory by all three alike.
