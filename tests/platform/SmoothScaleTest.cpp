@@ -178,8 +178,9 @@ TEST(SmoothScale, AnythingButShrinkingAnOpaquePictureIsQtsOwn) {
     for (QSize size : sizes)
         EXPECT_EQ(platform::SmoothScaled(picture, size), picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     const QImage translucent = picture.convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(platform::SmoothScaled(translucent, {50, 25}),
-              translucent.scaled(50, 25, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    for (QSize size : {QSize(50, 25), QSize(150, 75)})
+        EXPECT_EQ(platform::SmoothScaled(translucent, size),
+                  translucent.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 }  // namespace
