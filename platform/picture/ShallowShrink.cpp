@@ -183,9 +183,11 @@ QImage ShallowShrink(const QImage& picture, QSize size, bool simd) {
     const std::vector<Taps> columns = TapsOf(W, w), rows = TapsOf(H, h);
     const bool vectors = simd && ShallowShrinkHasVectors();
     // Target rows are independent: a big picture's go in bands of threads,
-    // as its decode does. Each band's row of sums has room for a last
+    // as its decode does; this costs some 0.4 ms a megabyte of picture on one
+    // core, several times the decode's, so a 1080p screenshot is worth
+    // several bands already. Each band's row of sums has room for a last
     // column's four taps, past the row's end at no weight.
-    const int bands = work::BandsFor(std::size_t(W) * std::size_t(H) * 4, h, std::size_t(4) << 20);
+    const int bands = work::BandsFor(std::size_t(W) * std::size_t(H) * 4, h, std::size_t(1) << 20);
     std::vector<std::vector<std::int16_t>> sums;
     try {
         sums.assign(std::size_t(bands), std::vector<std::int16_t>((std::size_t(W) + kTaps) * 4, 0));
