@@ -47,14 +47,18 @@ std::unique_ptr<Game> MakeGame(int w, int h) {
 }
 
 enum class Neighbour { Unprepared, Prepared };
+enum class Window { Normal, Maximised };
 
 // Between two pictures, as Next and First: with the neighbour's work ahead
-// thrown away before each step, or let finish while the user would look.
-void Next(benchmark::State& state, int w, int h, Neighbour neighbour) {
+// thrown away before each step, or let finish while the user would look; in
+// the window at its first size, or maximised on the 1080p screen, where the
+// preview is a screenshot shrunk by 1.3 (1080p) or 2.6 (4K).
+void Next(benchmark::State& state, int w, int h, Neighbour neighbour, Window shown) {
     auto game = MakeGame(w, h);
     game::LaunchMode = game::lmPath;
     game::LaunchPath = game->root.path();
     main_window::TfMain window;
+    window.SetShowMaximized(shown == Window::Maximised);
     window.ShowPlaced();
     while (window.FirstActivatePending()) QApplication::processEvents();
     platform::PictureAhead& ahead = window.AheadForTests();
@@ -68,10 +72,12 @@ void Next(benchmark::State& state, int w, int h, Neighbour neighbour) {
         } else {
             window.bFirstClick();
         }
-        QImage shown = window.ControlsForTests().iPic->grab().toImage();
-        benchmark::DoNotOptimize(shown.constBits());
+        QImage painted = window.ControlsForTests().iPic->grab().toImage();
+        benchmark::DoNotOptimize(painted.constBits());
     }
-    state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+    const QSize preview = window.ControlsForTests().iPic->size();
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " shown at " + std::to_string(preview.width()) + "x" +
+                   std::to_string(preview.height()));
 }
 
 void QtWay(benchmark::State& state, int w, int h) {
@@ -348,18 +354,27 @@ void ListFloor(benchmark::State& state, int matching) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" LUMIVALE_BENCH_SCREEN);
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication application(argc, argv);
     for (auto [w, h] : {std::pair{640, 360}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
         const std::string group = "/" + std::to_string(w) + "x" + std::to_string(h);
-        benchmark::RegisterBenchmark(("next" + group).c_str(), Next, w, h, Neighbour::Unprepared)
+        benchmark::RegisterBenchmark(("next" + group).c_str(), Next, w, h, Neighbour::Unprepared, Window::Normal)
             ->Unit(benchmark::kMillisecond);
         // Each step waits, untimed, for the work ahead: a fixed count keeps that wait bounded.
-        benchmark::RegisterBenchmark(("next_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared)
+        benchmark::RegisterBenchmark(("next_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared, Window::Normal)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(400);
+        if (w >= 1920) {
+            benchmark::RegisterBenchmark(("next_maximised" + group).c_str(), Next, w, h, Neighbour::Unprepared,
+                                         Window::Maximised)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("next_maximised_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared,
+                                         Window::Maximised)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(400);
+        }
         benchmark::RegisterBenchmark(("qt_way" + group).c_str(), QtWay, w, h)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("shrink" + group).c_str(), Shrink, w, h, true)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("qt_shrink" + group).c_str(), Shrink, w, h, false)->Unit(benchmark::kMillisecond);
