@@ -3,7 +3,7 @@
 // it in each direction, as a maximised window's preview asks: each target
 // pixel averages the areas of the (at most four by four) source pixels it
 // covers, from weights worked out once a size, in two passes of 16-bit
-// fixed point. Every channel is within 0.6 of a level of the exact area
+// fixed point. Every channel is within 0.55 of a level of the exact area
 // average (the weights' rounding adds at most a twentieth to the final
 // half level), so within one level of the exact average rounded.
 #include <QImage>
