@@ -78,9 +78,10 @@ std::vector<double> ExactAverage(const QImage& in, QSize size) {
             double sum[3] = {0, 0, 0};
             for (long sy = top / h; sy * h < bottom; ++sy) {
                 const long high = std::min(bottom, (sy + 1) * h) - std::max(top, sy * h);
+                const auto* row = reinterpret_cast<const QRgb*>(in.constScanLine(int(sy)));
                 for (long sx = left / w; sx * w < right; ++sx) {
                     const long wide = std::min(right, (sx + 1) * w) - std::max(left, sx * w);
-                    const QRgb p = in.pixel(int(sx), int(sy));
+                    const QRgb p = row[sx];
                     sum[0] += double(wide * high) * qRed(p);
                     sum[1] += double(wide * high) * qGreen(p);
                     sum[2] += double(wide * high) * qBlue(p);
@@ -108,9 +109,9 @@ double DistanceFromExact(const QImage& picture, const std::vector<double>& exact
 // Every shrink by up to 64 is the exact area average, to within the half
 // level of its rounding and a twentieth of the weights' (so within one level
 // of the exact average rounded), on the vector path and the plain one alike.
-// Qt's own is up to seven and a half levels off it near the picture's size
-// (two and a half at the maximised preview's 1.3, one and a half at 2.6), so
-// ours is up to seven levels from Qt's there. Ratios near one and three, the
+// Qt's own is up to six and a half levels off it near the picture's size
+// (at 1.01; two and a half at the maximised preview's 1.3, one and a half at
+// 2.6), so ours is up to six levels from Qt's there. Ratios near one and three, the
 // maximised preview's 1.3 and 2.6, spans of one source pixel into one target
 // pixel, widths around the vector steps, and a shrink by more in one
 // direction than the other.
@@ -126,7 +127,7 @@ TEST(SmoothScale, EveryShrinkIsTheExactAreaAverageOnBothPaths) {
         {{1920, 1080}, {738, 415}},  // 2.6
         {{897, 601}, {300, 201}},    // 2.99
         {{960, 720}, {320, 240}},    // 3
-        {{3841, 2163}, {2955, 1003}}, // odd sizes, 1.3 and 2.16
+        {{1283, 723}, {987, 335}},   // odd sizes, 1.3 and 2.16
         {{3, 40}, {1, 17}},          // one pixel wide
         {{2, 2}, {1, 1}},
         {{1931, 7}, {1487, 5}},      // no width a multiple of four
@@ -146,7 +147,7 @@ TEST(SmoothScale, EveryShrinkIsTheExactAreaAverageOnBothPaths) {
             ASSERT_EQ(plain.size(), c.to);
             EXPECT_LE(DistanceFromExact(vectors, exact), 0.55);
             EXPECT_LE(DistanceFromExact(plain, exact), 0.55);
-            EXPECT_LE(WorstDifference(vectors, qts), 7);
+            EXPECT_LE(WorstDifference(vectors, qts), 6);
             EXPECT_EQ(vectors.pixel(0, 0) >> 24, 0xFFu);
             EXPECT_EQ(plain.pixel(0, 0) >> 24, 0xFFu);
         }
