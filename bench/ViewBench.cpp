@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/picture/PictureAhead.h"
 #include "platform/picture/PictureLoader.h"
 #include "platform/picture/SmoothScale.h"
+#include "platform/work/Bands.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
@@ -45,14 +47,18 @@ std::unique_ptr<Game> MakeGame(int w, int h) {
 }
 
 enum class Neighbour { Unprepared, Prepared };
+enum class Window { Normal, Maximised };
 
 // Between two pictures, as Next and First: with the neighbour's work ahead
-// thrown away before each step, or let finish while the user would look.
-void Next(benchmark::State& state, int w, int h, Neighbour neighbour) {
+// thrown away before each step, or let finish while the user would look; in
+// the window at its first size, or maximised on the 1080p screen, where the
+// preview is a screenshot shrunk by 1.3 (1080p) or 2.6 (4K).
+void Next(benchmark::State& state, int w, int h, Neighbour neighbour, Window shown) {
     auto game = MakeGame(w, h);
     game::LaunchMode = game::lmPath;
     game::LaunchPath = game->root.path();
     main_window::TfMain window;
+    window.SetShowMaximized(shown == Window::Maximised);
     window.ShowPlaced();
     while (window.FirstActivatePending()) QApplication::processEvents();
     platform::PictureAhead& ahead = window.AheadForTests();
@@ -66,10 +72,12 @@ void Next(benchmark::State& state, int w, int h, Neighbour neighbour) {
         } else {
             window.bFirstClick();
         }
-        QImage shown = window.ControlsForTests().iPic->grab().toImage();
-        benchmark::DoNotOptimize(shown.constBits());
+        QImage painted = window.ControlsForTests().iPic->grab().toImage();
+        benchmark::DoNotOptimize(painted.constBits());
     }
-    state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+    const QSize preview = window.ControlsForTests().iPic->size();
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " shown at " + std::to_string(preview.width()) + "x" +
+                   std::to_string(preview.height()));
 }
 
 void QtWay(benchmark::State& state, int w, int h) {
@@ -181,6 +189,47 @@ void Shrink(benchmark::State& state, int w, int h, bool ours) {
                                    : picture.scaled(view, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(scaled.constBits());
     }
+}
+
+// Ours against Qt's smooth scaling of the same screenshot to a maximised
+// window's preview, in turns: rounds of a few shrinks each way, each round's
+// times as a ratio, so that the machine's drift from minute to minute falls
+// on both alike. The median ratio and the spread of the rounds; under
+// taskset -c 0 both are on one core (our bands and Qt's threads alike).
+void ShrinkAgainstQt(benchmark::State& state, QSize from, QSize to) {
+    const QImage picture = platform::LoadPicture(QString::fromStdString(bench::PictureFile(from.width(), from.height(), 24)));
+    const auto ours = [&] { return platform::SmoothScaled(picture, to); };
+    const auto qts = [&] { return picture.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); };
+    const auto seconds = [](const auto& shrink, int times) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < times; ++i) benchmark::DoNotOptimize(shrink().constBits());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    constexpr int kRounds = 9;
+    std::vector<double> ratios, oursMs, qtsMs;
+    for (auto _ : state) {
+        seconds(ours, 1);
+        const int times = std::clamp(int(0.02 / std::max(1e-6, seconds(qts, 1))), 1, 200);
+        ratios.clear();
+        oursMs.clear();
+        qtsMs.clear();
+        for (int round = 0; round < kRounds; ++round) {
+            const double a = seconds(ours, times), b = seconds(qts, times);
+            ratios.push_back(a / b);
+            oursMs.push_back(a * 1000 / times);
+            qtsMs.push_back(b * 1000 / times);
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["ours_ms"] = median(oursMs);
+    state.counters["qt_ms"] = median(qtsMs);
+    state.counters["qt_over_ours"] = 1 / median(ratios);
+    state.counters["spread_low"] = 1 / *std::max_element(ratios.begin(), ratios.end());
+    state.counters["spread_high"] = 1 / *std::min_element(ratios.begin(), ratios.end());
+    state.SetLabel(std::to_string(work::UsableCores()) + " cores");
 }
 
 // A folder of names matching names that match and a tenth as many others.
@@ -305,21 +354,40 @@ void ListFloor(benchmark::State& state, int matching) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" LUMIVALE_BENCH_SCREEN);
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication application(argc, argv);
     for (auto [w, h] : {std::pair{640, 360}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
         const std::string group = "/" + std::to_string(w) + "x" + std::to_string(h);
-        benchmark::RegisterBenchmark(("next" + group).c_str(), Next, w, h, Neighbour::Unprepared)
+        benchmark::RegisterBenchmark(("next" + group).c_str(), Next, w, h, Neighbour::Unprepared, Window::Normal)
             ->Unit(benchmark::kMillisecond);
         // Each step waits, untimed, for the work ahead: a fixed count keeps that wait bounded.
-        benchmark::RegisterBenchmark(("next_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared)
+        benchmark::RegisterBenchmark(("next_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared, Window::Normal)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(400);
+        if (w >= 1920) {
+            benchmark::RegisterBenchmark(("next_maximised" + group).c_str(), Next, w, h, Neighbour::Unprepared,
+                                         Window::Maximised)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("next_maximised_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared,
+                                         Window::Maximised)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(400);
+        }
         benchmark::RegisterBenchmark(("qt_way" + group).c_str(), QtWay, w, h)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("shrink" + group).c_str(), Shrink, w, h, true)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("qt_shrink" + group).c_str(), Shrink, w, h, false)->Unit(benchmark::kMillisecond);
+    }
+    // A maximised window's preview of a 1080p and a 4K screenshot: 1.3 and 2.6 times smaller.
+    const std::pair<QSize, QSize> maximised[] = {{{1920, 1080}, {1477, 831}},
+                                                 {{1920, 1080}, {738, 415}},
+                                                 {{3840, 2160}, {2954, 1662}},
+                                                 {{3840, 2160}, {1477, 831}}};
+    for (auto [from, to] : maximised) {
+        const std::string name = "shrink_against_qt/" + std::to_string(from.width()) + "x" + std::to_string(from.height()) +
+                                 "_to_" + std::to_string(to.width()) + "x" + std::to_string(to.height());
+        benchmark::RegisterBenchmark(name.c_str(), ShrinkAgainstQt, from, to)->Unit(benchmark::kMillisecond)->Iterations(1);
     }
     for (int matching : {100000, 1000000}) {
         const std::string group = "/" + std::to_string(matching + matching / 10);

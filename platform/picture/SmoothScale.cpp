@@ -1,6 +1,7 @@
 #include "SmoothScale.h"
 
 #include "../work/Bands.h"
+#include "ShallowShrink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,15 +194,19 @@ QImage AreaAverage(const QImage& picture, QSize size, bool simd) {
     return out;
 }
 
-QImage SmoothScaled(const QImage& picture, QSize size) {
+QImage SmoothScaled(const QImage& picture, QSize size, bool simd) {
     // Qt's own shrinking is an area average from a third of the size down to
-    // a sixty-fourth; nearer the picture's size (at a half already, now and
-    // then), and farther below it, its fixed-point weights go their own way
-    // by a level or two, and it keeps those.
-    const auto within = [](int from, int to) { return to > 0 && from >= 3 * to && from <= kMostShrink * to; };
+    // a sixty-fourth, to within a level; nearer the picture's size its
+    // fixed-point weights go their own way by up to four or five levels, and
+    // farther below it by a level or two, and it keeps those. Between the
+    // picture's size and a third of it, ours is the exact average; a shrink
+    // by more in one direction than the other takes the spans of any size.
+    const auto within = [](int from, int to) { return to > 0 && to < from && from <= kMostShrink * to; };
+    if (picture.format() == QImage::Format_RGB32 && ShallowShrinkFits(picture.size(), size))
+        return ShallowShrink(picture, size, simd);
     if (picture.format() == QImage::Format_RGB32 && within(picture.width(), size.width()) &&
         within(picture.height(), size.height()))
-        return AreaAverage(picture, size);
+        return AreaAverage(picture, size, simd);
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
