@@ -165,7 +165,7 @@ QImage AreaAverage(const QImage& picture, QSize size, bool simd) {
     }
     // Target rows are independent: a big picture's go in bands of threads,
     // as its decode does.
-    const int bands = work::BandsFor(std::size_t(W) * std::size_t(H) * 4, h, std::size_t(4) << 20);
+    const int bands = work::BandsFor(std::size_t(W) * std::size_t(H) * 4, h, std::size_t(1) << 20);
     work::RunBands(bands, h, [&](int, int from, int to) {
         std::vector<float> sums;
         try {
