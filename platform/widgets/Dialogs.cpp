@@ -77,6 +77,12 @@ public:
         if (dialog->exec() != QDialog::Accepted || dialog->Folder().isEmpty()) return std::nullopt;
         return dialog->Folder();
     }
+
+    std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request) override {
+        auto dialog = BuildFolderDialog(request);
+        if (dialog->exec() != QDialog::Accepted || dialog->Folder().isEmpty()) return std::nullopt;
+        return PickedFolder{dialog->Folder(), dialog->Kind()};
+    }
 };
 
 QtDialogs gQtDialogs;
@@ -111,6 +117,10 @@ public:
     std::optional<QString> PickFolder(const FolderRequest& request) override {
         const TFocusKeeper keep;
         return gDialogs->PickFolder(request);
+    }
+    std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request) override {
+        const TFocusKeeper keep;
+        return gDialogs->PickFolderAndKind(request);
     }
 };
 
@@ -180,7 +190,9 @@ std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
 
 std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request) {
     // Its tree holds file-system folders only, which is all fileSystemOnly asks.
-    return std::make_unique<TFolderPickerDialog>(request.owner, request.title, request.startFolder);
+    auto dialog = std::make_unique<TFolderPickerDialog>(request.owner, request.title, request.startFolder);
+    if (!request.kinds.isEmpty()) dialog->OfferKinds(request.kindLabel, request.kinds);
+    return dialog;
 }
 
 std::optional<QString> AcceptSaveChoice(const SaveRequest& request, const QString& selected, QWidget* parent) {

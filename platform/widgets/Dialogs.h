@@ -48,6 +48,15 @@ struct FolderRequest {
     QString title;
     bool fileSystemOnly = true;
     QString startFolder;  // empty: the user's home folder
+    // A choice beside the folder (what a copy is written as): its label, with
+    // its accelerator, and its kinds, the first chosen at the start. None: no choice.
+    QString kindLabel;
+    QStringList kinds;
+};
+
+struct PickedFolder {
+    QString folder;
+    int kind = 0;  // the index of the request's kind chosen; 0 when it offers none
 };
 
 class DialogService {
@@ -56,6 +65,8 @@ public:
     virtual TMsgButton Message(const MessageRequest& request) = 0;
     virtual std::optional<QString> Save(const SaveRequest& request) = 0;    // empty: cancelled
     virtual std::optional<QString> PickFolder(const FolderRequest& request) = 0;  // empty: cancelled
+    // The same, with the kind chosen beside the folder.
+    virtual std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request) = 0;
 };
 
 DialogService& Dialogs();
