@@ -282,6 +282,8 @@ void TfMain::UseTransferWorker(TransferWorker::Act act) {
         FSeveralTimer = new QTimer(this);
         FSeveralTimer->setObjectName(QStringLiteral("severalProgressTimer"));
         FSeveralTimer->setSingleShot(true);
+        // A coarse timer may fire a twentieth early: the progress is for work past half a second.
+        FSeveralTimer->setTimerType(Qt::PreciseTimer);
         connect(FSeveralTimer, &QTimer::timeout, this, [this] { Guard([this] { ShowSeveralProgress(); }); });
     }
 }
