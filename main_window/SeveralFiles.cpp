@@ -125,11 +125,12 @@ void TfMain::TransferSeveral(const std::vector<QByteArray>& names, bool move) {
                         .arg(Counted(distinct));
         // Where the last copy or move went, as the save dialog opens.
         ask.startFolder = dSave.InitialDir;
+        platform::KindChoice as;
         if (!move) {
-            ask.kindLabel = QStringLiteral("Copy &as:");
-            for (const CopyKind& kind : CopyKinds()) ask.kinds << QString::fromLatin1(kind.label);
+            as.label = QStringLiteral("Copy &as:");
+            for (const CopyKind& kind : CopyKinds()) as.kinds << QString::fromLatin1(kind.label);
         }
-        const std::optional<platform::PickedFolder> picked = platform::Dialogs().PickFolderAndKind(ask);
+        const std::optional<platform::PickedFolder> picked = platform::Dialogs().PickFolderAndKind(ask, as);
         if (!picked) return;
         dSave.InitialDir = picked->folder;
         TfMain::Several batch;

@@ -78,8 +78,8 @@ public:
         return dialog->Folder();
     }
 
-    std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request) override {
-        auto dialog = BuildFolderDialog(request);
+    std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request, const KindChoice& choice) override {
+        auto dialog = BuildFolderDialog(request, choice);
         if (dialog->exec() != QDialog::Accepted || dialog->Folder().isEmpty()) return std::nullopt;
         return PickedFolder{dialog->Folder(), dialog->Kind()};
     }
@@ -118,9 +118,9 @@ public:
         const TFocusKeeper keep;
         return gDialogs->PickFolder(request);
     }
-    std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request) override {
+    std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request, const KindChoice& choice) override {
         const TFocusKeeper keep;
-        return gDialogs->PickFolderAndKind(request);
+        return gDialogs->PickFolderAndKind(request, choice);
     }
 };
 
@@ -188,10 +188,10 @@ std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
     return dialog;
 }
 
-std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request) {
+std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request, const KindChoice& choice) {
     // Its tree holds file-system folders only, which is all fileSystemOnly asks.
     auto dialog = std::make_unique<TFolderPickerDialog>(request.owner, request.title, request.startFolder);
-    if (!request.kinds.isEmpty()) dialog->OfferKinds(request.kindLabel, request.kinds);
+    if (!choice.kinds.isEmpty()) dialog->OfferKinds(choice.label, choice.kinds);
     return dialog;
 }
 

@@ -48,9 +48,12 @@ struct FolderRequest {
     QString title;
     bool fileSystemOnly = true;
     QString startFolder;  // empty: the user's home folder
-    // A choice beside the folder (what a copy is written as): its label, with
-    // its accelerator, and its kinds, the first chosen at the start. None: no choice.
-    QString kindLabel;
+};
+
+// A choice beside the folder (what a copy is written as): its label, with its
+// accelerator, and its kinds, the first chosen at the start. No kinds: no choice.
+struct KindChoice {
+    QString label;
     QStringList kinds;
 };
 
@@ -66,7 +69,7 @@ public:
     virtual std::optional<QString> Save(const SaveRequest& request) = 0;    // empty: cancelled
     virtual std::optional<QString> PickFolder(const FolderRequest& request) = 0;  // empty: cancelled
     // The same, with the kind chosen beside the folder.
-    virtual std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request) = 0;
+    virtual std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request, const KindChoice& choice) = 0;
 };
 
 DialogService& Dialogs();
@@ -76,7 +79,7 @@ void SetDialogs(DialogService* dialogs);
 // The real dialogs, built but not shown, so their set-up can be checked.
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request);
 std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request);
-std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request);
+std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request, const KindChoice& choice = {});
 
 // The save dialog's file types, one line each as Qt shows them, from a filter
 // of "Description|pattern" pairs joined by "|" (patterns apart by ";").

@@ -240,8 +240,9 @@ TEST_F(SeveralFiles, CopyToAFolderKeepsEveryFileAsASystemCopyDoes) {
     ASSERT_EQ(dialogs.folders.size(), 1u);
     EXPECT_EQ(dialogs.folders[0].title, "Copy 3 screenshots to the folder:");
     EXPECT_EQ(dialogs.folders[0].startFolder, PicDir());  // where the save dialog opens
-    EXPECT_EQ(dialogs.folders[0].kindLabel, "Copy &as:");
-    EXPECT_EQ(dialogs.folders[0].kinds, (QStringList{"Bitmaps, as they are", "PNG (the same pixels, smaller)",
+    ASSERT_EQ(dialogs.kindChoices.size(), 1u);
+    EXPECT_EQ(dialogs.kindChoices[0].label, "Copy &as:");
+    EXPECT_EQ(dialogs.kindChoices[0].kinds, (QStringList{"Bitmaps, as they are", "PNG (the same pixels, smaller)",
                                                      "JPEG (smaller still, not the same pixels)"}));
     WaitForTheEnd();
     EXPECT_EQ(Entries(out), (QStringList{"eq1.bmp", "eq2.bmp", "eq3.bmp"}));
@@ -319,7 +320,8 @@ TEST_F(SeveralFiles, MoveRemovesEachSourceOnlyOnceItsCopyIsWhole) {
     dialogs.folderAnswers = {out};
     W().TransferSeveral(kThree, true);
     EXPECT_EQ(dialogs.folders[0].title, "Move 3 screenshots to the folder:");
-    EXPECT_TRUE(dialogs.folders[0].kinds.isEmpty());  // a move carries the file itself
+    ASSERT_EQ(dialogs.kindChoices.size(), 1u);
+    EXPECT_TRUE(dialogs.kindChoices[0].kinds.isEmpty());  // a move carries the file itself
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.Arrived() == 1; }, 10000));
     EXPECT_TRUE(QFile::exists(PicDir() + "eq1.bmp"));
     EXPECT_TRUE(Entries(out).isEmpty());

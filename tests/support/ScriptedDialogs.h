@@ -23,6 +23,7 @@ public:
     std::vector<platform::MessageRequest> messages;
     std::vector<platform::SaveRequest> saves;
     std::vector<platform::FolderRequest> folders;
+    std::vector<platform::KindChoice> kindChoices;  // one for each PickFolderAndKind
 
     platform::TMsgButton Message(const platform::MessageRequest& r) override {
         messages.push_back(r);
@@ -49,7 +50,9 @@ public:
         folders.push_back(r);
         return Take(folderAnswers);
     }
-    std::optional<platform::PickedFolder> PickFolderAndKind(const platform::FolderRequest& r) override {
+    std::optional<platform::PickedFolder> PickFolderAndKind(const platform::FolderRequest& r,
+                                                            const platform::KindChoice& choice) override {
+        kindChoices.push_back(choice);
         const std::optional<QString> folder = PickFolder(r);
         int kind = 0;
         if (!kindAnswers.empty()) {
