@@ -114,7 +114,11 @@ TEST(FolderDialog, TheRealPickerOffersAKindBesideTheFolderAndYieldsBoth) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* picker = qobject_cast<platform::TFolderPickerDialog*>(QApplication::activeModalWidget());
-        if (picker == nullptr || picker->Kinds() == nullptr) return;
+        if (picker == nullptr) return;
+        if (picker->Kinds() == nullptr) {
+            picker->reject();
+            return;
+        }
         seen = true;
         QStringList items;
         for (int i = 0; i < picker->Kinds()->count(); ++i) items << picker->Kinds()->itemText(i);

@@ -194,18 +194,21 @@ TEST_F(SeveralFiles, ANameGoneOrMadeAFolderMeanwhileIsLeftAloneAndSaid) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
         Four();
-        const auto meddle = [&] {
-            ASSERT_TRUE(QFile::remove(PicDir() + "eq2.bmp"));
+        const auto makeAFolder = [&] {
             ASSERT_TRUE(QFile::remove(PicDir() + "eq3.bmp"));
             ASSERT_TRUE(QDir().mkpath(PicDir() + "eq3.bmp"));
             AddFile("eq3.bmp/kept.bmp", "BM");
         };
+        const auto remove = [&] { ASSERT_TRUE(QFile::remove(PicDir() + "eq2.bmp")); };
         const QByteArray eq1 = Bytes(PicDir() + "eq1.bmp");
         if (row.command == 0) {
             {
                 MeddlingDialogs meddling;
                 meddling.messageAnswers = {TMsgButton::Yes};
-                meddling.meddle = meddle;  // while the box asks
+                meddling.meddle = [&] {  // while the box asks
+                    remove();
+                    makeAFolder();
+                };
                 W().DeleteSeveral(kThree);
             }
             platform::SetDialogs(&dialogs);  // the fixture's script again, for what follows
@@ -216,7 +219,10 @@ TEST_F(SeveralFiles, ANameGoneOrMadeAFolderMeanwhileIsLeftAloneAndSaid) {
             dialogs.folderAnswers = {Out()};
             W().TransferSeveral(kThree, row.command == 2);
             ASSERT_TRUE(QTest::qWaitFor([&] { return held.Arrived() == 1; }, 10000));
-            meddle();  // while the first file is in hand
+            makeAFolder();  // while the first file is in hand
+            held.Allow(1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return held.Arrived() == 2; }, 10000));
+            remove();  // once the window has handed it over, before the worker acts on it
             held.Open();
             WaitForTheEnd();
             EXPECT_EQ(Entries(Out()), QStringList{"eq1.bmp"});
@@ -227,6 +233,7 @@ TEST_F(SeveralFiles, ANameGoneOrMadeAFolderMeanwhileIsLeftAloneAndSaid) {
         EXPECT_TRUE(QFile::exists(PicDir() + "eq4.bmp"));
         EXPECT_EQ(C().Status->SimpleText(), row.note);
         EXPECT_TRUE(dialogs.messages.empty() || row.command == 0);  // no box for the files left alone
+        EXPECT_TRUE(dialogs.saves.empty());
         ClearPictures();
     }
 }
