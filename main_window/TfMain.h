@@ -2,7 +2,7 @@
 // The program's one window: its controls, its four private fields, and one
 // handler per control event. Each concern lives in a file of its own:
 // Composition.cpp (controls and wiring), Preview.cpp, PictureList.cpp,
-// Lifecycle.cpp, Panning.cpp, FileCommands.cpp.
+// Lifecycle.cpp, Panning.cpp, FileCommands.cpp, SeveralFiles.cpp.
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -253,6 +253,7 @@ private:
     std::optional<Several> FSeveral;
     QTimer* FSeveralTimer = nullptr;  // shows the progress past half a second
     QPointer<QProgressDialog> FSeveralProgress;
+    // Goes with the window: the file in hand is finished, whole or not at all, and the rest left.
     std::unique_ptr<TransferWorker> FTransfers;
 
     bool FFirstActivate = true;
