@@ -56,13 +56,13 @@ bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExis
 }
 
 bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const struct stat& source,
-                    const QByteArray& target) {
-    return WriteCopy(source, target, false,
+                    const QByteArray& target, IfTargetExists ifExists) {
+    return WriteCopy(source, target, ifExists == IfTargetExists::Fail,
                      [&](int out) { return platform::EncodePicture(picture, format, out); });
 }
 
-bool MoveFileTo(const QByteArray& source, const QByteArray& target) {
-    if (!CopyFileTo(source, target, IfTargetExists::Replace)) return false;
+bool MoveFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
+    if (!CopyFileTo(source, target, ifExists)) return false;
     DeleteFile(source);
     return true;
 }

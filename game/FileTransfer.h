@@ -23,14 +23,16 @@ bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExis
 // source, encoded as format at target, which it replaces. The same refusals
 // and the same way to disk as CopyFileTo (the source's permission bits and
 // times kept); false, with nothing changed and no temporary left, when the
-// encode or any write fails. Safe on any thread.
+// encode or any write fails. Safe on any thread. With Fail an existing target
+// makes it fail, as CopyFileTo's does.
 bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const struct stat& source,
-                    const QByteArray& target);
+                    const QByteArray& target, IfTargetExists ifExists = IfTargetExists::Replace);
 
-// Copies, replacing an existing target, and removes the source only once the
-// copy is complete; a source that cannot be removed stays beside its copy.
-// True when the copy was made.
-bool MoveFileTo(const QByteArray& source, const QByteArray& target);
+// Copies (an existing target replaced, or with Fail the move refused), and
+// removes the source only once the copy is complete; a source that cannot be
+// removed stays beside its copy. True when the copy was made.
+bool MoveFileTo(const QByteArray& source, const QByteArray& target,
+                IfTargetExists ifExists = IfTargetExists::Replace);
 
 // Removes the file at once (no recycle bin).
 bool DeleteFile(const QByteArray& path);

@@ -6,7 +6,11 @@
 
 namespace main_window {
 
-void TfMain::SetCommandStates(const CommandStates& allowed, CommandGroup group) {
+void TfMain::SetCommandStates(const CommandStates& rules, CommandGroup group) {
+    CommandStates allowed = rules;
+    // A copy or move of several files is under way: no file command starts
+    // another on the same names until it ends.
+    if (FSeveral) allowed.copy = allowed.move = allowed.del = false;
     // In the menu's order.
     const std::tuple<QPushButton*, QAction*, bool, bool> commands[] = {
         {bFirst, First1, allowed.first, group != CommandGroup::View},

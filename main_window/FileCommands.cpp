@@ -15,11 +15,15 @@
 namespace main_window {
 
 void TfMain::RereadAndSelect(int index) {
+    RereadThenSelect([this, index] { return index < cFile->Count() ? index : cFile->Count() - 1; });
+}
+
+void TfMain::RereadThenSelect(const std::function<int()>& choose) {
     // The re-read disables every picture command for a moment; the control
     // that held the focus keeps it, unless it stays disabled.
     QWidget* held = focusWidget();
     cFile->Reread();
-    cFile->SetItemIndex(index < cFile->Count() ? index : cFile->Count() - 1);
+    cFile->SetItemIndex(choose());
     cFileChange();
     if (held != nullptr && held != focusWidget()) (held->isEnabled() ? held : cFile)->setFocus(Qt::OtherFocusReason);
 }
@@ -32,19 +36,23 @@ bool TfMain::IsPictureFile(int index) {
     return false;
 }
 
-void TfMain::bDeleteClick() {
-    const int i = cFile->ItemIndex();
-    if (i < 0 || !IsPictureFile(i)) return;
+bool TfMain::DeleteConfirmed(const QString& what) {
     platform::MessageRequest ask;
     ask.owner = this;
     ask.caption = QStringLiteral("Confirm");
-    ask.text = QStringLiteral("Delete ") + cFile->Item(i) + u'?';
+    ask.text = QStringLiteral("Delete ") + what + u'?';
     ask.icon = platform::TMsgIcon::Question;
     ask.buttons = {platform::TMsgButton::Yes, platform::TMsgButton::No};
     ask.defaultButton = platform::TMsgButton::Yes;
     ask.escapeButton = platform::TMsgButton::No;
     ask.centreOnScreen = true;
-    if (platform::Dialogs().Message(ask) != platform::TMsgButton::Yes) return;
+    return platform::Dialogs().Message(ask) == platform::TMsgButton::Yes;
+}
+
+void TfMain::bDeleteClick() {
+    const int i = cFile->ItemIndex();
+    if (i < 0 || !IsPictureFile(i)) return;
+    if (!DeleteConfirmed(cFile->Item(i))) return;
     // The box waited for the user and the live list went on: the selection is
     // still the same name, perhaps at another place, perhaps no file now.
     const int now = cFile->ItemIndex();

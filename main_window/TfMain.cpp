@@ -283,6 +283,9 @@ void TfMain::Wire() {
 bool TfMain::Run(Command command) {
     if (!KeepsWorkAhead(command)) LetAheadGo();
     Status->ClearNote();
+    // Their controls are off meanwhile, but the list's Delete key is not a control.
+    const bool fileCommand = command == Command::Copy || command == Command::Move || command == Command::Delete;
+    if (fileCommand && RefusedWhileSeveralRun()) return false;
     bool done = false;
     Guard([this, command, &done] {
         switch (command) {

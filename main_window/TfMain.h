@@ -2,15 +2,18 @@
 // The program's one window: its controls, its four private fields, and one
 // handler per control event. Each concern lives in a file of its own:
 // Composition.cpp (controls and wiring), Preview.cpp, PictureList.cpp,
-// Lifecycle.cpp, Panning.cpp, FileCommands.cpp.
+// Lifecycle.cpp, Panning.cpp, FileCommands.cpp, SeveralFiles.cpp.
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -18,8 +21,10 @@
 
 #include "CommandRules.h"
 #include "CopyWriter.h"
+#include "SeveralRules.h"
 #include "StartWork.h"
 #include "TfMainControls.h"
+#include "TransferWorker.h"
 #include "platform/desktop/FolderWatch.h"
 #include "platform/widgets/FullScreenView.h"
 #include "platform/picture/PictureAhead.h"
@@ -98,6 +103,15 @@ public:
     void bMoveClick();
     void bEditClick();
 
+    // Several screenshots at once (SeveralFiles.cpp), by their names in the
+    // picture folder as the list holds them: one question for them all, each
+    // then acted on as the one selected would be. Copy and Move go on beside
+    // the window, one batch at a time; the file commands wait for its end.
+    void DeleteSeveral(const std::vector<QByteArray>& names);
+    void TransferSeveral(const std::vector<QByteArray>& names, bool move);
+    // Whether a copy or move of several is under way.
+    bool SeveralRunning() const { return FSeveral.has_value(); }
+
     // For tests and tools: the private fields, read only.
     bool FirstActivatePending() const { return FFirstActivate; }
     QString PicDir() const { return FPicDir; }
@@ -106,6 +120,8 @@ public:
     // Copies in another format written through write from now on.
     void SetCopyWriterForTests(CopyWriter::Write write) { UseCopyWriter(std::move(write)); }
     std::optional<double> ZoomForTests() const { return FZoom; }
+    // Copies and moves of several files done through act from now on.
+    void SetTransferActForTests(TransferWorker::Act act);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -118,6 +134,11 @@ private:
     int PictureHeight() const;
     bool Fits() const;
     void RereadAndSelect(int index);
+    // The same, the entry chosen once the list is read again.
+    void RereadThenSelect(const std::function<int()>& choose);
+    // Re-reads the list and selects the entry that was selected, or the one
+    // that followed it where it is gone (nothing where nothing was).
+    void RereadKeeping(const QByteArray& selected);
     // Sets the controls of the group's commands from the rules' answer.
     enum class CommandGroup {
         All,
@@ -128,6 +149,8 @@ private:
     void SetViewAllowed(bool allowed);
     // Whether the file commands may act on entry index; says why not in the status line.
     bool IsPictureFile(int index);
+    // Delete's question about what ("eq000123.bmp", "3 screenshots"): true for Yes.
+    bool DeleteConfirmed(const QString& what);
     // Runs a command however it was given, under the rules every command
     // keeps: the work ahead goes unless the command keeps it, and an error
     // ends the command and nothing else. False when it ended so.
@@ -173,6 +196,19 @@ private:
     void CopyWritten(bool ok);
     void ShowCopyProgress();
     void UseCopyWriter(CopyWriter::Write write);
+    // Several files (SeveralFiles.cpp): the next of the batch handed to the
+    // worker, what came of it, and the end.
+    void SendNextOfSeveral();
+    void TransferredOne(TransferWorker::Outcome outcome);
+    void EndSeveral();
+    void ShowSeveralProgress();
+    // The target for the batch's next name: asked for when the name is
+    // taken; false when the user let that one go.
+    bool ChooseSeveralTarget(const QByteArray& name, TransferWorker::Job& job);
+    // True, and said in the status line, while a batch runs.
+    bool RefusedWhileSeveralRun();
+    void UseTransferWorker(TransferWorker::Act act);
+    void UpdateSeveralProgress();
     // FPicDir + name(index), the name as the folder listing gave it.
     QByteArray PicturePath(int index) const;
     // The same, made absolute when the game folder was given relative.
@@ -200,6 +236,25 @@ private:
     std::deque<QString> FCopyNames;  // the copies being written, as the status line names them
     QTimer* FCopyProgress = nullptr;  // says what is being written, past half a second
     bool FCopyProgressShown = false;
+
+    // The copy or move of several files under way.
+    struct Several {
+        std::vector<QByteArray> names;
+        QByteArray from;     // the picture folder's bytes as the batch began
+        QByteArray to;       // the target folder's
+        bool move = false;
+        platform::PictureFormat format = platform::PictureFormat::Bitmap;
+        QString as;          // " as PNG" for the note, or empty
+        std::size_t next = 0;
+        bool inHand = false;  // a file is with the worker
+        Tally tally;
+        QString current;     // the name in hand, as shown
+    };
+    std::optional<Several> FSeveral;
+    QTimer* FSeveralTimer = nullptr;  // shows the progress past half a second
+    QPointer<QProgressDialog> FSeveralProgress;
+    // Goes with the window: the file in hand is finished, whole or not at all, and the rest left.
+    std::unique_ptr<TransferWorker> FTransfers;
 
     bool FFirstActivate = true;
     QString FPicDir;

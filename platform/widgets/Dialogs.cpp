@@ -77,6 +77,12 @@ public:
         if (dialog->exec() != QDialog::Accepted || dialog->Folder().isEmpty()) return std::nullopt;
         return dialog->Folder();
     }
+
+    std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request, const KindChoice& choice) override {
+        auto dialog = BuildFolderDialog(request, choice);
+        if (dialog->exec() != QDialog::Accepted || dialog->Folder().isEmpty()) return std::nullopt;
+        return PickedFolder{dialog->Folder(), dialog->Kind()};
+    }
 };
 
 QtDialogs gQtDialogs;
@@ -111,6 +117,10 @@ public:
     std::optional<QString> PickFolder(const FolderRequest& request) override {
         const TFocusKeeper keep;
         return gDialogs->PickFolder(request);
+    }
+    std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request, const KindChoice& choice) override {
+        const TFocusKeeper keep;
+        return gDialogs->PickFolderAndKind(request, choice);
     }
 };
 
@@ -178,9 +188,11 @@ std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
     return dialog;
 }
 
-std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request) {
+std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request, const KindChoice& choice) {
     // Its tree holds file-system folders only, which is all fileSystemOnly asks.
-    return std::make_unique<TFolderPickerDialog>(request.owner, request.title, request.startFolder);
+    auto dialog = std::make_unique<TFolderPickerDialog>(request.owner, request.title, request.startFolder);
+    if (!choice.kinds.isEmpty()) dialog->OfferKinds(choice.label, choice.kinds);
+    return dialog;
 }
 
 std::optional<QString> AcceptSaveChoice(const SaveRequest& request, const QString& selected, QWidget* parent) {

@@ -50,12 +50,26 @@ struct FolderRequest {
     QString startFolder;  // empty: the user's home folder
 };
 
+// A choice beside the folder (what a copy is written as): its label, with its
+// accelerator, and its kinds, the first chosen at the start. No kinds: no choice.
+struct KindChoice {
+    QString label;
+    QStringList kinds;
+};
+
+struct PickedFolder {
+    QString folder;
+    int kind = 0;  // the index of the request's kind chosen; 0 when it offers none
+};
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
     virtual TMsgButton Message(const MessageRequest& request) = 0;
     virtual std::optional<QString> Save(const SaveRequest& request) = 0;    // empty: cancelled
     virtual std::optional<QString> PickFolder(const FolderRequest& request) = 0;  // empty: cancelled
+    // The same, with the kind chosen beside the folder.
+    virtual std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request, const KindChoice& choice) = 0;
 };
 
 DialogService& Dialogs();
@@ -65,7 +79,7 @@ void SetDialogs(DialogService* dialogs);
 // The real dialogs, built but not shown, so their set-up can be checked.
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request);
 std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request);
-std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request);
+std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request, const KindChoice& choice = {});
 
 // The save dialog's file types, one line each as Qt shows them, from a filter
 // of "Description|pattern" pairs joined by "|" (patterns apart by ";").

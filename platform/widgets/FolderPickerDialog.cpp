@@ -1,6 +1,10 @@
 #include "FolderPickerDialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -69,6 +73,27 @@ TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, c
     if (!start.isEmpty()) SelectFolder(start);
     FTree->setFocus();
 }
+
+void TFolderPickerDialog::OfferKinds(const QString& label, const QStringList& kinds) {
+    if (FKinds == nullptr) {
+        FKinds = new QComboBox(this);
+        auto* caption = new QLabel(label, this);
+        caption->setBuddy(FKinds);
+        auto* row = new QHBoxLayout;
+        row->addWidget(caption);
+        row->addWidget(FKinds, 1);
+        // Below the tree, before the buttons, in the reading and the tab order.
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        column->insertLayout(column->indexOf(FButtons), row);
+        setTabOrder(FHidden, FKinds);
+        setTabOrder(FKinds, FButtons);
+    }
+    FKinds->clear();
+    FKinds->addItems(kinds);
+    FKinds->setCurrentIndex(0);
+}
+
+int TFolderPickerDialog::Kind() const { return FKinds != nullptr ? std::max(FKinds->currentIndex(), 0) : 0; }
 
 void TFolderPickerDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);

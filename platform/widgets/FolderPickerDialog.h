@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,12 @@ public:
     QTreeView* Tree() const { return FTree; }
     QLineEdit* PathField() const { return FPath; }
     QCheckBox* HiddenFolders() const { return FHidden; }
+    // A choice beside the folder, under the tree: label (with its
+    // accelerator) names it, kinds are its items, the first chosen.
+    void OfferKinds(const QString& label, const QStringList& kinds);
+    QComboBox* Kinds() const { return FKinds; }
+    // The index of the kind chosen; 0 when none is offered.
+    int Kind() const;
     // The folder selected in the tree; empty when none is.
     QString Folder() const;
     void SelectFolder(const QString& folder);
@@ -44,6 +51,7 @@ private:
     QCheckBox* FHidden;
     TFolderTree* FModel;
     QDialogButtonBox* FButtons;
+    QComboBox* FKinds = nullptr;
     // The folder to show, until the user chooses another: the model reads
     // folders in the background, so the way to it opens as it arrives.
     QString FWanted;

@@ -199,6 +199,8 @@ int TFileListBox::IndexOf(std::string_view name) const {
     return at < FModel.Names().size() ? int(at) : -1;
 }
 
+int TFileListBox::PlaceOf(std::string_view name) const { return int(FModel.Names().LowerBound(name)); }
+
 QString TFileListBox::Item(int index) const {
     return index >= 0 && index < Count() ? FModel.Shown(index) : QString();
 }

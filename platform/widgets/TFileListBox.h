@@ -46,6 +46,8 @@ public:
     int Count() const;
     // The entry named name; -1 when none is.
     int IndexOf(std::string_view name) const;
+    // Where name is, or where it would go: the entry that follows it.
+    int PlaceOf(std::string_view name) const;
     // Counts the fills and re-reads of the list.
     int Generation() const { return FGeneration; }
     // The name as shown: decoded for the eye, with replacement characters

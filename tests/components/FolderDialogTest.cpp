@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QTreeView>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +102,49 @@ TEST(FolderDialog, TheRealPickerReturnsTheChosenFolderOrNothing) {
               }),
               folders.Home() + "/Games/EverQuest");
     EXPECT_EQ(answer([](platform::TFolderPickerDialog& p) { QTest::keyClick(p.Tree(), Qt::Key_Escape); }), std::nullopt);
+}
+
+TEST(FolderDialog, TheRealPickerOffersAKindBesideTheFolderAndYieldsBoth) {
+    testsupport::ScopedUserFolders folders;
+    QDir().mkpath(folders.Home() + "/Games/EverQuest");
+    QWidget owner;
+    platform::SetDialogs(nullptr);
+    const QStringList kinds{"Bitmaps, as they are", "PNG", "JPEG"};
+    const platform::FolderRequest request{&owner, "Copy 3 screenshots to the folder:", true, folders.Home() + "/Games"};
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<platform::TFolderPickerDialog*>(QApplication::activeModalWidget());
+        if (picker == nullptr) return;
+        if (picker->Kinds() == nullptr) {
+            picker->reject();
+            return;
+        }
+        seen = true;
+        QStringList items;
+        for (int i = 0; i < picker->Kinds()->count(); ++i) items << picker->Kinds()->itemText(i);
+        EXPECT_EQ(items, kinds);
+        EXPECT_EQ(picker->Kind(), 0);
+        // Its label names it to a screen reader and gives it a key, and it stands below the tree.
+        const auto labels = picker->findChildren<QLabel*>();
+        const auto label = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Copy &as:"; });
+        ASSERT_NE(label, labels.end());
+        EXPECT_EQ((*label)->buddy(), picker->Kinds());
+        EXPECT_GT(picker->Kinds()->geometry().top(), picker->Tree()->geometry().bottom());
+        picker->Kinds()->setFocus();
+        QTest::keyClick(picker->Kinds(), Qt::Key_Down);
+        QTest::keyClick(picker->Kinds(), Qt::Key_Down);
+        picker->SelectFolder(folders.Home() + "/Games/EverQuest");
+        QTest::keyClick(picker->Tree(), Qt::Key_Return);
+    });
+    const auto picked = platform::Dialogs().PickFolderAndKind(request, {"Copy &as:", kinds});
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->folder, folders.Home() + "/Games/EverQuest");
+    EXPECT_EQ(picked->kind, 2);
+    // Without kinds the picker is as ever, and the answer's kind the first.
+    const auto plain = platform::BuildFolderDialog({&owner, "Pick it", true, folders.Home()});
+    EXPECT_EQ(plain->Kinds(), nullptr);
+    EXPECT_EQ(plain->Kind(), 0);
 }
 
 TEST(FolderDialog, TheRealPickerListsAndYieldsAFolderWhoseNameIsNotText) {

@@ -18,10 +18,12 @@ public:
     std::deque<platform::TMsgButton> messageAnswers;     // empty: the box's escape answer
     std::deque<std::optional<QString>> saveAnswers;      // empty: cancelled
     std::deque<std::optional<QString>> folderAnswers;    // empty: cancelled
+    std::deque<int> kindAnswers;                         // with a folder answered; empty: the first kind
 
     std::vector<platform::MessageRequest> messages;
     std::vector<platform::SaveRequest> saves;
     std::vector<platform::FolderRequest> folders;
+    std::vector<platform::KindChoice> kindChoices;  // one for each PickFolderAndKind
 
     platform::TMsgButton Message(const platform::MessageRequest& r) override {
         messages.push_back(r);
@@ -47,6 +49,18 @@ public:
     std::optional<QString> PickFolder(const platform::FolderRequest& r) override {
         folders.push_back(r);
         return Take(folderAnswers);
+    }
+    std::optional<platform::PickedFolder> PickFolderAndKind(const platform::FolderRequest& r,
+                                                            const platform::KindChoice& choice) override {
+        kindChoices.push_back(choice);
+        const std::optional<QString> folder = PickFolder(r);
+        int kind = 0;
+        if (!kindAnswers.empty()) {
+            kind = kindAnswers.front();
+            kindAnswers.pop_front();
+        }
+        if (!folder) return std::nullopt;
+        return platform::PickedFolder{*folder, kind};
     }
 };
 

@@ -1,0 +1,292 @@
+// Delete, Copy to and Move to on several screenshots at once, as a view that
+// selects several asks for them. One question for them all; then each file
+// is acted on as the one selected would be, looked at as its turn comes.
+// Delete is a rename into the Trash per file and is done at once; copies and
+// moves go on the transfer worker's thread, one file at a time, so the window
+// stays usable, a Cancel stops between two files, and a name that is taken is
+// asked about (the save dialog for that one file: Cancel there lets that file
+// go and the rest go on; the progress's Cancel stops them all).
+#include <QFileInfo>
+#include <QLabel>
+#include <sys/stat.h>
+
+#include "TfMain.h"
+#include "game/FileTransfer.h"
+#include "platform/system/PathBytes.h"
+#include "platform/system/RegularFile.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
+
+namespace main_window {
+
+using platform::Guard;
+
+namespace {
+
+constexpr int kProgressAfterMs = 500;
+
+std::string_view View(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
+
+// For the status line and the progress: one line, whatever the bytes.
+QString Shown(const QByteArray& name) { return platform::PathForDisplay(platform::PathFromBytes(name)); }
+
+QString Counted(const std::vector<QByteArray>& names) {
+    return names.size() == 1 ? platform::NameForDisplay(names.front())
+                             : QStringLiteral("%1 screenshots").arg(names.size());
+}
+
+bool SameFolder(const QByteArray& a, const QByteArray& b) {
+    struct stat one {}, other {};
+    return ::stat(a.constData(), &one) == 0 && ::stat(b.constData(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
+bool Taken(const QByteArray& path) {
+    // A dangling link or a folder is a name taken as much as a file is.
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+QString FormatNote(platform::PictureFormat format) {
+    switch (format) {
+        case platform::PictureFormat::Png: return QStringLiteral(" as PNG");
+        case platform::PictureFormat::Jpeg: return QStringLiteral(" as JPEG");
+        case platform::PictureFormat::Webp: return QStringLiteral(" as WebP");
+        case platform::PictureFormat::Bitmap: break;
+    }
+    return {};
+}
+
+// The save dialog's types and default extension for a copy in format.
+std::pair<QString, QString> SaveTypes(platform::PictureFormat format) {
+    switch (format) {
+        case platform::PictureFormat::Png: return {QStringLiteral("PNG (*.png)|*.png"), QStringLiteral(".png")};
+        case platform::PictureFormat::Jpeg:
+            return {QStringLiteral("JPEG (*.jpg *.jpeg)|*.jpg;*.jpeg"), QStringLiteral(".jpg")};
+        case platform::PictureFormat::Webp: return {QStringLiteral("WebP (*.webp)|*.webp"), QStringLiteral(".webp")};
+        case platform::PictureFormat::Bitmap: break;
+    }
+    return {QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral(".bmp")};
+}
+
+}  // namespace
+
+bool TfMain::RefusedWhileSeveralRun() {
+    if (!FSeveral) return false;
+    Status->ShowNote(QStringLiteral(" Nothing done: a copy or move of several screenshots is still under way."),
+                     platform::TStatusBar::Kind::Alert);
+    return true;
+}
+
+void TfMain::RereadKeeping(const QByteArray& selected) {
+    RereadThenSelect([&] {
+        if (selected.isEmpty()) return -1;
+        const int place = cFile->PlaceOf(View(selected));
+        return place < cFile->Count() ? place : cFile->Count() - 1;
+    });
+}
+
+void TfMain::DeleteSeveral(const std::vector<QByteArray>& names) {
+    // As every command: the work ahead goes, and so does the last note.
+    LetAheadGo();
+    Status->ClearNote();
+    Guard([&] {
+        const std::vector<QByteArray> distinct = DistinctNames(names);
+        if (distinct.empty() || RefusedWhileSeveralRun()) return;
+        if (!DeleteConfirmed(Counted(distinct))) return;
+        Tally tally;
+        tally.asked = int(distinct.size());
+        const QByteArray folder = platform::PathToBytes(FPicDir);
+        for (const QByteArray& name : distinct) {
+            // Looked at now, not when the user chose: the box waited, the folder did not.
+            if (!platform::IsFileCommandTarget(folder.toStdString(), View(name))) {
+                ++tally.gone;
+            } else if (game::TrashFile(folder + name)) {
+                ++tally.done;
+            } else {
+                ++tally.failed;
+            }
+        }
+        RereadKeeping(cFile->ItemName(cFile->ItemIndex()));
+        const Note note = TallyNote(SeveralVerb::Delete, tally);
+        Status->ShowNote(note.text, note.alert ? platform::TStatusBar::Kind::Alert : platform::TStatusBar::Kind::Message);
+    });
+}
+
+void TfMain::TransferSeveral(const std::vector<QByteArray>& names, bool move) {
+    LetAheadGo();
+    Status->ClearNote();
+    Guard([&] {
+        const std::vector<QByteArray> distinct = DistinctNames(names);
+        if (distinct.empty() || RefusedWhileSeveralRun()) return;
+        platform::FolderRequest ask;
+        ask.owner = this;
+        ask.title = (move ? QStringLiteral("Move %1 to the folder:") : QStringLiteral("Copy %1 to the folder:"))
+                        .arg(Counted(distinct));
+        // Where the last copy or move went, as the save dialog opens.
+        ask.startFolder = dSave.InitialDir;
+        platform::KindChoice as;
+        if (!move) {
+            as.label = QStringLiteral("Copy &as:");
+            for (const CopyKind& kind : CopyKinds()) as.kinds << QString::fromLatin1(kind.label);
+        }
+        const std::optional<platform::PickedFolder> picked = platform::Dialogs().PickFolderAndKind(ask, as);
+        if (!picked) return;
+        dSave.InitialDir = picked->folder;
+        TfMain::Several batch;
+        batch.names = distinct;
+        batch.from = platform::PathToBytes(FPicDir);
+        batch.to = platform::PathToBytes(picked->folder);
+        if (!batch.to.endsWith('/')) batch.to += '/';
+        batch.move = move;
+        if (!move && picked->kind > 0 && std::size_t(picked->kind) < CopyKinds().size())
+            batch.format = CopyKinds()[std::size_t(picked->kind)].format;
+        batch.as = FormatNote(batch.format);
+        batch.tally.asked = int(distinct.size());
+        if (move && SameFolder(batch.from, batch.to)) {
+            Status->ShowNote(QStringLiteral(" Nothing done: the screenshots are in that folder already."),
+                             platform::TStatusBar::Kind::Alert);
+            return;
+        }
+        if (!FTransfers) UseTransferWorker({});
+        FSeveral = std::move(batch);
+        SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::All);
+        FSeveralTimer->start(kProgressAfterMs);
+        SendNextOfSeveral();
+    });
+    // An error that ended the batch between two files ends it here too.
+    if (FSeveral && !FSeveral->inHand) Guard([this] { EndSeveral(); });
+}
+
+bool TfMain::ChooseSeveralTarget(const QByteArray& name, TransferWorker::Job& job) {
+    if (!Taken(job.target)) return true;
+    platform::SaveRequest ask;
+    ask.owner = this;
+    ask.title = job.move ? QStringLiteral("Move to") : QStringLiteral("Copy to");
+    const QByteArray proposed = NameAs(name, job.format);
+    ask.fileName = platform::NameForDisplay(proposed);
+    ask.initialDir = platform::PathFromBytes(FSeveral->to);
+    std::tie(ask.filter, ask.defaultExt) = SaveTypes(job.format);
+    // The dialog asks again before the name chosen is replaced.
+    const std::optional<QString> chosen = platform::Dialogs().Save(ask);
+    if (!chosen) return false;
+    const QString folder = QFileInfo(*chosen).absolutePath();
+    // A name left as proposed is the bytes it was made of, which its shown text may not spell.
+    job.target = QFileInfo(*chosen).fileName() == ask.fileName ? platform::PathToBytes(folder) + '/' + proposed
+                                                                 : platform::PathToBytes(*chosen);
+    if (!job.move) job.format = platform::FormatForName(View(job.target));
+    // Replaced only where the user said so; a name free now is never one another program's file takes.
+    job.ifExists = Taken(job.target) ? game::IfTargetExists::Replace : game::IfTargetExists::Fail;
+    return true;
+}
+
+void TfMain::SendNextOfSeveral() {
+    Several& batch = *FSeveral;
+    while (!batch.tally.stopped && batch.next < batch.names.size()) {
+        const QByteArray name = batch.names[batch.next++];
+        if (!platform::IsFileCommandTarget(batch.from.toStdString(), View(name))) {
+            ++batch.tally.gone;  // gone already: nothing to ask about
+            continue;
+        }
+        TransferWorker::Job job;
+        job.folder = batch.from;
+        job.name = name;
+        job.move = batch.move;
+        job.format = batch.format;
+        job.target = batch.to + NameAs(name, batch.format);
+        if (!ChooseSeveralTarget(name, job)) {
+            ++batch.tally.declined;
+            continue;
+        }
+        batch.current = Shown(name);
+        UpdateSeveralProgress();
+        batch.inHand = true;
+        FTransfers->Start(std::move(job));
+        return;
+    }
+    EndSeveral();
+}
+
+void TfMain::TransferredOne(TransferWorker::Outcome outcome) {
+    if (!FSeveral) return;
+    FSeveral->inHand = false;
+    switch (outcome) {
+        case TransferWorker::Outcome::Done: ++FSeveral->tally.done; break;
+        case TransferWorker::Outcome::NotAFile: ++FSeveral->tally.gone; break;
+        case TransferWorker::Outcome::Failed: ++FSeveral->tally.failed; break;
+    }
+    SendNextOfSeveral();
+}
+
+void TfMain::EndSeveral() {
+    const Several batch = std::move(*FSeveral);
+    FSeveral.reset();
+    FSeveralTimer->stop();
+    if (FSeveralProgress) {
+        // Hidden, not closed: a close would say Cancel.
+        FSeveralProgress->hide();
+        FSeveralProgress->deleteLater();
+    }
+    SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::All);
+    // As after the Move of one: the list read again, whatever came of it.
+    if (batch.move) RereadKeeping(cFile->ItemName(cFile->ItemIndex()));
+    const Note note = TallyNote(batch.move ? SeveralVerb::Move : SeveralVerb::Copy, batch.tally, batch.as);
+    Status->ShowNote(note.text, note.alert ? platform::TStatusBar::Kind::Alert : platform::TStatusBar::Kind::Message);
+}
+
+void TfMain::ShowSeveralProgress() {
+    if (!FSeveral || FSeveralProgress) return;
+    auto* progress = new QProgressDialog(this);
+    progress->setObjectName(QStringLiteral("severalProgress"));
+    progress->setWindowTitle(FSeveral->move ? QStringLiteral("Move to") : QStringLiteral("Copy to"));
+    // Names come from outside: shown as they are, never as markup.
+    auto* label = new QLabel(progress);
+    label->setTextFormat(Qt::PlainText);
+    progress->setLabel(label);
+    progress->setCancelButtonText(QStringLiteral("Cancel"));
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->setRange(0, int(FSeveral->names.size()));
+    connect(progress, &QProgressDialog::canceled, this, [this] {
+        if (!FSeveral) return;
+        FSeveral->tally.stopped = true;
+        UpdateSeveralProgress();
+    });
+    FSeveralProgress = progress;
+    UpdateSeveralProgress();
+    progress->show();
+}
+
+void TfMain::UpdateSeveralProgress() {
+    if (!FSeveralProgress || !FSeveral) return;
+    const Several& batch = *FSeveral;
+    const QString doing = batch.move ? QStringLiteral("Moving") : QStringLiteral("Copying");
+    FSeveralProgress->setLabelText(batch.tally.stopped
+                                       ? QStringLiteral("Stopping once %1 is done.").arg(batch.current)
+                                       : QStringLiteral("%1 %2 (%3 of %4)")
+                                             .arg(doing, batch.current)
+                                             .arg(batch.next)
+                                             .arg(batch.names.size()));
+    FSeveralProgress->setValue(int(batch.next) - 1);
+}
+
+void TfMain::SetTransferActForTests(TransferWorker::Act act) { UseTransferWorker(std::move(act)); }
+
+void TfMain::UseTransferWorker(TransferWorker::Act act) {
+    FTransfers = std::make_unique<TransferWorker>(std::move(act));
+    connect(FTransfers.get(), &TransferWorker::Finished, this, [this](TransferWorker::Outcome outcome) {
+        Guard([&] { TransferredOne(outcome); });
+        if (FSeveral && !FSeveral->inHand) Guard([this] { EndSeveral(); });
+    });
+    if (FSeveralTimer == nullptr) {
+        FSeveralTimer = new QTimer(this);
+        FSeveralTimer->setObjectName(QStringLiteral("severalProgressTimer"));
+        FSeveralTimer->setSingleShot(true);
+        // A coarse timer may fire a twentieth early: the progress is for work past half a second.
+        FSeveralTimer->setTimerType(Qt::PreciseTimer);
+        connect(FSeveralTimer, &QTimer::timeout, this, [this] { Guard([this] { ShowSeveralProgress(); }); });
+    }
+}
+
+}  // namespace main_window

@@ -1,0 +1,79 @@
+#include "SeveralRules.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "platform/system/FileMask.h"
+
+namespace main_window {
+
+namespace {
+
+std::string_view View(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
+
+QString Screenshots(int count) {
+    return count == 1 ? QStringLiteral("screenshot") : QStringLiteral("screenshots");
+}
+
+}  // namespace
+
+std::vector<QByteArray> DistinctNames(const std::vector<QByteArray>& names) {
+    std::vector<QByteArray> out;
+    out.reserve(names.size());
+    for (const QByteArray& name : names)
+        if (!name.isEmpty()) out.push_back(name);
+    std::sort(out.begin(), out.end(),
+              [](const QByteArray& a, const QByteArray& b) { return platform::SortsBefore(View(a), View(b)); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+QByteArray NameAs(const QByteArray& name, platform::PictureFormat format) {
+    const char* extension = nullptr;
+    switch (format) {
+        case platform::PictureFormat::Bitmap: return name;
+        case platform::PictureFormat::Png: extension = ".png"; break;
+        case platform::PictureFormat::Jpeg: extension = ".jpg"; break;
+        case platform::PictureFormat::Webp: extension = ".webp"; break;
+    }
+    // ".hidden" is all name and no extension.
+    const qsizetype dot = name.lastIndexOf('.');
+    return (dot > 0 ? name.left(dot) : name) + extension;
+}
+
+const std::vector<CopyKind>& CopyKinds() {
+    static const std::vector<CopyKind> kinds{
+        {"Bitmaps, as they are", platform::PictureFormat::Bitmap},
+        {"PNG (the same pixels, smaller)", platform::PictureFormat::Png},
+        {"JPEG (smaller still, not the same pixels)", platform::PictureFormat::Jpeg},
+    };
+    return kinds;
+}
+
+Note TallyNote(SeveralVerb verb, const Tally& tally, const QString& as) {
+    const QString done = verb == SeveralVerb::Delete ? QStringLiteral("Deleted")
+                         : verb == SeveralVerb::Copy ? QStringLiteral("Copied")
+                                                     : QStringLiteral("Moved");
+    const QString failed = verb == SeveralVerb::Delete ? QStringLiteral("could not be deleted")
+                           : verb == SeveralVerb::Copy ? QStringLiteral("could not be copied")
+                                                       : QStringLiteral("could not be moved");
+    Note note;
+    if (tally.done == tally.asked) {
+        note.text = QStringLiteral(" %1 %2 %3%4.").arg(done).arg(tally.asked).arg(Screenshots(tally.asked), as);
+        return note;
+    }
+    QStringList why;
+    if (tally.gone > 0) why << QStringLiteral("%1 not a file in the picture folder").arg(tally.gone);
+    if (tally.declined > 0) why << QStringLiteral("%1 skipped").arg(tally.declined);
+    if (tally.failed > 0) why << QStringLiteral("%1 %2").arg(tally.failed).arg(failed);
+    if (tally.stopped && tally.Left() > 0) why << QStringLiteral("%1 left as they were when stopped").arg(tally.Left());
+    note.text = QStringLiteral(" %1 %2 of %3 %4%5: %6.")
+                    .arg(done)
+                    .arg(tally.done)
+                    .arg(tally.asked)
+                    .arg(Screenshots(tally.asked), as, why.join(QStringLiteral(", ")));
+    note.alert = tally.gone > 0 || tally.failed > 0;
+    return note;
+}
+
+}  // namespace main_window

@@ -1,0 +1,52 @@
+#pragma once
+// The rules of a command on several screenshots at once that need no window:
+// which names it takes, what a converted copy is called, and what the status
+// line says when it is done.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "platform/picture/PictureWriter.h"
+
+namespace main_window {
+
+// The names once each, in the list's order: a name given twice is acted on,
+// and counted, once. Empty names are dropped.
+std::vector<QByteArray> DistinctNames(const std::vector<QByteArray>& names);
+
+// The name a copy of name takes as format: its extension (from the last dot
+// on, a leading dot aside) replaced by the format's; a bitmap keeps its name.
+QByteArray NameAs(const QByteArray& name, platform::PictureFormat format);
+
+// The kinds a copy of several can be written as, in the order offered.
+struct CopyKind {
+    const char* label;  // as the choice shows it
+    platform::PictureFormat format;
+};
+const std::vector<CopyKind>& CopyKinds();
+
+// What came of each name.
+struct Tally {
+    int asked = 0;     // the names given
+    int done = 0;
+    int gone = 0;      // not a file in the picture folder when their turn came
+    int declined = 0;  // the name was taken and the user let that one go
+    int failed = 0;
+    // Stopped by the user: the names not reached are left as they were.
+    bool stopped = false;
+    int Left() const { return asked - done - gone - declined - failed; }
+};
+
+enum class SeveralVerb { Delete, Copy, Move };
+
+struct Note {
+    QString text;
+    bool alert = false;  // something could not be done, not only declined or stopped
+};
+
+// " Copied 3 screenshots.", or how many of how many and why not the rest:
+// " Moved 2 of 4 screenshots: 1 not a file in the picture folder, 1 skipped."
+// as says which format the copies were written in (" as PNG"), or is empty.
+Note TallyNote(SeveralVerb verb, const Tally& tally, const QString& as = {});
+
+}  // namespace main_window

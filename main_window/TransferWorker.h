@@ -1,0 +1,69 @@
+#pragma once
+// The copies and moves of several screenshots are done here, on a thread of
+// the worker's own, one file at a time as the window hands them over: the
+// window asks about a name that is taken between two files, and a Cancel
+// stops the work at the next one. Each answer comes back as a queued call on
+// the owner's thread.
+#include <QByteArray>
+#include <QObject>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "game/FileTransfer.h"
+#include "platform/picture/PictureWriter.h"
+
+namespace main_window {
+
+class TransferWorker : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome { Done, NotAFile, Failed };
+    Q_ENUM(Outcome)
+
+    struct Job {
+        QByteArray folder;  // the picture folder, as FPicDir's bytes (ending in "/")
+        QByteArray name;    // a plain name in it
+        QByteArray target;
+        bool move = false;
+        // Bitmap: the file's own bytes; any other, a fresh decode of the file written so.
+        platform::PictureFormat format = platform::PictureFormat::Bitmap;
+        game::IfTargetExists ifExists = game::IfTargetExists::Fail;
+    };
+    // How a job is done; Transfer unless a test says otherwise.
+    using Act = std::function<Outcome(const Job&)>;
+
+    // The file is looked at as its turn comes: only a file of the picture
+    // folder (or a link to one) is copied or moved. Safe on any thread.
+    static Outcome Transfer(const Job& job);
+
+    explicit TransferWorker(Act act = {});
+    // The file in hand is finished, whole or not at all; nothing else is started.
+    ~TransferWorker() override;
+    TransferWorker(const TransferWorker&) = delete;
+    TransferWorker& operator=(const TransferWorker&) = delete;
+
+    void Start(Job job);
+
+signals:
+    void Finished(main_window::TransferWorker::Outcome outcome);
+
+private:
+    void Loop();
+    // On the owner's thread: gives out the answers the thread left.
+    Q_INVOKABLE void TakeFinished();
+
+    const Act FAct;
+    std::mutex FMutex;
+    // The thread's answers, handed over under FMutex.
+    std::vector<Outcome> FFinished;
+    std::condition_variable FWake;
+    std::deque<Job> FJobs;
+    bool FStopping = false;
+    std::thread FThread;  // started with the first job
+};
+
+}  // namespace main_window

@@ -1,0 +1,59 @@
+// What a command on several screenshots takes and says, without the window.
+#include <gtest/gtest.h>
+
+#include "main_window/SeveralRules.h"
+#include "tests/support/QtPrinters.h"
+
+using namespace main_window;
+using platform::PictureFormat;
+
+namespace {
+
+TEST(SeveralRules, EachNameIsTakenOnceInTheListsOrder) {
+    const std::vector<QByteArray> given{"eq3.bmp", "EQ1.bmp", "", "eq3.bmp", "eq1.bmp", "eq\xff.bmp"};
+    const std::vector<QByteArray> expected{"EQ1.bmp", "eq1.bmp", "eq3.bmp", "eq\xff.bmp"};
+    EXPECT_EQ(DistinctNames(given), expected);
+}
+
+TEST(SeveralRules, AConvertedCopyTakesItsFormatsExtension) {
+    const struct { QByteArray name; PictureFormat format; QByteArray expected; } cases[] = {
+        {"eq000123.bmp", PictureFormat::Png, "eq000123.png"},
+        {"eq000123.BMP", PictureFormat::Jpeg, "eq000123.jpg"},
+        {"eq.1.bmp", PictureFormat::Webp, "eq.1.webp"},
+        {"eqnoext", PictureFormat::Png, "eqnoext.png"},
+        {".eqhidden", PictureFormat::Png, ".eqhidden.png"},
+        {"eq\xff.bmp", PictureFormat::Png, "eq\xff.png"},
+        {"eq1.bmp", PictureFormat::Bitmap, "eq1.bmp"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NameAs(c.name, c.format), c.expected) << c.name.constData();
+}
+
+TEST(SeveralRules, TheNoteSaysWhatWasDoneAndWhyNotTheRest) {
+    const struct {
+        const char* row;
+        SeveralVerb verb;
+        Tally tally;
+        QString as;
+        QString text;
+        bool alert;
+    } cases[] = {
+        {"all deleted", SeveralVerb::Delete, {3, 3, 0, 0, 0, false}, {}, " Deleted 3 screenshots.", false},
+        {"one copied as PNG", SeveralVerb::Copy, {1, 1, 0, 0, 0, false}, " as PNG", " Copied 1 screenshot as PNG.", false},
+        {"gone and declined", SeveralVerb::Move, {4, 2, 1, 1, 0, false}, {},
+         " Moved 2 of 4 screenshots: 1 not a file in the picture folder, 1 skipped.", true},
+        {"declined alone is no alert", SeveralVerb::Copy, {2, 1, 0, 1, 0, false}, {},
+         " Copied 1 of 2 screenshots: 1 skipped.", false},
+        {"failed", SeveralVerb::Delete, {2, 0, 0, 0, 2, false}, {},
+         " Deleted 0 of 2 screenshots: 2 could not be deleted.", true},
+        {"stopped", SeveralVerb::Copy, {5, 1, 0, 0, 1, true}, " as JPEG",
+         " Copied 1 of 5 screenshots as JPEG: 1 could not be copied, 3 left as they were when stopped.", true},
+        {"stopped at the last", SeveralVerb::Move, {2, 2, 0, 0, 0, true}, {}, " Moved 2 screenshots.", false},
+    };
+    for (const auto& c : cases) {
+        const Note note = TallyNote(c.verb, c.tally, c.as);
+        EXPECT_EQ(note.text, c.text) << c.row;
+        EXPECT_EQ(note.alert, c.alert) << c.row;
+    }
+}
+
+}  // namespace
