@@ -390,7 +390,10 @@ void GalleryView::SetCurrentQuietly(int row) {
         selectionModel()->clear();
     } else {
         const QModelIndex at = model()->index(row, 0, rootIndex());
-        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+        // Through the item view, so that a Shift+arrow after it selects from here.
+        setCurrentIndex(at);
+        if (!selectionModel()->isSelected(at) || selectionModel()->selectedIndexes().size() != 1)
+            selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
         scrollTo(at);
     }
     quiet_ = false;
