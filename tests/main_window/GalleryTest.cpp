@@ -3,6 +3,7 @@
 // the gallery agreeing on the selection both ways; the window's commands
 // still reached from it; its thumbnails, and a picture that has none.
 #include <QAccessible>
+#include <QFile>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -183,6 +184,36 @@ TEST_F(Gallery, ThumbnailsComeThroughTheSharedCacheAndABrokenPictureGetsAPlaceho
     ASSERT_TRUE(source.has_value());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(cache.PathOf(*source, platform::ThumbnailFlavour::Normal))));
     EXPECT_TRUE(QString::fromStdString(cache.Root()).startsWith(folders.Home()));
+}
+
+TEST_F(Gallery, ItFollowsTheFolderAsTheListDoesItsScrollPlaceHeld) {
+    StartWith(80);
+    CtrlG();
+    ASSERT_TRUE(W().GalleryShown());
+    // Somewhere in the middle, the current entry elsewhere.
+    G()->verticalScrollBar()->setValue(G()->verticalScrollBar()->maximum() / 2);
+    const int place = G()->verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+    const int shownFirst = G()->Grid().FirstShown(0, place);
+    // One arrives above the place, one leaves below it, one arrives at the end.
+    AddPictures({{"eq000001a.bmp"}, {"eq000999.bmp"}});
+    ASSERT_TRUE(QFile::remove(PicDir() + QStringLiteral("eq000079.bmp")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return G()->model()->rowCount() == 81 && C().cFile->IndexOf("eq000079.bmp") < 0; },
+                                kDeadlineMs));
+    EXPECT_EQ(G()->verticalScrollBar()->value(), place);
+    EXPECT_EQ(G()->Grid().FirstShown(0, place), shownFirst);
+    EXPECT_EQ(G()->model()->index(2, 0).data().toString(), QStringLiteral("eq000001a.bmp"));
+    EXPECT_EQ(G()->model()->index(80, 0).data().toString(), QStringLiteral("eq000999.bmp"));
+    // The entry selected stays the current one, by its name.
+    EXPECT_EQ(C().cFile->ItemName(C().cFile->ItemIndex()), QByteArray("eq000000.bmp"));
+    EXPECT_EQ(G()->currentIndex().row(), C().cFile->ItemIndex());
+    // Following new screenshots, the one that arrives is current in both.
+    C().FollowNew1->setChecked(true);
+    AddPictures({{"eq001000.bmp"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->ItemName(C().cFile->ItemIndex()) == "eq001000.bmp"; }, kDeadlineMs));
+    EXPECT_EQ(G()->currentIndex().row(), C().cFile->ItemIndex());
+    EXPECT_EQ(G()->SelectedRows(), std::vector<int>{C().cFile->ItemIndex()});
+    EXPECT_TRUE(G()->viewport()->rect().intersects(G()->visualRect(G()->currentIndex())));
 }
 
 }  // namespace
