@@ -45,7 +45,11 @@ TfMain::TfMain(StartWork::Located start) : FStart(std::move(start)), FAhead(&FSt
     }
 }
 
-TfMain::~TfMain() = default;
+TfMain::~TfMain() {
+    // The thumbnails go before the widgets: the gallery, hidden as the window
+    // goes, must not ask them for anything.
+    if (FGallery != nullptr) FGallery->SetPictures(nullptr);
+}
 
 void TfMain::Compose() {
     // The start's lookups and the manager's answer come in while the rest is
