@@ -303,6 +303,11 @@ bool GalleryView::event(QEvent* e) {
         // The grid's own keys, with Shift and Ctrl too: the window's Left and
         // Right step the list, here they move among the cells.
         const auto* key = static_cast<QKeyEvent*>(e);
+        // The window's zoom keys size the thumbnails here.
+        if (SideStepOf(key) != 0) {
+            e->accept();
+            return true;
+        }
         const bool plainOrShiftCtrl = (key->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier)) == 0;
         switch (key->key()) {
             case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
@@ -329,6 +334,10 @@ void GalleryView::keyPressEvent(QKeyEvent* e) {
         OnOpen();
         return;
     }
+    if (const int steps = SideStepOf(e); steps != 0) {
+        StepSide(steps);
+        return;
+    }
     if (plain && e->key() == Qt::Key_Escape && OnLeave) {
         OnLeave();
         return;
@@ -346,14 +355,26 @@ void GalleryView::wheelEvent(QWheelEvent* e) {
         QAbstractItemView::wheelEvent(e);
         return;
     }
-    // Ctrl+wheel: larger or smaller thumbnails, the current entry kept in view.
-    const int steps = e->angleDelta().y() / 120;
+    StepSide(e->angleDelta().y() / 120);
+    e->accept();
+}
+
+void GalleryView::StepSide(int steps) {
+    // Larger or smaller thumbnails, the current entry kept in view.
     if (steps == 0) return;
     const int* at = std::find(std::begin(kSides), std::end(kSides), side_);
     const int from = at == std::end(kSides) ? 0 : int(at - std::begin(kSides));
     SetSide(kSides[std::clamp(from + steps, 0, int(std::size(kSides)) - 1)]);
     if (currentIndex().isValid()) scrollTo(currentIndex());
-    e->accept();
+}
+
+int GalleryView::SideStepOf(const QKeyEvent* key) {
+    if ((key->modifiers() & Qt::ControlModifier) == 0) return 0;
+    switch (key->key()) {
+        case Qt::Key_Plus: case Qt::Key_Equal: return 1;  // Ctrl+= is Ctrl++ without Shift on most layouts
+        case Qt::Key_Minus: return -1;
+        default: return 0;
+    }
 }
 
 void GalleryView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -83,6 +83,9 @@ private:
     int CellHeight() const;
     // Tells the pictures' holder what shows, when that changed.
     void AskPictures();
+    // Ctrl+wheel, Ctrl++ and Ctrl+-: the next size of thumbnails up or down.
+    void StepSide(int steps);
+    static int SideStepOf(const QKeyEvent* key);
     void AskSoon();
     void PaintCell(QPainter& painter, int row, const QRect& cell, bool selected, bool current) const;
 

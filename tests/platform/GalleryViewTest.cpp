@@ -237,6 +237,14 @@ TEST(GalleryView, LargerCellsAskForLargerPictures) {
     EXPECT_LT(g.view.Grid().Columns(), columns);
     ASSERT_TRUE(QTest::qWaitFor([&] { return g.pictures.wantedSide == g.view.DeviceSide(); }, kDeadlineMs));
     EXPECT_GT(g.pictures.wantedSide, 128);
+    // The zoom keys too, and never past the largest or the smallest.
+    auto* zoom = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), &g.view);
+    zoom->setContext(Qt::WindowShortcut);
+    QTest::keyClick(&g.view, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&g.view, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(g.view.Side(), 256);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&g.view, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(g.view.Side(), 128);
 }
 
 TEST(GalleryView, AScreenReaderHearsAListOfItsEntriesNamedAndDescribed) {
