@@ -39,7 +39,8 @@ bool KeepsWorkAhead(Command command) {
         case Command::FollowNew:
         case Command::ZoomIn:
         case Command::ZoomOut:
-        case Command::ZoomOff: return true;
+        case Command::ZoomOff:
+        case Command::Gallery: return true;
         case Command::ChooseFolder:
         case Command::View:
         case Command::Edit:

@@ -23,7 +23,7 @@ enum class Step { First, Back, Next, Last };
 // menu item, a key, the full screen's keys.
 enum class Command {
     First, Back, Next, Last, View, Edit, Copy, Move, Delete, Exit, Scale,
-    CopyPicture, FullScreen, FollowNew, ChooseFolder, ZoomIn, ZoomOut, ZoomOff,
+    CopyPicture, FullScreen, FollowNew, ChooseFolder, ZoomIn, ZoomOut, ZoomOff, Gallery,
 };
 
 // Whether the picture prepared ahead outlives the command: a step may show

@@ -30,6 +30,7 @@ void TfMain::FolderChanged() {
     const platform::FolderWatch::Changes changes = FWatch->Take();
     const std::vector<std::string> arrived = cFile->Follow(changes.names, changes.whole);
     SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::Steps);
+    FollowListInGallery();  // a folder read whole emptied the gallery's selection
     if (!arrived.empty()) Arrived(arrived);
 }
 

@@ -11,13 +11,15 @@ namespace main_window {
 
 QByteArray TfMain::PicturePath(int index) const { return platform::PathToBytes(FPicDir) + cFile->ItemName(index); }
 
-QByteArray TfMain::AbsolutePicturePath(int index) const {
+QByteArray TfMain::AbsolutePicDir() const {
     // The program may run in another folder than the picture's: a relative
     // game folder (-p EverQuest) is made absolute for whoever gets the path.
-    QByteArray path = PicturePath(index);
-    if (!path.startsWith('/')) path = platform::PathToBytes(QDir::currentPath()) + '/' + path;
-    return path;
+    QByteArray folder = platform::PathToBytes(FPicDir);
+    if (!folder.startsWith('/')) folder = platform::PathToBytes(QDir::currentPath()) + '/' + folder;
+    return folder;
 }
+
+QByteArray TfMain::AbsolutePicturePath(int index) const { return AbsolutePicDir() + cFile->ItemName(index); }
 
 void TfMain::cFileChange() {
     const int i = cFile->ItemIndex();
@@ -38,7 +40,7 @@ void TfMain::cFileChange() {
         const QByteArray name = cFile->ItemName(i);
         FTravel = TravelBetween(FShownName.toStdString(), name.toStdString(), FTravel);
         FShownName.clear();
-        platform::PictureAhead::Picture picture = FAhead->Take(PicturePath(i));
+        platform::PictureAhead::Picture picture = TakeHoldingThumbnails(PicturePath(i));
         iPic->SetPicture(std::move(picture.full), std::move(picture.scaled));
         // A screen reader hears the picture by its file's name, on one line as the list says it.
         iPic->setAccessibleName(platform::PathForDisplay(cFile->Item(i)));
@@ -52,6 +54,19 @@ void TfMain::cFileChange() {
     pVScroll->SetPosition(0);
     FormResize();
     PrepareNeighbour(i >= 0 && FShownName == cFile->ItemName(i) ? i : -1);
+    FollowListInGallery();
+}
+
+platform::PictureAhead::Picture TfMain::TakeHoldingThumbnails(const QByteArray& path) {
+    // The window's own picture first: no thumbnail starts while it loads.
+    struct Held {
+        GalleryThumbs* thumbs;
+        explicit Held(GalleryThumbs* t) : thumbs(t) { if (thumbs) thumbs->Shelf().Hold(); }
+        ~Held() { if (thumbs) thumbs->Shelf().Release(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+    } held(FThumbs.get());
+    return FAhead->Take(path);
 }
 
 void TfMain::PrepareNeighbour(int shown) {

@@ -45,7 +45,11 @@ TfMain::TfMain(StartWork::Located start) : FStart(std::move(start)), FAhead(&FSt
     }
 }
 
-TfMain::~TfMain() = default;
+TfMain::~TfMain() {
+    // The thumbnails go before the widgets: the gallery, hidden as the window
+    // goes, must not ask them for anything.
+    if (FGallery != nullptr) FGallery->SetPictures(nullptr);
+}
 
 void TfMain::Compose() {
     // The start's lookups and the manager's answer come in while the rest is
@@ -214,6 +218,12 @@ void TfMain::Compose() {
     ChooseFolder1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     ChooseFolder1->setShortcutContext(Qt::WindowShortcut);
     addAction(ChooseFolder1);  // its key works with the menu closed
+    Gallery1 = PopupMenu1->addAction(QStringLiteral("Show &Gallery"));
+    Gallery1->setObjectName(QStringLiteral("Gallery1"));
+    Gallery1->setCheckable(true);  // checked while the gallery shows: the item takes it away again
+    Gallery1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    Gallery1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Gallery1);
     iPic->SetPopupMenu(PopupMenu1);
     cFile->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -227,7 +237,10 @@ void TfMain::Compose() {
 }
 
 void TfMain::Wire() {
-    OnResize = [this] { Guard([this] { FormResize(); }); };
+    OnResize = [this] {
+        Guard([this] { FormResize(); });
+        PlaceGallery();
+    };
     OnActivate = [this] { Guard([this] { FormActivate(); }); };
     OnClose = [this] { Guard([this] { FormClose(); }); };
     OnFirstShow = [this] {
@@ -255,6 +268,7 @@ void TfMain::Wire() {
     click(bExit, nullptr, Command::Exit);
     connect(FollowNew1, &QAction::triggered, this, [this] { Run(Command::FollowNew); });
     connect(ChooseFolder1, &QAction::triggered, this, [this] { Run(Command::ChooseFolder); });
+    connect(Gallery1, &QAction::triggered, this, [this] { Run(Command::Gallery); });
 
     // The check box's click handler runs whenever its state changes, by the
     // user or by code.
@@ -307,6 +321,7 @@ bool TfMain::Run(Command command) {
             case Command::ZoomIn: ZoomStepped(true); break;
             case Command::ZoomOut: ZoomStepped(false); break;
             case Command::ZoomOff: LeaveZoom(); break;
+            case Command::Gallery: GalleryShown() ? LeaveGallery() : ShowGallery(); break;
         }
         done = true;
     });

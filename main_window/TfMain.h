@@ -22,11 +22,13 @@
 #include "CommandRules.h"
 #include "CopyWriter.h"
 #include "SeveralRules.h"
+#include "GalleryThumbs.h"
 #include "StartWork.h"
 #include "TfMainControls.h"
 #include "TransferWorker.h"
 #include "platform/desktop/FolderWatch.h"
 #include "platform/widgets/FullScreenView.h"
+#include "platform/widgets/GalleryView.h"
 #include "platform/picture/PictureAhead.h"
 #include "components/FolderDialog.h"
 #include "components/Frmszlmt.h"
@@ -111,6 +113,14 @@ public:
     void TransferSeveral(const std::vector<QByteArray>& names, bool move);
     // Whether a copy or move of several is under way.
     bool SeveralRunning() const { return FSeveral.has_value(); }
+    // The gallery (Gallery.cpp): whether it shows in place of the controls,
+    // and the entries selected there, their names as the list holds them, in
+    // the list's order (outside the gallery, the list's one selected entry;
+    // the gallery's current one when nothing there is selected).
+    bool GalleryShown() const;
+    std::vector<QByteArray> GallerySelectedNames() const;
+    platform::GalleryView* GalleryForTests() const { return FGallery; }
+    GalleryThumbs* GalleryThumbsForTests() const { return FThumbs.get(); }
 
     // For tests and tools: the private fields, read only.
     bool FirstActivatePending() const { return FFirstActivate; }
@@ -166,6 +176,14 @@ private:
     void ListPictureFolder();
     void ChooseGameFolder();
     void SayGameFolderNotValid();
+    void MakeGallery();
+    void ShowGallery();
+    void LeaveGallery();
+    void PlaceGallery();
+    // The user moved in the gallery: the list follows, and shows that picture.
+    void GalleryCurrentChanged();
+    // The list's selection moved by code: the gallery's current entry follows.
+    void FollowListInGallery();
     void WireFullScreen();
     void EnterFullScreen();
     void ShowInFullScreen();
@@ -182,6 +200,9 @@ private:
     // The neighbour of entry shown in the direction of travel (the other one
     // at an end of the list), made ready while the user looks.
     void PrepareNeighbour(int shown);
+    // The picture at path, from the work ahead or loaded now, the gallery's
+    // thumbnails held meanwhile.
+    platform::PictureAhead::Picture TakeHoldingThumbnails(const QByteArray& path);
     // Lets the work ahead go, but for the picture the start decoded for the
     // first activation, which waits for it.
     void LetAheadGo();
@@ -213,6 +234,7 @@ private:
     QByteArray PicturePath(int index) const;
     // The same, made absolute when the game folder was given relative.
     QByteArray AbsolutePicturePath(int index) const;
+    QByteArray AbsolutePicDir() const;
 
     // Each button's glyph, drawn anew when the palette changes.
     std::vector<std::pair<QPushButton*, resources::GlyphKind>> FGlyphs;
@@ -224,6 +246,9 @@ private:
     int FZoomRest = 0;  // the same for Ctrl+wheel
     std::optional<double> FZoom;  // the picture's scale while zoomed; none: as Scale has it
 
+    platform::GalleryView* FGallery = nullptr;  // made when first asked for
+    std::unique_ptr<GalleryThumbs> FThumbs;
+    QPointer<QWidget> FFocusBeforeGallery;
     platform::FolderWatch* FWatch = nullptr;  // the picture folder, once it is known
     std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
     // The start's work, ended as the window goes: its picture prepared

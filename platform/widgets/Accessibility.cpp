@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "GalleryView.h"
 #include "ListAccessibility.h"
 #include "TFileListBox.h"
 #include "TForm.h"
@@ -74,7 +75,8 @@ private:
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* status = qobject_cast<TStatusBar*>(object)) return new StatusBarAccessible(status);
-    if (auto* list = qobject_cast<TFileListBox*>(object)) return NewListAccessible(list);
+    if (auto* list = qobject_cast<TFileListBox*>(object)) return NewListAccessible(list, list);
+    if (auto* gallery = qobject_cast<GalleryView*>(object)) return NewListAccessible(gallery, gallery);
     if (auto* image = qobject_cast<TImage*>(object)) return new ImageAccessible(image);
     if (auto* panel = qobject_cast<TPanel*>(object)) return new PanelAccessible(panel);
     if (auto* form = qobject_cast<TForm*>(object); form && form->isWindow()) return new FormAccessible(form);

@@ -1,20 +1,20 @@
 #include "ListAccessibility.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <map>
 
-#include "TFileListBox.h"
 
 namespace platform {
 namespace {
 
 class ListItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    ListItemAccessible(TFileListBox* list, int row) : FList(list), FRow(row) {}
+    ListItemAccessible(QAbstractItemView* list, ReadableRows* rows, int row) : FList(list), FRows(rows), FRow(row) {}
 
-    bool isValid() const override { return FList && FRow < FList->Count(); }
+    bool isValid() const override { return FList && FList->model() != nullptr && FRow < FList->model()->rowCount(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return FList ? FList->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FList.data()); }
@@ -44,7 +44,10 @@ public:
         // heard as deselected in the very event that selects it.
         s.selected = isValid() && FList->selectionModel() != nullptr &&
                      FList->selectionModel()->isSelected(FList->model()->index(FRow, 0));
-        s.focused = s.selected && FList->hasFocus();
+        // One entry selected is the one the keys move from; where several
+        // can be, it is the current one, selected or not.
+        const bool single = FList && FList->selectionMode() == QAbstractItemView::SingleSelection;
+        s.focused = isValid() && FList->hasFocus() && (single ? s.selected : FList->currentIndex().row() == FRow);
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -53,33 +56,34 @@ public:
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
-        if (name == pressAction() && isValid()) FList->SelectAsUser(FRow);
+        if (name == pressAction() && isValid()) FRows->ChooseAsUser(FRow);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<TFileListBox> FList;
+    QPointer<QAbstractItemView> FList;
+    ReadableRows* FRows;  // the view itself
     int FRow;
 };
 
 class ListAccessible : public QAccessibleWidget {
 public:
-    explicit ListAccessible(TFileListBox* list) : QAccessibleWidget(list, QAccessible::List) {}
+    ListAccessible(QAbstractItemView* list, ReadableRows* rows) : QAccessibleWidget(list, QAccessible::List), FRows(rows) {}
     ~ListAccessible() override { Forget(); }
 
-    int childCount() const override { return List()->Count(); }
+    int childCount() const override { return List()->model() != nullptr ? List()->model()->rowCount() : 0; }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) return nullptr;
         auto* self = const_cast<ListAccessible*>(this);
         // A re-read list holds other names: its entries are new ones.
-        if (self->FGeneration != List()->Generation()) {
+        if (self->FGeneration != FRows->RowsGeneration()) {
             self->Forget();
-            self->FGeneration = List()->Generation();
+            self->FGeneration = FRows->RowsGeneration();
         }
         auto& known = self->FItems;
         const auto it = known.find(index);
         if (it != known.end()) return QAccessible::accessibleInterface(it->second);
-        QAccessibleInterface* item = new ListItemAccessible(List(), index);
+        QAccessibleInterface* item = new ListItemAccessible(List(), FRows, index);
         known[index] = QAccessible::registerAccessibleInterface(item);
         return item;
     }
@@ -93,17 +97,27 @@ public:
         return at.isValid() ? child(at.row()) : nullptr;
     }
 private:
-    TFileListBox* List() const { return static_cast<TFileListBox*>(widget()); }
+    QAbstractItemView* List() const { return static_cast<QAbstractItemView*>(widget()); }
     void Forget() {
         for (const auto& [row, id] : FItems) QAccessible::deleteAccessibleInterface(id);
         FItems.clear();
     }
+    ReadableRows* FRows;
     std::map<int, QAccessible::Id> FItems;
     int FGeneration = -1;
 };
 
 }  // namespace
 
-QAccessibleInterface* NewListAccessible(TFileListBox* list) { return new ListAccessible(list); }
+QAccessibleInterface* NewListAccessible(QAbstractItemView* view, ReadableRows* rows) {
+    return new ListAccessible(view, rows);
+}
+
+void AnnounceRow(QAbstractItemView* view, QAccessible::Event kind, int row) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent event(view, kind);
+    event.setChild(row);
+    QAccessible::updateAccessibility(&event);
+}
 
 }  // namespace platform

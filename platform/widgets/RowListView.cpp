@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "ListAccessibility.h"
+#include "ScrollPlace.h"
+
 namespace platform {
 
 RowListView::RowListView(QWidget* parent) : QAbstractItemView(parent) {
@@ -42,19 +45,7 @@ QModelIndex RowListView::indexAt(const QPoint& point) const {
 
 void RowListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid()) return;
-    const int row = index.row();
-    const int shown = RowsShown();
-    int top = TopRow();
-    switch (hint) {
-        case EnsureVisible:
-            if (row < top) top = row;
-            else if (row >= top + shown) top = row - shown + 1;
-            break;
-        case PositionAtTop: top = row; break;
-        case PositionAtBottom: top = row - shown + 1; break;
-        case PositionAtCenter: top = row - shown / 2; break;
-    }
-    verticalScrollBar()->setValue(top);  // the bar keeps it in range
+    verticalScrollBar()->setValue(ScrollPlace(hint, index.row(), index.row() + 1, TopRow(), RowsShown()));
 }
 
 QModelIndex RowListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
@@ -174,12 +165,7 @@ void RowListView::paintEvent(QPaintEvent* event) {
     }
 }
 
-void RowListView::Announce(QAccessible::Event kind, int row) {
-    if (!QAccessible::isActive()) return;
-    QAccessibleEvent event(this, kind);
-    event.setChild(row);
-    QAccessible::updateAccessibility(&event);
-}
+void RowListView::Announce(QAccessible::Event kind, int row) { AnnounceRow(this, kind, row); }
 
 void RowListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QAbstractItemView::currentChanged(current, previous);

@@ -3,6 +3,7 @@
 // view that draws only visible rows. Its event rule: setting the selection
 // from code raises no change event, a user's click or key does, and each
 // (re)fill raises it once with nothing selected.
+#include "ListAccessibility.h"
 #include "RowListView.h"
 #include "NameModel.h"
 #include <QUrl>
@@ -13,7 +14,7 @@
 
 namespace platform {
 
-class TFileListBox : public RowListView {
+class TFileListBox : public RowListView, public ReadableRows {
     Q_OBJECT
 public:
     explicit TFileListBox(QWidget* parent);
@@ -50,6 +51,8 @@ public:
     int PlaceOf(std::string_view name) const;
     // Counts the fills and re-reads of the list.
     int Generation() const { return FGeneration; }
+    int RowsGeneration() const override { return FGeneration; }
+    void ChooseAsUser(int row) override { SelectAsUser(row); }
     // The name as shown: decoded for the eye, with replacement characters
     // where the bytes are not text.
     QString Item(int index) const;

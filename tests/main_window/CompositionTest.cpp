@@ -160,7 +160,7 @@ TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {
                                "&Copy Picture to Folder", "&Move Picture to Folder", "&Delete Picture"};
     const auto actions = C().PopupMenu1->actions();
     // The window's own ten, then the additions after a separator of their own.
-    ASSERT_EQ(actions.size(), 13);
+    ASSERT_EQ(actions.size(), 14);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(actions[i]->text(), texts[i]);
     EXPECT_TRUE(actions[4]->isSeparator());
     EXPECT_TRUE(actions[10]->isSeparator());
@@ -168,6 +168,9 @@ TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {
     EXPECT_TRUE(actions[11]->isCheckable());
     EXPECT_EQ(actions[12]->text(), "Choose &Game Folder...");
     EXPECT_EQ(actions[12]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(actions[13]->text(), "Show &Gallery");
+    EXPECT_EQ(actions[13]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    EXPECT_TRUE(actions[13]->isCheckable());
     C().Next1->trigger();
     EXPECT_EQ(C().cFile->ItemIndex(), 1);
     C().Last1->trigger();

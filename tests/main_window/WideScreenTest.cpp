@@ -32,6 +32,32 @@ TEST_P(WideScreen, ViewHeldAt1600WideStaysEnabledOnlyWhileThePictureIsScaled) {
     EXPECT_EQ(C().View1->isEnabled(), scaled);
 }
 
+// A maximised window's gallery shows many more than the designed window's 4 x 3,
+// and showing it changes neither the window's size nor its state.
+class WideScreenGallery : public testsupport::WindowFixture {};
+
+TEST_F(WideScreenGallery, AMaximisedWindowsGalleryShowsManyMore) {
+    std::vector<testsupport::Shot> shots;
+    for (int i = 0; i < 300; ++i) shots.push_back({QStringLiteral("eq%1.bmp").arg(i, 6, 10, QChar(u'0'))});
+    AddPictures(shots);
+    Start();
+    W().showMaximized();
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().frameGeometry().size() == available; }, 5000));
+    const QRect placed = W().geometry();
+    QTest::keyClick(&W(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(W().GalleryShown());
+    const platform::GalleryGrid grid = W().GalleryForTests()->Grid();
+    // 1920 x 1080 would show 13 x 8; this screen is wider still.
+    EXPECT_GE(grid.Columns(), 13);
+    EXPECT_GE(grid.RowsShown(), 8);
+    EXPECT_EQ(W().geometry(), placed);
+    EXPECT_TRUE(W().isMaximized());
+    QTest::keyClick(W().GalleryForTests(), Qt::Key_Escape);
+    EXPECT_FALSE(W().GalleryShown());
+    EXPECT_EQ(W().geometry(), placed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scale, WideScreen, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& scale) { return scale.param ? "On" : "Off"; });
 

@@ -17,11 +17,14 @@ ScopedUserFolders::ScopedUserFolders()
     : FOldConfig(qgetenv("XDG_CONFIG_HOME")),
       FOldRuntime(qgetenv("XDG_RUNTIME_DIR")),
       FOldHome(qgetenv("HOME")),
-      FOldPrefix(qgetenv("WINEPREFIX")) {
+      FOldPrefix(qgetenv("WINEPREFIX")),
+      FOldCache(qgetenv("XDG_CACHE_HOME")) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfig.path()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
     qputenv("HOME", QFile::encodeName(FHome.path()));
     qunsetenv("WINEPREFIX");
+    // Thumbnails a window makes go to the test's home, never the user's cache.
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 ScopedUserFolders::~ScopedUserFolders() {
@@ -29,6 +32,7 @@ ScopedUserFolders::~ScopedUserFolders() {
     qputenv("XDG_RUNTIME_DIR", FOldRuntime);
     qputenv("HOME", FOldHome);
     if (!FOldPrefix.isNull()) qputenv("WINEPREFIX", FOldPrefix);
+    if (!FOldCache.isNull()) qputenv("XDG_CACHE_HOME", FOldCache);
     // A test may have made parts read-only; make sure the folders can go.
     for (const QTemporaryDir* d : {&FRoot, &FConfig, &FRuntime, &FHome}) OpenToEveryone(d->path());
 }

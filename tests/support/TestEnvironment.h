@@ -24,7 +24,7 @@ public:
 
 private:
     QTemporaryDir FRoot, FConfig, FRuntime, FHome;
-    QByteArray FOldConfig, FOldRuntime, FOldHome, FOldPrefix;
+    QByteArray FOldConfig, FOldRuntime, FOldHome, FOldPrefix, FOldCache;
 };
 
 // Runs body in a child process without root's privileges (as "nobody" when

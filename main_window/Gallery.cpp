@@ -1,0 +1,98 @@
+// Beyond the window's design: Ctrl+G (or the menu's "Show Gallery") shows
+// the list's pictures as a grid of thumbnails over the whole window, in
+// place of its controls; Ctrl+G, Escape, Enter or a double click bring the
+// controls back, showing the entry chosen there. The window keeps its size
+// and place. The gallery's current entry is the list's selected one, both
+// ways; the thumbnails come from the desktop's shared cache, made on the
+// worker's threads below the window's own picture.
+#include "TfMain.h"
+#include "platform/widgets/Application.h"
+
+namespace main_window {
+
+bool TfMain::GalleryShown() const { return FGallery != nullptr && !FGallery->isHidden(); }
+
+std::vector<QByteArray> TfMain::GallerySelectedNames() const {
+    std::vector<QByteArray> names;
+    std::vector<int> rows;
+    if (GalleryShown()) rows = FGallery->SelectedRows();
+    if (rows.empty()) {
+        const int one = GalleryShown() ? FGallery->currentIndex().row() : cFile->ItemIndex();
+        if (one >= 0) rows.push_back(one);
+    }
+    names.reserve(rows.size());
+    for (int row : rows) names.push_back(cFile->ItemName(row));
+    return names;
+}
+
+void TfMain::MakeGallery() {
+    FGallery = new platform::GalleryView(this);
+    FGallery->setObjectName(QStringLiteral("Gallery"));
+    FGallery->setAccessibleName(QStringLiteral("Gallery"));
+    FGallery->hide();
+    // One model for both: an entry that arrives or leaves does so in both at once.
+    FGallery->setModel(cFile->model());
+    GalleryThumbs::Rows rows;
+    rows.folder = [this] { return AbsolutePicDir(); };
+    rows.name = [this](int row) { return cFile->ItemName(row); };
+    rows.row = [this](const QByteArray& name) { return cFile->IndexOf(name.toStdString()); };
+    rows.arrived = [this](int row) { FGallery->PictureArrived(row); };
+    FThumbs = std::make_unique<GalleryThumbs>(platform::ThumbnailCache::ForUser(), std::move(rows));
+    FGallery->SetPictures(FThumbs.get());
+    FGallery->OnCurrentChanged = [this] { platform::Guard([this] { GalleryCurrentChanged(); }); };
+    FGallery->OnOpen = [this] { Run(Command::Gallery); };
+    FGallery->OnLeave = [this] { Run(Command::Gallery); };
+    // The window's Delete, however many are selected: the command decides.
+    FGallery->OnDeleteKey = [this] { Run(Command::Delete); };
+    FGallery->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FGallery, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(FGallery->viewport()->mapToGlobal(at)); });
+}
+
+void TfMain::PlaceGallery() {
+    // Over everything but the status line, which still says what arrives.
+    if (GalleryShown()) FGallery->setGeometry(0, 0, width(), std::max(0, height() - Status->height()));
+}
+
+void TfMain::ShowGallery() {
+    if (FGallery == nullptr) MakeGallery();
+    FFocusBeforeGallery = focusWidget();
+    FGallery->show();
+    PlaceGallery();
+    for (QWidget* column : {Panel2, Panel4, Panel5}) column->hide();
+    FGallery->raise();
+    FGallery->SetCurrentQuietly(cFile->ItemIndex());
+    if (FGallery->currentIndex().isValid()) FGallery->scrollTo(FGallery->currentIndex(), QAbstractItemView::PositionAtCenter);
+    FGallery->setFocus(Qt::OtherFocusReason);
+    Gallery1->setChecked(true);
+}
+
+void TfMain::LeaveGallery() {
+    for (QWidget* column : {Panel2, Panel4, Panel5}) column->show();
+    FGallery->hide();
+    Gallery1->setChecked(false);
+    // Back where the keys were, unless that control is of no use now.
+    QWidget* back = FFocusBeforeGallery;
+    if (back == nullptr || !back->isVisible() || !back->isEnabled() || back == FGallery) back = cFile;
+    back->setFocus(Qt::OtherFocusReason);
+    if (cFile->ItemIndex() >= 0) cFile->scrollTo(cFile->model()->index(cFile->ItemIndex(), 0));
+}
+
+void TfMain::GalleryCurrentChanged() {
+    const int row = FGallery->currentIndex().row();
+    if (row < 0 || row == cFile->ItemIndex()) return;
+    Status->ClearNote();  // the user's own choice of a picture is a command too
+    LetAheadGo();
+    cFile->SetItemIndex(row);
+    cFileChange();
+}
+
+void TfMain::FollowListInGallery() {
+    if (FGallery == nullptr) return;
+    const int selected = cFile->ItemIndex();
+    // The same entry current keeps what else the user selected there.
+    if (FGallery->currentIndex().row() != selected || (selected >= 0 && !FGallery->selectionModel()->hasSelection()))
+        FGallery->SetCurrentQuietly(selected);
+}
+
+}  // namespace main_window

@@ -1,0 +1,37 @@
+#pragma once
+// The gallery's thumbnails as the window holds them: the view asks by row,
+// the shelf holds them by path, and this turns one into the other through
+// the picture list, whose rows move as the folder changes.
+#include <QObject>
+#include <functional>
+
+#include "platform/picture/ThumbnailShelf.h"
+#include "platform/widgets/GalleryPictures.h"
+
+namespace main_window {
+
+class GalleryThumbs : public platform::GalleryPictures {
+public:
+    struct Rows {
+        std::function<QByteArray()> folder;          // absolute, ending in '/'
+        std::function<QByteArray(int row)> name;     // the entry's name, as the list holds it
+        std::function<int(const QByteArray& name)> row;  // -1 for a name no longer listed
+        std::function<void(int row)> arrived;        // the row's picture came in
+    };
+    GalleryThumbs(platform::ThumbnailCache cache, Rows rows);
+
+    void Want(const std::vector<int>& rows, int side) override;
+    Picture PictureOf(int row) const override;
+
+    // The shelf, held while the window loads its own picture; for tests its counts.
+    platform::ThumbnailShelf& Shelf() { return shelf_; }
+    // The standard's flavour for thumbnails drawn side device pixels long.
+    static platform::ThumbnailFlavour FlavourFor(int side);
+
+private:
+    platform::ThumbnailShelf shelf_;
+    Rows rows_;
+    QByteArray folder_;  // as of the last Want: the names' folder
+};
+
+}  // namespace main_window

@@ -1,0 +1,78 @@
+#pragma once
+// The thumbnails a gallery holds in memory: those it wants now (what shows
+// and a screenful either side), asked of the worker in the gallery's order,
+// and of the rest only the most recently wanted, up to a budget; the memory
+// held is bounded whatever the folder's size. A thumbnail no longer wanted
+// before it was made is abandoned. Everything here is the owner's thread's;
+// the worker's answers come to it as queued signals.
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "ThumbnailWorker.h"
+
+namespace platform {
+
+class ThumbnailShelf : public QObject {
+    Q_OBJECT
+public:
+    // threads 0: the worker's default. budget: the bytes kept beyond those wanted.
+    explicit ThumbnailShelf(ThumbnailCache cache, std::size_t budget = kDefaultBudget, int threads = 0,
+                            QObject* parent = nullptr);
+    ~ThumbnailShelf() override;
+    static constexpr std::size_t kDefaultBudget = std::size_t(32) << 20;
+
+    // The pictures wanted now (absolute paths), the most urgent first, at
+    // flavour; those wanted before and not now are let go when still coming.
+    // Another flavour lets every thumbnail of the old one go. None: nothing
+    // is wanted (the gallery is hidden) and the worker rests.
+    void Want(const std::vector<QByteArray>& paths, ThumbnailFlavour flavour);
+
+    struct Held {
+        const QImage* image = nullptr;  // null: not here (yet)
+        bool failed = false;            // the picture could not be had
+    };
+    Held Find(const QByteArray& path) const;
+
+    // While held, the worker starts nothing new (the window loads its own picture).
+    void Hold() { worker_.Hold(); }
+    void Release() { worker_.Release(); }
+
+    // What is held, for tests and benchmarks.
+    std::size_t Count() const { return entries_.size(); }
+    std::size_t Bytes() const { return bytes_; }
+    int Outstanding() const { return worker_.Outstanding(); }
+
+Q_SIGNALS:
+    // A thumbnail of path came in (or its failure): the gallery draws it.
+    void Arrived(const QByteArray& path);
+
+private:
+    struct Entry {
+        QByteArray path;
+        QImage image;
+        bool failed = false;
+    };
+    using Shelf = std::list<Entry>;  // the most recently wanted first
+
+    void Answered(const ThumbnailAnswer& answer);
+    void Trim();
+    void Clear();
+
+    ThumbnailWorker worker_;
+    std::size_t budget_;
+    ThumbnailFlavour flavour_ = ThumbnailFlavour::Normal;
+    Shelf entries_;
+    QHash<QByteArray, Shelf::iterator> at_;
+    std::size_t bytes_ = 0;
+    QSet<QByteArray> wanted_;
+    QSet<QByteArray> asked_;  // asked of the worker and not yet answered
+};
+
+}  // namespace platform

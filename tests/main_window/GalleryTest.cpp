@@ -1,0 +1,219 @@
+// The gallery in the window: Ctrl+G and the menu show it in place of the
+// controls, without moving or sizing the window; the ways back; the list and
+// the gallery agreeing on the selection both ways; the window's commands
+// still reached from it; its thumbnails, and a picture that has none.
+#include <QAccessible>
+#include <QFile>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+#include "platform/picture/ThumbnailCache.h"
+
+namespace {
+
+using platform::GalleryPictures;
+using platform::GalleryView;
+using platform::TMsgButton;
+
+constexpr int kDeadlineMs = 20000;
+
+class Gallery : public testsupport::WindowFixture {
+protected:
+    void StartWith(int count) {
+        std::vector<testsupport::Shot> shots;
+        for (int i = 0; i < count; ++i) shots.push_back({QStringLiteral("eq%1.bmp").arg(i, 6, 10, QChar(u'0')), 64, 48});
+        AddPictures(shots);
+        Start();
+    }
+    GalleryView* G() { return W().GalleryForTests(); }
+    void CtrlG() { QTest::keyClick(&W(), Qt::Key_G, Qt::ControlModifier); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(QApplication::focusWidget(), key, modifiers); }
+    // The list follows the gallery once the gallery's own handling is over.
+    bool ListAt(int row) { return QTest::qWaitFor([&] { return C().cFile->ItemIndex() == row; }, kDeadlineMs); }
+    bool ControlsShown() { return C().Panel2->isVisible() && C().Panel4->isVisible() && C().Panel5->isVisible(); }
+    bool ControlsHidden() { return !C().Panel2->isVisible() && !C().Panel4->isVisible() && !C().Panel5->isVisible(); }
+};
+
+TEST_F(Gallery, ShowsInPlaceOfTheControlsAndEachWayBackShowsTheEntryChosenThere) {
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Ctrl+G", [this] { CtrlG(); }},
+        {"Escape", [this] { Key(Qt::Key_Escape); }},
+        {"Enter", [this] { Key(Qt::Key_Return); }},
+        {"the menu's item", [this] { C().Gallery1->trigger(); }},
+        {"a double click",
+         [this] {
+             const QRect cell = G()->visualRect(G()->model()->index(3, 0));
+             QTest::mouseDClick(G()->viewport(), Qt::LeftButton, {}, cell.center());
+         }},
+    };
+    StartWith(30);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        C().cFile->setFocus();
+        C().cFile->SetItemIndex(2);
+        W().cFileChange();
+        const QRect placed = W().geometry();
+        CtrlG();
+        ASSERT_TRUE(W().GalleryShown());
+        EXPECT_TRUE(C().Gallery1->isChecked());
+        EXPECT_TRUE(ControlsHidden());
+        EXPECT_TRUE(C().Status->isVisible());
+        EXPECT_EQ(W().geometry(), placed);
+        EXPECT_EQ(G()->geometry(), QRect(0, 0, W().width(), W().height() - C().Status->height()));
+        EXPECT_EQ(QApplication::focusWidget(), G());
+        EXPECT_EQ(G()->currentIndex().row(), 2);
+        // The designed window shows at least 4 x 3 whole thumbnails.
+        EXPECT_GE(G()->Grid().Columns(), 4);
+        EXPECT_GE(G()->Grid().RowsShown(), 3);
+        Key(Qt::Key_Right);
+        ASSERT_TRUE(ListAt(3));
+        way.leave();
+        EXPECT_FALSE(W().GalleryShown());
+        EXPECT_FALSE(C().Gallery1->isChecked());
+        EXPECT_TRUE(ControlsShown());
+        EXPECT_EQ(W().geometry(), placed);
+        EXPECT_EQ(C().cFile->ItemIndex(), 3);
+        EXPECT_EQ(C().iPic->accessibleName(), QStringLiteral("eq000003.bmp"));
+        EXPECT_TRUE(C().iPic->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), C().cFile) << "back where the keys were";
+    }
+    // From the context menu, as from the key; the window's size follows.
+    C().Gallery1->trigger();
+    ASSERT_TRUE(W().GalleryShown());
+    const int columns = G()->Grid().Columns();
+    W().resize(1200, 900);
+    EXPECT_EQ(G()->geometry(), QRect(0, 0, W().width(), W().height() - C().Status->height()));
+    EXPECT_GT(G()->Grid().Columns(), columns);
+}
+
+TEST_F(Gallery, TheListAndTheGalleryAgreeOnTheSelectionBothWays) {
+    StartWith(20);
+    CtrlG();
+    ASSERT_TRUE(W().GalleryShown());
+    EXPECT_EQ(G()->currentIndex().row(), 0);
+    // The gallery leads: a click, a key.
+    QTest::mouseClick(G()->viewport(), Qt::LeftButton, {}, G()->visualRect(G()->model()->index(5, 0)).center());
+    ASSERT_TRUE(ListAt(5));
+    EXPECT_TRUE(C().Label2->text().startsWith(QStringLiteral("Preview: eq000005.bmp"))) << C().Label2->text().toStdString();
+    Key(Qt::Key_Down);
+    const int below = 5 + G()->Grid().Columns();
+    ASSERT_TRUE(ListAt(below));
+    // The list leads: a command that moves its selection (the menu's Last).
+    C().Last1->trigger();
+    EXPECT_EQ(C().cFile->ItemIndex(), 19);
+    EXPECT_EQ(G()->currentIndex().row(), 19);
+    EXPECT_EQ(G()->SelectedRows(), std::vector<int>{19});
+    // Several selected: the list holds the current one, the names come in the list's order.
+    C().First1->trigger();
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(ListAt(2));
+    EXPECT_EQ(W().GallerySelectedNames(), (std::vector<QByteArray>{"eq000000.bmp", "eq000001.bmp", "eq000002.bmp"}));
+    QTest::mouseClick(G()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      G()->visualRect(G()->model()->index(9, 0)).center());
+    ASSERT_TRUE(ListAt(9));
+    EXPECT_EQ(W().GallerySelectedNames(),
+              (std::vector<QByteArray>{"eq000000.bmp", "eq000001.bmp", "eq000002.bmp", "eq000009.bmp"}));
+    EXPECT_EQ(C().cFile->selectionModel()->selectedRows().size(), 1) << "the list keeps its one entry";
+    CtrlG();
+    EXPECT_EQ(W().GallerySelectedNames(), std::vector<QByteArray>{"eq000009.bmp"}) << "outside, the one entry";
+}
+
+TEST_F(Gallery, DeleteAndTheMenusFileCommandsReachTheWindow) {
+    StartWith(6);
+    CtrlG();
+    Key(Qt::Key_Right);
+    ASSERT_TRUE(ListAt(1));
+    dialogs.messageAnswers = {TMsgButton::No};
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Delete eq000001.bmp?"));
+    dialogs.messageAnswers = {TMsgButton::Yes};
+    C().Delete1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(C().cFile->Count(), 5);
+    // The gallery shows what the list does, with the entry after the deleted one current.
+    EXPECT_EQ(G()->model()->rowCount(), 5);
+    EXPECT_EQ(C().cFile->ItemName(1), QByteArray("eq000002.bmp"));
+    EXPECT_EQ(G()->currentIndex().row(), 1);
+    EXPECT_TRUE(W().GalleryShown());
+    // The context menu opens over the gallery, with the window's items.
+    EXPECT_EQ(G()->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+TEST_F(Gallery, AScreenReaderHearsTheGalleryAndEachThumbnailByItsFile) {
+    StartWith(3);
+    CtrlG();
+    QAccessibleInterface* gallery = QAccessible::queryAccessibleInterface(G());
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->role(), QAccessible::List);
+    EXPECT_EQ(gallery->text(QAccessible::Name), QStringLiteral("Gallery"));
+    ASSERT_EQ(gallery->childCount(), 3);
+    EXPECT_EQ(gallery->child(1)->text(QAccessible::Name), QStringLiteral("eq000001.bmp"));
+    EXPECT_TRUE(gallery->child(1)->text(QAccessible::Description).startsWith(QStringLiteral("64 × 48 · ")))
+        << gallery->child(1)->text(QAccessible::Description).toStdString();
+    EXPECT_TRUE(gallery->child(0)->state().focused);
+}
+
+TEST_F(Gallery, ThumbnailsComeThroughTheSharedCacheAndABrokenPictureGetsAPlaceholder) {
+    AddPictures({{"eq000001.bmp", 640, 360}, {"eq000003.bmp", 300, 200}});
+    AddFile("eq000002.bmp", QByteArray("BM this is not a bitmap at all, only its first two letters"));
+    Start();
+    dialogs.messages.clear();
+    CtrlG();
+    ASSERT_TRUE(W().GalleryShown());
+    const GalleryPictures& pictures = *W().GalleryThumbsForTests();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pictures.PictureOf(0).state == GalleryPictures::State::Ready &&
+                   pictures.PictureOf(1).state == GalleryPictures::State::Failed &&
+                   pictures.PictureOf(2).state == GalleryPictures::State::Ready;
+        },
+        kDeadlineMs));
+    EXPECT_EQ(pictures.PictureOf(0).image->size(), QSize(128, 72));
+    EXPECT_EQ(pictures.PictureOf(2).image->size(), QSize(128, 85));
+    EXPECT_TRUE(dialogs.messages.empty()) << "never an error box";
+    // Written where file managers look for them.
+    const platform::ThumbnailCache cache = platform::ThumbnailCache::ForUser();
+    const auto source = platform::ThumbnailSource::Of(QFile::encodeName(PicDir() + "eq000001.bmp"));
+    ASSERT_TRUE(source.has_value());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(cache.PathOf(*source, platform::ThumbnailFlavour::Normal))));
+    EXPECT_TRUE(QString::fromStdString(cache.Root()).startsWith(folders.Home()));
+}
+
+TEST_F(Gallery, ItFollowsTheFolderAsTheListDoesItsScrollPlaceHeld) {
+    StartWith(80);
+    CtrlG();
+    ASSERT_TRUE(W().GalleryShown());
+    // Somewhere in the middle, the current entry elsewhere.
+    G()->verticalScrollBar()->setValue(G()->verticalScrollBar()->maximum() / 2);
+    const int place = G()->verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+    const int shownFirst = G()->Grid().FirstShown(0, place);
+    // One arrives above the place, one leaves below it, one arrives at the end.
+    AddPictures({{"eq000001a.bmp"}, {"eq000999.bmp"}});
+    ASSERT_TRUE(QFile::remove(PicDir() + QStringLiteral("eq000079.bmp")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return G()->model()->rowCount() == 81 && C().cFile->IndexOf("eq000079.bmp") < 0; },
+                                kDeadlineMs));
+    EXPECT_EQ(G()->verticalScrollBar()->value(), place);
+    EXPECT_EQ(G()->Grid().FirstShown(0, place), shownFirst);
+    EXPECT_EQ(G()->model()->index(2, 0).data().toString(), QStringLiteral("eq000001a.bmp"));
+    EXPECT_EQ(G()->model()->index(80, 0).data().toString(), QStringLiteral("eq000999.bmp"));
+    // The entry selected stays the current one, by its name.
+    EXPECT_EQ(C().cFile->ItemName(C().cFile->ItemIndex()), QByteArray("eq000000.bmp"));
+    EXPECT_EQ(G()->currentIndex().row(), C().cFile->ItemIndex());
+    // Following new screenshots, the one that arrives is current in both.
+    C().FollowNew1->setChecked(true);
+    AddPictures({{"eq001000.bmp"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->ItemName(C().cFile->ItemIndex()) == "eq001000.bmp"; }, kDeadlineMs));
+    EXPECT_EQ(G()->currentIndex().row(), C().cFile->ItemIndex());
+    EXPECT_EQ(G()->SelectedRows(), std::vector<int>{C().cFile->ItemIndex()});
+    EXPECT_TRUE(G()->viewport()->rect().intersects(G()->visualRect(G()->currentIndex())));
+}
+
+}  // namespace
