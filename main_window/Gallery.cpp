@@ -25,6 +25,21 @@ std::vector<QByteArray> TfMain::GallerySelectedNames() const {
     return names;
 }
 
+bool TfMain::OnSeveralInGallery(Command command) {
+    if (!GalleryShown()) return false;
+    // The list follows the gallery once the gallery's own event is over; a
+    // command given before that acts on what the gallery shows chosen.
+    GalleryCurrentChanged();
+    const std::vector<QByteArray> names = GallerySelectedNames();
+    // One thumbnail chosen is the list's selected entry: the command acts on it as ever.
+    if (names.size() < 2) return false;
+    if (command == Command::Delete)
+        DeleteSeveral(names);
+    else
+        TransferSeveral(names, command == Command::Move);
+    return true;
+}
+
 void TfMain::MakeGallery() {
     FGallery = new platform::GalleryView(this);
     FGallery->setObjectName(QStringLiteral("Gallery"));

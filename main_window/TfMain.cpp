@@ -309,9 +309,9 @@ bool TfMain::Run(Command command) {
             case Command::Last: bLastClick(); break;
             case Command::View: bViewClick(); break;
             case Command::Edit: bEditClick(); break;
-            case Command::Copy: bCopyClick(); break;
-            case Command::Move: bMoveClick(); break;
-            case Command::Delete: bDeleteClick(); break;
+            case Command::Copy: if (!OnSeveralInGallery(command)) bCopyClick(); break;
+            case Command::Move: if (!OnSeveralInGallery(command)) bMoveClick(); break;
+            case Command::Delete: if (!OnSeveralInGallery(command)) bDeleteClick(); break;
             case Command::Exit: bExitClick(); break;
             case Command::Scale: xScaleClick(); break;
             case Command::CopyPicture: CopyPicture(); break;

@@ -118,6 +118,9 @@ public:
     // the list's order (outside the gallery, the list's one selected entry;
     // the gallery's current one when nothing there is selected).
     bool GalleryShown() const;
+    // Copy, Move or Delete on the several entries selected in the gallery;
+    // false when the command is for the one selected entry.
+    bool OnSeveralInGallery(Command command);
     std::vector<QByteArray> GallerySelectedNames() const;
     platform::GalleryView* GalleryForTests() const { return FGallery; }
     GalleryThumbs* GalleryThumbsForTests() const { return FThumbs.get(); }

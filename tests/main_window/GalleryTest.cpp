@@ -146,6 +146,39 @@ TEST_F(Gallery, DeleteAndTheMenusFileCommandsReachTheWindow) {
     EXPECT_EQ(G()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
+TEST_F(Gallery, SeveralSelectedAreWhatItsFileCommandsActOnAndOneIsTheListsEntry) {
+    StartWith(6);
+    CtrlG();
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(W().GallerySelectedNames().size(), 3u);
+    // However the command is given: the Delete key, the menu's items.
+    dialogs.messageAnswers = {TMsgButton::No};
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Delete 3 screenshots?"));
+    EXPECT_EQ(C().cFile->Count(), 6) << "No deletes nothing";
+    dialogs.folderAnswers = {std::nullopt, std::nullopt};
+    C().Copyto1->trigger();
+    C().Moveto1->trigger();
+    ASSERT_EQ(dialogs.folders.size(), 2u) << "a folder asked for, not a file's name";
+    EXPECT_TRUE(dialogs.folders[0].title.startsWith(QStringLiteral("Copy 3 screenshots"))) << dialogs.folders[0].title.toStdString();
+    EXPECT_TRUE(dialogs.folders[1].title.startsWith(QStringLiteral("Move 3 screenshots"))) << dialogs.folders[1].title.toStdString();
+    EXPECT_TRUE(dialogs.saves.empty());
+    dialogs.messageAnswers = {TMsgButton::Yes};
+    C().Delete1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("Delete 3 screenshots?"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return C().cFile->Count() == 3; }, kDeadlineMs));
+    // One chosen again (a plain arrow): the command is the one entry's.
+    Key(Qt::Key_Right);
+    ASSERT_EQ(W().GallerySelectedNames().size(), 1u);
+    dialogs.messageAnswers = {TMsgButton::No};
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[2].text, QStringLiteral("Delete %1?").arg(QString::fromLatin1(W().GallerySelectedNames()[0])));
+}
+
 TEST_F(Gallery, AScreenReaderHearsTheGalleryAndEachThumbnailByItsFile) {
     StartWith(3);
     CtrlG();
