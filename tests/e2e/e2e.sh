@@ -989,6 +989,59 @@ check "and nothing else was left beside them" '[ "$(ls -A "$pics/shared" | tr "\
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="the gallery"
+fresh_user gallery
+gallery_game="$work/gallery"
+make_game "$gallery_game" eq000001.bmp:320:200:FF0000 eq000002.bmp:320:200:00FF00 eq000003.bmp:320:200:0000FF \
+  eq000004.bmp:320:200:FFFF00 eq000005.bmp:320:200:00FFFF
+for ((i = 6; i <= 300; ++i)); do
+  "$MAKEBMP" "$(printf '%s/Screenshots/eq%06d.bmp' "$gallery_game" "$i")" 160 100 808080
+done
+thumbnails() { find "$HOME/.cache/thumbnails/normal" "$HOME/.cache/thumbnails/large" -name '*.png' 2>/dev/null | wc -l; }
+# The standard's name: the MD5 of the file's URI, in either size's folder.
+thumbnail_of() {
+  local md5
+  md5="$(printf 'file://%s' "$1" | md5sum | cut -d' ' -f1)"
+  for size in large normal; do
+    [ -f "$HOME/.cache/thumbnails/$size/$md5.png" ] && { echo "$HOME/.cache/thumbnails/$size/$md5.png"; return; }
+  done
+}
+gallery_steps() {
+  keys ctrl+g
+  check "Ctrl+G makes all 300 thumbnails in the shared cache (got $(thumbnails))" 'wait_for eval "[ \$(thumbnails) -ge 300 ]"'
+  local picture="$gallery_game/Screenshots/eq000002.bmp" thumb
+  thumb="$(thumbnail_of "$picture")"
+  check "a thumbnail is named after its picture's URI" '[ -n "$thumb" ]'
+  check "and says which file it shows and as of when" \
+    '[ "$(identify -format "%[Thumb::URI] %[Thumb::MTime] %[Thumb::Size]" "$thumb")" = "file://$picture $(stat -c "%Y %s" "$picture")" ]'
+  check "mode 0600" '[ "$(stat -c %a "$thumb")" = 600 ]'
+  # The gallery's current thumbnail is the list's selection, the first picture.
+  keys Right Return
+  check "Enter on the second thumbnail shows its picture in the window" 'wait_for view_colour_is 205 160 00FF00'
+  keys ctrl+g shift+Right shift+Right Delete
+  if wait_for has_window '^Confirm$'; then
+    xdotool key Return
+    check "three selected go to the Trash after one question" \
+      'wait_for eval "[ -f \"\$HOME/.local/share/Trash/files/eq000002.bmp\" ] && [ -f \"\$HOME/.local/share/Trash/files/eq000003.bmp\" ] && [ -f \"\$HOME/.local/share/Trash/files/eq000004.bmp\" ]"'
+    check "and only those three" '[ ! -e "$gallery_game/Screenshots/eq000002.bmp" ] && [ -e "$gallery_game/Screenshots/eq000001.bmp" ] && [ -e "$gallery_game/Screenshots/eq000005.bmp" ] && [ "$(ls "$HOME/.local/share/Trash/files" | wc -l)" -eq 3 ]'
+  else
+    bad "no question before three go to the Trash"
+  fi
+  keys Escape
+  check "Escape brings the controls back, at the entry after the three" 'wait_for view_colour_is 205 160 00FFFF'
+}
+in_window "$gallery_game" gallery_steps
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="the gallery as a screen reader reads it"
+fresh_user galleryreader
+make_game "$work/galleryreader" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00 eq3.bmp:320:200:0000FF \
+  eq4.bmp:320:200:FFFF00 eq5.bmp:320:200:00FFFF
+listener atspi_gallery.py "a list named Gallery, its thumbnails by their files, Delete's question by the count" "$work/galleryreader"
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="no display"
 ( unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$VANTREL" >"$work/nodisplay.out" 2>"$work/nodisplay.err" )
 code=$?
