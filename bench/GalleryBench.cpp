@@ -1,7 +1,9 @@
 // The gallery as a user meets it, in the real window: Ctrl+G on a folder of
 // 1,000 1080p screenshots with an empty cache, until the first screenful is
-// in and until the last thumbnail is (paging down as fast as each screen
-// comes), and with the cache filled; the memory of the gallery over 10,000
+// in, until the last of the 1,000 cache files is written with nothing
+// scrolled (the gallery sweeps the folder behind what shows), and until the
+// last thumbnail is in when paging down as fast as each screen comes; and
+// with the cache filled; the memory of the gallery over 10,000
 // screenshots against the window without it; and the worst frame of a flick
 // through 10,000 entries against a plain paint of the window. Each time is
 // also given as a ratio to decoding the same pictures with our loader on one
@@ -100,8 +102,21 @@ struct Opening {
     int screenful = 0;
 };
 
-// Ctrl+G, then Page Down each time the screen is in, until the last entry's is.
-Opening OpenGallery(const Game& game, bool pageThrough) {
+std::size_t CacheFiles(const std::string& cache) {
+    std::size_t count = 0;
+    std::error_code error;
+    for (const char* flavour : {"/normal", "/large"})
+        for (auto it = std::filesystem::directory_iterator(cache + flavour, error);
+             !error && it != std::filesystem::directory_iterator(); it.increment(error))
+            if (it->path().extension() == ".png") ++count;
+    return count;
+}
+
+enum class Then { Nothing, PageThrough, WaitForCache };
+
+// Ctrl+G; then Page Down each time the screen is in, until the last entry's
+// is, or nothing more until every picture has its file in the cache.
+Opening OpenGallery(const Game& game, Then then, const std::string& cache = {}) {
     auto window = OpenWindow(game);
     QElapsedTimer clock;
     clock.start();
@@ -111,7 +126,13 @@ Opening OpenGallery(const Game& game, bool pageThrough) {
     opening.screenfulMs = Ms(clock);
     const platform::GalleryGrid grid = window->GalleryForTests()->Grid();
     opening.screenful = grid.Columns() * grid.RowsShown();
-    if (!pageThrough) return opening;
+    if (then == Then::Nothing) return opening;
+    if (then == Then::WaitForCache) {
+        // The files appear as the threads write them: looked at between events.
+        while (CacheFiles(cache) < game.paths.size()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+        opening.lastMs = Ms(clock);
+        return opening;
+    }
     platform::GalleryView* gallery = window->GalleryForTests();
     const int last = gallery->model()->rowCount() - 1;
     while (window->GalleryThumbsForTests()->PictureOf(last).state == GalleryPictures::State::Coming) {
@@ -146,11 +167,14 @@ int main(int argc, char** argv) {
                     platform::ThumbnailWorker::DefaultThreads());
         std::printf("  baseline: decoding 12 of them on one thread %.1f ms, all 1,000 %.1f ms\n", decode12, decode1000);
         std::filesystem::remove_all(cache);
-        const Opening empty = OpenGallery(*game, true);
+        const Opening empty = OpenGallery(*game, Then::WaitForCache, cache);
         Report(("empty cache: first screenful (" + std::to_string(empty.screenful) + ")").c_str(), empty.screenfulMs,
                decode12, "decoding 12");
-        Report("empty cache: the last of 1,000, paging down", empty.lastMs, decode1000, "decoding 1,000");
-        const Opening filled = OpenGallery(*game, false);
+        Report("empty cache: the last of 1,000 in the cache, no paging", empty.lastMs, decode1000, "decoding 1,000");
+        std::filesystem::remove_all(cache);
+        const Opening paged = OpenGallery(*game, Then::PageThrough);
+        Report("empty cache: the last of 1,000, paging down", paged.lastMs, decode1000, "decoding 1,000");
+        const Opening filled = OpenGallery(*game, Then::Nothing);
         Report("filled cache: first screenful", filled.screenfulMs, decode12, "decoding 12");
     }
 

@@ -49,6 +49,7 @@ void TfMain::MakeGallery() {
     FGallery->setModel(cFile->model());
     GalleryThumbs::Rows rows;
     rows.folder = [this] { return AbsolutePicDir(); };
+    rows.count = [this] { return cFile->Count(); };
     rows.name = [this](int row) { return cFile->ItemName(row); };
     rows.row = [this](const QByteArray& name) { return cFile->IndexOf(name.toStdString()); };
     rows.arrived = [this](int row) { FGallery->PictureArrived(row); };

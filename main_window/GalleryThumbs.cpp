@@ -1,5 +1,7 @@
 #include "GalleryThumbs.h"
 
+#include <algorithm>
+
 namespace main_window {
 
 platform::ThumbnailFlavour GalleryThumbs::FlavourFor(int side) {
@@ -14,14 +16,44 @@ GalleryThumbs::GalleryThumbs(platform::ThumbnailCache cache, Rows rows)
         const int row = rows_.row(path.mid(folder_.size()));
         if (row >= 0) rows_.arrived(row);
     });
+    shelf_.SetSweep([this] { return NextToSweep(); });
 }
 
 void GalleryThumbs::Want(const std::vector<int>& rows, int side) {
-    folder_ = rows_.folder();
+    const QByteArray folder = rows_.folder();
+    const platform::ThumbnailFlavour flavour = FlavourFor(side);
+    if (folder != folder_ || flavour != flavour_) {
+        sweepAt_ = -1;
+        swept_.clear();
+    }
+    folder_ = folder;
+    flavour_ = flavour;
+    // Asked whenever the list or the screen changes: a name that arrived
+    // since the round ended is still to sweep.
+    sweptAll_ = false;
+    // The round begins just past what shows; shown again, it goes on where it was.
+    if (sweepAt_ < 0 && !rows.empty()) sweepAt_ = *std::max_element(rows.begin(), rows.end()) + 1;
     std::vector<QByteArray> paths;
     paths.reserve(rows.size());
     for (int row : rows) paths.push_back(folder_ + rows_.name(row));
     shelf_.Want(paths, FlavourFor(side));
+}
+
+std::optional<QByteArray> GalleryThumbs::NextToSweep() {
+    const int count = rows_.count();
+    if (sweptAll_ || sweepAt_ < 0 || count <= 0) return std::nullopt;
+    // Each name once, looked for from where the round is: the list as it is
+    // now, so one that left is never asked.
+    for (int i = 0; i < count; ++i) {
+        const int row = (sweepAt_ + i) % count;
+        const QByteArray name = rows_.name(row);
+        if (swept_.contains(name)) continue;
+        swept_.insert(name);
+        sweepAt_ = row + 1;
+        return folder_ + name;
+    }
+    sweptAll_ = true;
+    return std::nullopt;
 }
 
 platform::GalleryPictures::Picture GalleryThumbs::PictureOf(int row) const {

@@ -1,9 +1,13 @@
 #pragma once
 // The gallery's thumbnails as the window holds them: the view asks by row,
 // the shelf holds them by path, and this turns one into the other through
-// the picture list, whose rows move as the folder changes.
+// the picture list, whose rows move as the folder changes. It is the
+// shelf's sweep too: the list's pictures in its order from just past what
+// shows, round to there, each once, whatever arrives or leaves meanwhile.
 #include <QObject>
+#include <QSet>
 #include <functional>
+#include <optional>
 
 #include "platform/picture/ThumbnailShelf.h"
 #include "platform/widgets/GalleryPictures.h"
@@ -14,6 +18,7 @@ class GalleryThumbs : public platform::GalleryPictures {
 public:
     struct Rows {
         std::function<QByteArray()> folder;          // absolute, ending in '/'
+        std::function<int()> count;                  // the entries listed
         std::function<QByteArray(int row)> name;     // the entry's name, as the list holds it
         std::function<int(const QByteArray& name)> row;  // -1 for a name no longer listed
         std::function<void(int row)> arrived;        // the row's picture came in
@@ -29,9 +34,17 @@ public:
     static platform::ThumbnailFlavour FlavourFor(int side);
 
 private:
+    std::optional<QByteArray> NextToSweep();
+
     platform::ThumbnailShelf shelf_;
     Rows rows_;
     QByteArray folder_;  // as of the last Want: the names' folder
+    platform::ThumbnailFlavour flavour_ = platform::ThumbnailFlavour::Normal;
+    // The sweep's round: where it goes on (-1: not begun), the names it gave
+    // the shelf (bounded by the list), and whether none was left at the last look.
+    int sweepAt_ = -1;
+    QSet<QByteArray> swept_;
+    bool sweptAll_ = false;
 };
 
 }  // namespace main_window

@@ -61,17 +61,15 @@ std::optional<QByteArray> ReadSmallFile(const std::string& path) {
     return bytes;
 }
 
-// The thumbnail at path when its keys say it shows source as it stands. Its
+// The thumbnail in bytes when its keys say it shows source as it stands. Its
 // size is judged by its header before it is decoded; its keys after (Qt
 // gives the standard's keys, which hold colons, only with the picture), a
 // cost the bounds keep small.
-std::optional<QImage> ReadFresh(const std::string& path, const ThumbnailSource& source) {
-    const std::optional<QByteArray> bytes = ReadSmallFile(path);
-    if (!bytes) return std::nullopt;
-    const std::optional<QSize> size = PngHeaderSize(*bytes);
+std::optional<QImage> FreshImage(const QByteArray& bytes, const ThumbnailSource& source) {
+    const std::optional<QSize> size = PngHeaderSize(bytes);
     if (!size || size->width() > kMostSide || size->height() > kMostSide) return std::nullopt;
     QImage image;
-    if (!image.loadFromData(*bytes, "PNG") || image.isNull()) return std::nullopt;
+    if (!image.loadFromData(bytes, "PNG") || image.isNull()) return std::nullopt;
     if (image.text(QStringLiteral("Thumb::URI")).toLatin1() != source.uri ||
         image.text(QStringLiteral("Thumb::MTime")) != QString::number(source.modified))
         return std::nullopt;
@@ -79,6 +77,29 @@ std::optional<QImage> ReadFresh(const std::string& path, const ThumbnailSource& 
     const QString sizeText = image.text(QStringLiteral("Thumb::Size"));
     if (!sizeText.isEmpty() && sizeText != QString::number(source.size)) return std::nullopt;
     return image;
+}
+
+std::optional<QImage> ReadFresh(const std::string& path, const ThumbnailSource& source) {
+    const std::optional<QByteArray> bytes = ReadSmallFile(path);
+    if (!bytes) return std::nullopt;
+    return FreshImage(*bytes, source);
+}
+
+// Whether texts say the keys of source, as FreshImage judges them: nothing
+// when they lack one of the two every thumbnail has (another program's may
+// hold them compressed, where only a decoder finds them).
+std::optional<bool> KeysSay(const PngTexts& texts, const ThumbnailSource& source) {
+    const QByteArray* uri = nullptr;
+    const QByteArray* mtime = nullptr;
+    const QByteArray* size = nullptr;
+    for (const auto& [key, value] : texts) {
+        if (key == "Thumb::URI") uri = &value;
+        else if (key == "Thumb::MTime") mtime = &value;
+        else if (key == "Thumb::Size") size = &value;
+    }
+    if (uri == nullptr || mtime == nullptr) return std::nullopt;
+    return *uri == source.uri && *mtime == QByteArray::number(source.modified) &&
+           (size == nullptr || size->isEmpty() || *size == QByteArray::number(source.size));
 }
 
 PngTexts KeysOf(const ThumbnailSource& source, const QByteArray& software) {
@@ -175,6 +196,16 @@ std::string ThumbnailCache::FailurePathOf(const ThumbnailSource& source) const {
 std::optional<QImage> ThumbnailCache::Read(const ThumbnailSource& source, ThumbnailFlavour flavour) const {
     if (!usable_) return std::nullopt;
     return ReadFresh(PathOf(source, flavour), source);
+}
+
+bool ThumbnailCache::HasFresh(const ThumbnailSource& source, ThumbnailFlavour flavour) const {
+    if (!usable_) return false;
+    const std::optional<QByteArray> bytes = ReadSmallFile(PathOf(source, flavour));
+    if (!bytes) return false;
+    const std::optional<QSize> size = PngHeaderSize(*bytes);
+    if (!size || size->width() > kMostSide || size->height() > kMostSide) return false;
+    if (const std::optional<bool> say = KeysSay(PngLeadingTexts(*bytes), source)) return *say;
+    return FreshImage(*bytes, source).has_value();
 }
 
 bool ThumbnailCache::Write(const ThumbnailSource& source, ThumbnailFlavour flavour, const QImage& thumbnail,

@@ -62,6 +62,11 @@ public:
     // (its URI and MTime those of source, its Size too when it says one), no
     // larger than the standard allows.
     std::optional<QImage> Read(const ThumbnailSource& source, ThumbnailFlavour flavour) const;
+    // Whether flavour's folder holds a fresh thumbnail of source, judged by
+    // the keys a thumbnail carries before its pixels when it does (the
+    // pixels go undecoded: for thumbnails only written, never shown), else
+    // as Read judges.
+    bool HasFresh(const ThumbnailSource& source, ThumbnailFlavour flavour) const;
     // Writes the thumbnail of source (a temporary renamed into place, mode
     // 0600); pictureSize is the full picture's, for file managers to show.
     // False when nothing was written.

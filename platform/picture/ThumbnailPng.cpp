@@ -89,4 +89,23 @@ std::optional<QSize> PngHeaderSize(const QByteArray& bytes) {
     return QSize(int(width), int(height));
 }
 
+PngTexts PngLeadingTexts(const QByteArray& bytes) {
+    PngTexts texts;
+    if (!PngHeaderSize(bytes)) return texts;
+    // Each chunk: its length, its type, its data and a check word.
+    for (qsizetype at = kSignatureSize; at + 12 <= bytes.size();) {
+        const std::uint32_t length = U32At(bytes, at);
+        if (length > std::uint32_t(bytes.size() - at - 12)) break;
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (type == "IDAT" || type == "IEND") break;
+        if (type == "tEXt") {
+            const QByteArray data = bytes.mid(at + 8, qsizetype(length));
+            const qsizetype nul = data.indexOf('\0');
+            if (nul > 0) texts.emplace_back(data.left(nul), data.mid(nul + 1));
+        }
+        at += 12 + qsizetype(length);
+    }
+    return texts;
+}
+
 }  // namespace platform

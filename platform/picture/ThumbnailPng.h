@@ -24,4 +24,9 @@ QByteArray EncodePng(const QImage& image, const PngTexts& texts);
 // do not begin as a PNG file does.
 std::optional<QSize> PngHeaderSize(const QByteArray& bytes);
 
+// The plain tEXt chunks a PNG file holds before its pixels, read without
+// decoding anything: enough to tell whose thumbnail a file is, not that the
+// rest of it is whole.
+PngTexts PngLeadingTexts(const QByteArray& bytes);
+
 }  // namespace platform

@@ -3,15 +3,19 @@
 // and a screenful either side), asked of the worker in the gallery's order,
 // and of the rest only the most recently wanted, up to a budget; the memory
 // held is bounded whatever the folder's size. A thumbnail no longer wanted
-// before it was made is abandoned. Everything here is the owner's thread's;
-// the worker's answers come to it as queued signals.
+// before it was made is abandoned. While something is wanted and all of it
+// is in, the rest of the folder is swept into the shared cache, a few at a
+// time below everything wanted, and none of those is held. Everything here
+// is the owner's thread's; the worker's answers come to it as queued signals.
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
 #include <cstddef>
+#include <functional>
 #include <list>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +44,15 @@ public:
     };
     Held Find(const QByteArray& path) const;
 
+    // The sweep's source: the next picture to make into the cache (absolute
+    // path), none while there is nothing more to sweep; asked again after
+    // each Want. A path asked of it is the owner's to count as swept.
+    using SweepSource = std::function<std::optional<QByteArray>()>;
+    void SetSweep(SweepSource next);
+    // The sweep's requests outstanding at once, at most: enough to keep
+    // every thread busy, never the whole folder queued.
+    std::size_t SweepBound() const { return std::size_t(2 * worker_.Threads()); }
+
     // While held, the worker starts nothing new (the window loads its own picture).
     void Hold() { worker_.Hold(); }
     void Release() { worker_.Release(); }
@@ -52,6 +65,9 @@ public:
 Q_SIGNALS:
     // A thumbnail of path came in (or its failure): the gallery draws it.
     void Arrived(const QByteArray& path);
+    // One of the sweep's was answered: its thumbnail is in the cache (or the
+    // picture could not be had).
+    void Swept(const QByteArray& path);
 
 private:
     struct Entry {
@@ -64,6 +80,7 @@ private:
     void Answered(const ThumbnailAnswer& answer);
     void Trim();
     void Clear();
+    void SweepMore();
 
     ThumbnailWorker worker_;
     std::size_t budget_;
@@ -73,6 +90,8 @@ private:
     std::size_t bytes_ = 0;
     QSet<QByteArray> wanted_;
     QSet<QByteArray> asked_;  // asked of the worker and not yet answered
+    SweepSource sweep_;
+    QSet<QByteArray> swept_;  // asked for the cache alone and not yet answered
 };
 
 }  // namespace platform

@@ -59,6 +59,7 @@ void ThumbnailWorker::Ask(const std::vector<Request>& requests) {
                 auto node = waiting_.extract(*at);
                 const Order order{r.priority, nextTicket_++};
                 node.key() = order;
+                node.mapped().image = node.mapped().image || r.image;
                 waiting_.insert(std::move(node));
                 waitingAt_[key] = order;
                 continue;
@@ -67,7 +68,7 @@ void ThumbnailWorker::Ask(const std::vector<Request>& requests) {
             const std::uint64_t ticket = nextTicket_++;
             tickets_.insert(key, ticket);
             const Order order{r.priority, ticket};
-            waiting_.emplace(order, Job{key, ticket});
+            waiting_.emplace(order, Job{key, ticket, r.image});
             waitingAt_.insert(key, order);
         }
     }
@@ -119,20 +120,28 @@ void ThumbnailWorker::Run() {
         waitingAt_.remove(job.key);
         waiting_.erase(first);
         lock.unlock();
-        Deliver(Work(job.key, work), job.ticket);
+        Deliver(Work(job, work), job.ticket);
         lock.lock();
     }
 }
 
-ThumbnailAnswer ThumbnailWorker::Work(const Key& key, QImage& work) noexcept {
+ThumbnailAnswer ThumbnailWorker::Work(const Job& job, QImage& work) noexcept {
     ThumbnailAnswer answer;
+    const Key& key = job.key;
     try {
         answer.path = key.path;
         answer.flavour = key.flavour;
         std::call_once(opened_, [this] { cache_.Open(); });
         const std::optional<ThumbnailSource> source = ThumbnailSource::Of(key.path);
         if (!source) return answer;
-        if (std::optional<QImage> cached = cache_.Read(*source, key.flavour)) {
+        if (!job.image) {
+            // Made for the cache alone: with none to keep it there is nothing to make.
+            if (!cache_.Usable()) return answer;
+            if (cache_.HasFresh(*source, key.flavour)) {
+                answer.fromCache = true;
+                return answer;
+            }
+        } else if (std::optional<QImage> cached = cache_.Read(*source, key.flavour)) {
             answer.thumbnail = std::move(*cached);
             answer.fromCache = true;
             return answer;
@@ -156,6 +165,7 @@ ThumbnailAnswer ThumbnailWorker::Work(const Key& key, QImage& work) noexcept {
         if (answer.thumbnail.isNull()) return answer;
         answer.pictureSize = work.size();
         cache_.Write(*source, key.flavour, answer.thumbnail, answer.pictureSize);
+        if (!job.image) answer.thumbnail = QImage();
         return answer;
     } catch (...) {
         answer.thumbnail = QImage();

@@ -28,7 +28,7 @@ namespace platform {
 struct ThumbnailAnswer {
     QByteArray path;
     ThumbnailFlavour flavour = ThumbnailFlavour::Large;
-    QImage thumbnail;      // null: the picture could not be had
+    QImage thumbnail;      // null: the picture could not be had, or only the cache was asked
     QSize pictureSize;     // the picture's, when it was decoded here
     bool fromCache = false;  // found in the cache (a failure recorded there too)
 };
@@ -49,10 +49,14 @@ public:
         QByteArray path;  // absolute, the name's bytes
         ThumbnailFlavour flavour = ThumbnailFlavour::Large;
         int priority = 0;  // lower first; equal ones in the order asked
+        // False: only the cache is wanted, the answer carries no thumbnail;
+        // a fresh one there costs its keys' check, not its decoding.
+        bool image = true;
     };
     // Asks for thumbnails, all at once: a screenful asked together starts in
     // its own order. Asking again for a path (and flavour) that waits moves it
-    // to its new priority; one in hand is answered once.
+    // to its new priority (and its image, when either asks it); one in hand
+    // is answered once, as it was asked.
     void Ask(const std::vector<Request>& requests);
     void Ask(const Request& request) { Ask(std::vector<Request>{request}); }
     // The path's request goes unanswered: dropped if it waits, its answer
@@ -67,6 +71,7 @@ public:
 
     // Requests asked and not yet answered or abandoned.
     int Outstanding() const { return int(tickets_.size()); }
+    int Threads() const { return int(threads_.size()); }
 
 Q_SIGNALS:
     void Answered(const platform::ThumbnailAnswer& answer);
@@ -81,11 +86,12 @@ private:
     struct Job {
         Key key;
         std::uint64_t ticket = 0;
+        bool image = true;
     };
     using Order = std::pair<int, std::uint64_t>;  // priority, then the order asked
 
     void Run();
-    ThumbnailAnswer Work(const Key& key, QImage& work) noexcept;
+    ThumbnailAnswer Work(const Job& job, QImage& work) noexcept;
     void Deliver(ThumbnailAnswer answer, std::uint64_t ticket);
     // On the owner's thread: gives out the answers the threads left.
     Q_INVOKABLE void TakeAnswers();

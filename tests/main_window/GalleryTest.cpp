@@ -1,7 +1,8 @@
 // The gallery in the window: Ctrl+G and the menu show it in place of the
 // controls, without moving or sizing the window; the ways back; the list and
 // the gallery agreeing on the selection both ways; the window's commands
-// still reached from it; its thumbnails, and a picture that has none.
+// still reached from it; its thumbnails, and a picture that has none; the
+// whole folder's thumbnails made into the cache while it shows.
 #include <QAccessible>
 #include <QFile>
 #include <QScrollBar>
@@ -247,6 +248,37 @@ TEST_F(Gallery, ItFollowsTheFolderAsTheListDoesItsScrollPlaceHeld) {
     EXPECT_EQ(G()->currentIndex().row(), C().cFile->ItemIndex());
     EXPECT_EQ(G()->SelectedRows(), std::vector<int>{C().cFile->ItemIndex()});
     EXPECT_TRUE(G()->viewport()->rect().intersects(G()->visualRect(G()->currentIndex())));
+}
+
+TEST_F(Gallery, WhileItShowsEveryPictureOfTheFolderGetsItsThumbnailWithNothingScrolled) {
+    StartWith(150);
+    CtrlG();
+    ASSERT_TRUE(W().GalleryShown());
+    const platform::ThumbnailCache cache = platform::ThumbnailCache::ForUser();
+    const auto cached = [&](const QString& name) {
+        const auto source = platform::ThumbnailSource::Of(QFile::encodeName(PicDir() + name));
+        if (!source) return false;
+        for (const auto flavour : {platform::ThumbnailFlavour::Normal, platform::ThumbnailFlavour::Large})
+            if (QFile::exists(QString::fromStdString(cache.PathOf(*source, flavour)))) return true;
+        return false;
+    };
+    const auto allCached = [&] {
+        for (int row = 0; row < G()->model()->rowCount(); ++row)
+            if (!cached(G()->model()->index(row, 0).data().toString())) return false;
+        return true;
+    };
+    ASSERT_GT(150, 3 * G()->Grid().Columns() * G()->Grid().RowsShown()) << "more than a few screens";
+    ASSERT_TRUE(QTest::qWaitFor(allCached, kDeadlineMs));
+    EXPECT_EQ(G()->verticalScrollBar()->value(), 0);
+    // Of the rest only the cache holds them: the shelf keeps what shows.
+    platform::ThumbnailShelf& shelf = W().GalleryThumbsForTests()->Shelf();
+    EXPECT_LT(shelf.Count(), 150u);
+    EXPECT_LE(shelf.Bytes(), platform::ThumbnailShelf::kDefaultBudget);
+    // The sweep follows the folder: one that arrives far below is made too.
+    AddPictures({{"eq000999.bmp", 64, 48}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return G()->model()->rowCount() == 151; }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cached(QStringLiteral("eq000999.bmp")); }, kDeadlineMs));
+    EXPECT_EQ(G()->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace

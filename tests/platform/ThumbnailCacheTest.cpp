@@ -154,6 +154,20 @@ TEST(ThumbnailCache, AThumbnailThatIsNotOfThePictureAsItStandsIsNotTaken) {
         image.fill(Qt::gray);
         testsupport::WriteBytes(cache.PathOf(source, ThumbnailFlavour::Large), platform::EncodePng(image, row.keys));
         EXPECT_EQ(cache.Read(source, ThumbnailFlavour::Large).has_value(), row.taken);
+        // The sweep's check of the keys alone, without the pixels, judges alike.
+        EXPECT_EQ(cache.HasFresh(source, ThumbnailFlavour::Large), row.taken);
+    }
+    // Keys where only a decoder finds them (Qt's writer compresses the long URI) are judged by it.
+    const std::string path = cache.PathOf(source, ThumbnailFlavour::Large);
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    image.setText(QStringLiteral("Thumb::MTime"), QString::fromLatin1(mtime));
+    for (const QByteArray& uri : {source.uri, source.uri + "x"}) {
+        SCOPED_TRACE(uri.toStdString());
+        image.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(uri));
+        ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        ASSERT_EQ(testsupport::PngChunkTypes(testsupport::ReadBytes(path)).count("tEXt"), 1u) << "the URI compressed";
+        EXPECT_EQ(cache.HasFresh(source, ThumbnailFlavour::Large), uri == source.uri);
     }
 }
 

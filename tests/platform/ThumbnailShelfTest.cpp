@@ -1,9 +1,14 @@
 // The gallery's thumbnails in memory: made in the order wanted, let go when
 // scrolled away before they are made, bounded however far the user scrolls,
-// and a picture that cannot be had held as failed.
+// and a picture that cannot be had held as failed; the rest of the folder
+// swept into the cache behind what shows, a few at a time, none of it held.
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "platform/picture/ThumbnailShelf.h"
 #include "tests/platform/ThumbnailFixture.h"
@@ -123,6 +128,135 @@ TEST(ThumbnailShelf, APictureThatCannotBeHadIsHeldAsFailed) {
     shelf.Want({good[0]}, ThumbnailFlavour::Normal);
     EXPECT_EQ(shelf.Find(good[0]).image, nullptr);
     EXPECT_EQ(shelf.Count(), 0u);
+}
+
+// The sweep's source over a folder's pictures, from one past from, round
+// to there, as a gallery gives it; counts how often it was asked.
+struct Round {
+    const std::vector<QByteArray>* paths = nullptr;
+    std::size_t next = 0, given = 0, asked = 0;
+    std::optional<QByteArray> operator()() {
+        ++asked;
+        if (given == paths->size()) return std::nullopt;
+        ++given;
+        return (*paths)[next++ % paths->size()];
+    }
+};
+
+bool Cached(const ThumbnailFolders& folders, const QByteArray& path, ThumbnailFlavour flavour) {
+    const auto source = platform::ThumbnailSource::Of(path);
+    return source && QFile::exists(QString::fromStdString(ThumbnailCache(folders.CacheRoot()).PathOf(*source, flavour)));
+}
+
+std::size_t CountCached(const ThumbnailFolders& folders, const std::vector<QByteArray>& paths) {
+    return std::size_t(std::count_if(paths.begin(), paths.end(),
+                                     [&](const QByteArray& p) { return Cached(folders, p, ThumbnailFlavour::Normal); }));
+}
+
+TEST(ThumbnailShelf, TheRestOfTheFolderIsSweptIntoTheCacheWithinTheBoundsNoneOfItHeld) {
+    ThumbnailFolders folders;
+    const std::vector<QByteArray> paths = Pictures(folders, 90, 128, 96);
+    const std::size_t one = 128 * 96 * 4;
+    const std::size_t budget = 8 * one;
+    ThumbnailShelf shelf(ThumbnailCache(folders.CacheRoot()), budget, 2);
+    const std::vector<QByteArray> wanted = Slice(paths, 0, 6);
+    Round round{&paths, 6};
+    shelf.SetSweep(std::ref(round));
+    std::size_t swept = 0;
+    int mostOutstanding = 0, mostWhileWanted = 0;
+    std::size_t mostBytes = 0, mostCount = 0;
+    bool scrolled = false;
+    const auto sample = [&](int& most) {
+        if (scrolled) return;
+        most = std::max(most, shelf.Outstanding());
+        mostBytes = std::max(mostBytes, shelf.Bytes());
+        mostCount = std::max(mostCount, shelf.Count());
+    };
+    QObject::connect(&shelf, &ThumbnailShelf::Swept, [&] { ++swept, sample(mostOutstanding); });
+    QObject::connect(&shelf, &ThumbnailShelf::Arrived, [&] { sample(mostWhileWanted); });
+    shelf.Want(wanted, ThumbnailFlavour::Normal);
+    // Nothing scrolled: every picture gets its file, the wanted ones first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CountCached(folders, paths) == paths.size(); }, kDeadlineMs))
+        << CountCached(folders, paths) << " of " << paths.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shelf.Outstanding() == 0; }, kDeadlineMs));
+    EXPECT_EQ(swept, paths.size() - wanted.size());
+    EXPECT_EQ(shelf.SweepBound(), 4u);
+    EXPECT_GE(mostOutstanding, 2) << "the threads were kept busy";
+    EXPECT_LE(mostOutstanding, int(shelf.SweepBound()));
+    EXPECT_LT(mostWhileWanted, int(wanted.size())) << "no sweep before the wanted ones are in";
+    // Only the wanted ones are held, however many were swept.
+    EXPECT_LE(mostBytes, budget);
+    EXPECT_EQ(mostCount, wanted.size());
+    EXPECT_TRUE(AllHeld(shelf, wanted));
+    EXPECT_EQ(shelf.Find(paths[50]).image, nullptr);
+    // Asked again, the swept ones are found in the cache, fresh.
+    const std::vector<QByteArray> later = Slice(paths, 40, 6);
+    scrolled = true;
+    shelf.Want(later, ThumbnailFlavour::Normal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllHeld(shelf, later); }, kDeadlineMs));
+    EXPECT_EQ(shelf.Find(later[0]).image->size(), QSize(128, 96));
+}
+
+TEST(ThumbnailShelf, AScreenfulWantedDuringTheSweepIsAnsweredBeforeTheSweepGoesOn) {
+    ThumbnailFolders folders;
+    const std::vector<QByteArray> paths = Pictures(folders, 60);
+    ThumbnailShelf shelf(ThumbnailCache(folders.CacheRoot()), ThumbnailShelf::kDefaultBudget, 2);
+    Round round{&paths, 4};
+    shelf.SetSweep(std::ref(round));
+    const std::vector<QByteArray> first = Slice(paths, 0, 4);
+    std::vector<std::pair<char, QByteArray>> answers;  // 'w' wanted, 's' swept
+    // The sweep's first requests are asked with the worker held: they all
+    // wait, none in a thread's hands, when a screenful far ahead is wanted.
+    QObject::connect(&shelf, &ThumbnailShelf::Arrived, [&](const QByteArray& p) {
+        answers.emplace_back('w', p);
+        if (answers.size() == first.size()) shelf.Hold();
+    });
+    QObject::connect(&shelf, &ThumbnailShelf::Swept, [&](const QByteArray& p) { answers.emplace_back('s', p); });
+    shelf.Want(first, ThumbnailFlavour::Normal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllHeld(shelf, first); }, kDeadlineMs));
+    ASSERT_EQ(shelf.Outstanding(), int(shelf.SweepBound())) << "the sweep asked, and waits";
+    const std::size_t before = answers.size();
+    const std::vector<QByteArray> screen = Slice(paths, 48, 8);
+    shelf.Want(screen, ThumbnailFlavour::Normal);
+    shelf.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllHeld(shelf, screen); }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return round.given == paths.size() && shelf.Outstanding() == 0; }, kDeadlineMs));
+    ASSERT_GE(answers.size(), before + screen.size());
+    // The sweep's first starts once every wanted one has: only the last of
+    // those, still in a thread's hands, may be answered after it.
+    std::vector<QByteArray> firstAnswers;
+    for (std::size_t i = before; i < before + screen.size() - 1; ++i) {
+        EXPECT_EQ(answers[i].first, 'w') << i - before;
+        firstAnswers.push_back(answers[i].second);
+    }
+    for (const QByteArray& path : firstAnswers)
+        EXPECT_NE(std::find(screen.begin(), screen.end(), path), screen.end()) << path.toStdString();
+    EXPECT_GT(answers.size() - before - screen.size(), shelf.SweepBound()) << "the sweep went on after";
+}
+
+TEST(ThumbnailShelf, HidingStopsTheSweep) {
+    ThumbnailFolders folders;
+    const std::vector<QByteArray> paths = Pictures(folders, 60);
+    std::size_t cachedWhenHidden = 0, askedWhenHidden = 0;
+    Round round{&paths, 4};
+    {
+        ThumbnailShelf shelf(ThumbnailCache(folders.CacheRoot()), ThumbnailShelf::kDefaultBudget, 2);
+        shelf.SetSweep(std::ref(round));
+        std::size_t swept = 0;
+        QObject::connect(&shelf, &ThumbnailShelf::Swept, [&] { ++swept; });
+        shelf.Want(Slice(paths, 0, 4), ThumbnailFlavour::Normal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return swept >= 3; }, kDeadlineMs));
+        shelf.Want({}, ThumbnailFlavour::Normal);
+        EXPECT_EQ(shelf.Outstanding(), 0);
+        cachedWhenHidden = CountCached(folders, paths);
+        askedWhenHidden = round.asked;
+        // Answers already on their way go unheard.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(round.asked, askedWhenHidden);
+    }  // the threads finish what is in their hands
+    const std::size_t cached = CountCached(folders, paths);
+    EXPECT_LE(cached, cachedWhenHidden + 2) << "at most what the two threads held";
+    EXPECT_LT(cached, paths.size() / 2);
 }
 
 }  // namespace
