@@ -16,7 +16,7 @@ namespace {
 // A thumbnail is one small picture's work, so threads side by side pay where
 // bands inside one picture do not; half the cores leaves the window and the
 // desktop theirs.
-constexpr int kMostThreads = 4;
+constexpr int kMostThreads = 8;
 
 }  // namespace
 
