@@ -38,7 +38,9 @@ void TfMain::cFileChange() {
         const QByteArray name = cFile->ItemName(i);
         FTravel = TravelBetween(FShownName.toStdString(), name.toStdString(), FTravel);
         FShownName.clear();
-        platform::PictureAhead::Picture picture = FAhead->Take(PicturePath(i));
+        // A neighbour prepared as its scaled view is decoded into the shown
+        // picture's memory, let go once the file's headers have been read.
+        platform::PictureAhead::Picture picture = FAhead->Take(PicturePath(i), [this] { iPic->SetPicture({}); });
         iPic->SetPicture(std::move(picture.full), std::move(picture.scaled));
         // A screen reader hears the picture by its file's name, on one line as the list says it.
         iPic->setAccessibleName(platform::PathForDisplay(cFile->Item(i)));

@@ -81,6 +81,46 @@ TEST_F(Ahead, StepsOnInTheirDirectionFindTheNeighbourReadyAndShowWhatALoadWould)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// What a step needs at once of a neighbour the view shows scaled is its
+// scaled view: that alone is kept, and the step decodes the picture into the
+// block the shown one gives back. Shown as it is (cropped), the neighbour is
+// kept whole. Either way the step maps no new block and shows what a load
+// and a scale here and now would.
+TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepReusesTheShownBlock) {
+    const std::size_t picture = std::size_t(1024) * 768 * 4;
+    const struct {
+        const char* name;
+        bool scaled;
+        std::size_t held;  // pixel bytes mapped once the neighbour is ready
+    } rows[] = {{"scaled", true, picture}, {"cropped", false, 2 * picture}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("eq1.bmp", 0xFF0000, 1024, 768);
+        Write("eq2.bmp", 0x00FF00, 1024, 768);
+        Write("eq3.bmp", 0x0000FF, 1024, 768);
+        if (!row.scaled) testsupport::PutValue(platform::RegRoot::User, settings::kOptionsKey, "Crop", "1");
+        Start();
+        ASSERT_EQ(!C().iPic->ScaledSize().isEmpty(), row.scaled);
+        for (int step = 1; step <= 2; ++step) {
+            A().WaitIdle();
+            EXPECT_EQ(platform::MappedPixelBytesForTests(), row.held);
+            const int mapped = platform::PoolBlocksMappedForTests();
+            const int prepared = Prepared();
+            const int scaledBefore = C().iPic->ScaleCount();
+            C().bNext->click();
+            EXPECT_EQ(Prepared(), prepared + 1);
+            EXPECT_EQ(platform::PoolBlocksMappedForTests(), mapped) << "the step took new memory";
+            EXPECT_EQ(ColourAt(C().iPic->Picture()), step == 1 ? 0x00FF00u : 0x0000FFu);
+            const QImage shown = ViewGrab();
+            EXPECT_EQ(C().iPic->ScaleCount(), scaledBefore) << "the view was scaled on the step";
+            C().iPic->SetPicture(C().iPic->Picture());
+            EXPECT_EQ(ViewGrab(), shown);
+        }
+        EXPECT_TRUE(dialogs.messages.empty());
+        Stop();
+    }
+}
+
 TEST_F(Ahead, APictureChangedAfterItWasPreparedIsReadAgain) {
     Write("eq1.bmp", 0xFF0000);
     Write("eq2.bmp", 0x00FF00);
