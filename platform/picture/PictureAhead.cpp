@@ -177,17 +177,15 @@ std::optional<PictureAhead::Ready> PictureAhead::Work(const Job& job) noexcept {
         ready.size = full.size();
         if (!job.scaleTo.isEmpty() && !job.abandoned->load(std::memory_order_relaxed))
             ready.picture.scaled = SmoothScaled(full, job.scaleTo);
-        if (viewAlone) {
-            full = QImage();  // its pages back to the system now
-            // The step decodes into the shown picture's block: a spare beside
-            // it would stay resident for nothing.
-            LetSparePixelsGo();
-        } else {
-            ready.picture.full = std::move(full);
-        }
+        if (!viewAlone) ready.picture.full = std::move(full);
+        full = QImage();  // a picture apart: its pages back to the system now
         // Let go here when abandoned meanwhile: its memory is back in the pool
         // before the answer reaches the window.
         if (job.abandoned->load(std::memory_order_relaxed)) return std::nullopt;
+        // The step that takes this decodes into the shown picture's block: a
+        // spare beside it would stay resident for nothing. A step that comes
+        // before the answer still finds it.
+        if (viewAlone) LetSparePixelsGo();
         return ready;
     } catch (...) {
         // A picture that fails is the user's to meet when they reach it: the
