@@ -95,6 +95,8 @@ TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepReusesTheShownBlock)
     } rows[] = {{"scaled", true, picture}, {"cropped", false, 2 * picture}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        // Pictures the tests before left held (the clipboard's) are not this walk's.
+        const std::size_t elsewhere = platform::MappedPixelBytesForTests() - platform::SparePixelBytesForTests();
         Write("eq1.bmp", 0xFF0000, 1024, 768);
         Write("eq2.bmp", 0x00FF00, 1024, 768);
         Write("eq3.bmp", 0x0000FF, 1024, 768);
@@ -103,7 +105,7 @@ TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepReusesTheShownBlock)
         ASSERT_EQ(!C().iPic->ScaledSize().isEmpty(), row.scaled);
         for (int step = 1; step <= 2; ++step) {
             A().WaitIdle();
-            EXPECT_EQ(platform::MappedPixelBytesForTests(), row.held);
+            EXPECT_EQ(platform::MappedPixelBytesForTests() - elsewhere, row.held);
             const int mapped = platform::PoolBlocksMappedForTests();
             const int prepared = Prepared();
             const int scaledBefore = C().iPic->ScaleCount();

@@ -92,10 +92,11 @@ TEST_F(PixelPool, APictureInPlaceOfTheShownTakesItsBlockOnceItsHeadersAreRead) {
     const QByteArray first = Write("first.bmp", 600, 400), second = Write("second.bmp", 600, 400);
     const QByteArray broken = QFile::encodeName(dir.path()) + "/broken.bmp";
     bmpwriter::WriteBytes(broken.toStdString(), {'B', 'M', 1, 2, 3});
+    platform::LetSparePixelsGo();
+    const std::size_t elsewhere = platform::MappedPixelBytesForTests();  // held by tests before
     platform::ExpectPictureOfSize(QSize(600, 400));
     QImage shown = platform::LoadPicture(first);
-    platform::LetSparePixelsGo();
-    ASSERT_EQ(platform::MappedPixelBytesForTests(), Bytes(600, 400));
+    ASSERT_EQ(platform::MappedPixelBytesForTests(), elsewhere + Bytes(600, 400));
     const uchar* block = shown.constBits();
     const int mapped = platform::PoolBlocksMappedForTests();
     int letGo = 0;
@@ -110,7 +111,7 @@ TEST_F(PixelPool, APictureInPlaceOfTheShownTakesItsBlockOnceItsHeadersAreRead) {
     EXPECT_EQ(letGo, 1);
     EXPECT_EQ(next.constBits(), block);
     EXPECT_EQ(platform::PoolBlocksMappedForTests(), mapped);
-    EXPECT_EQ(platform::MappedPixelBytesForTests(), Bytes(600, 400));
+    EXPECT_EQ(platform::MappedPixelBytesForTests(), elsewhere + Bytes(600, 400));
     // Wanted at another size: not decoded, and the shown picture kept.
     shown = next;
     EXPECT_TRUE(platform::LoadPictureInPlaceOf(Write("small.bmp", 64, 32), QSize(600, 400), letShownGo).isNull());
