@@ -14,6 +14,7 @@
 #include "WindowFixture.h"
 #include "game/LaunchOptions.h"
 #include "platform/picture/PictureLoader.h"
+#include "platform/picture/SmoothScale.h"
 #include "settings/SettingsLayout.h"
 #include "tests/support/StoreHelpers.h"
 #include "tools/bmpwriter/MakeBmp.h"
@@ -120,6 +121,37 @@ TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepReusesTheShownBlock)
         }
         EXPECT_TRUE(dialogs.messages.empty());
         Stop();
+    }
+}
+
+// A neighbour prepared as its scaled view is decoded again at the step; a
+// file replaced while that decode reads it gives the view no scaled view made
+// from another picture than the one shown.
+TEST_F(Ahead, APictureReplacedWhileTheStepReadsItIsShownWithoutThePreparedView) {
+    const struct {
+        const char* name;
+        bool replaced;
+    } rows[] = {{"left as it was", false}, {"replaced once its headers were read", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("eq2.bmp", 0x00FF00, 1024, 768);
+        platform::PictureAhead ahead;
+        ahead.Prepare(PathOf("eq2.bmp"), QSize(1024, 768), QSize(100, 75));
+        ahead.WaitIdle();
+        int letGo = 0;
+        const auto picture = ahead.Take(PathOf("eq2.bmp"), [&] {
+            ++letGo;
+            if (!row.replaced) return;
+            Write("eq2.bmp.part", 0xFFFF00, 1024, 768);
+            ASSERT_EQ(::rename(PathOf("eq2.bmp.part").constData(), PathOf("eq2.bmp").constData()), 0);
+        });
+        EXPECT_EQ(letGo, 1);
+        EXPECT_EQ(ColourAt(picture.full), 0x00FF00u);  // the file as it was opened
+        EXPECT_EQ(picture.scaled.isNull(), row.replaced);
+        EXPECT_EQ(ahead.PreparedTaken(), row.replaced ? 0 : 1);
+        if (!row.replaced) {
+            EXPECT_EQ(picture.scaled, platform::SmoothScaled(picture.full, QSize(100, 75)));
+        }
     }
 }
 
