@@ -70,11 +70,12 @@ window_of() {
   echo "$w"
 }
 
-# Waits for the resident size to hold still (the work a viewer does ahead of
-# the next step ends), for at most 10 s; then prints VmRSS and Pss in kB.
+# Waits for the resident size to hold still for 2 s (the work a viewer does
+# ahead of the next step ends, and what it gives back once idle), for at most
+# 20 s; then prints VmRSS and Pss in kB.
 settled_memory() {
   local pid=$1 last=-1 same=0 now
-  for ((i = 0; i < 200 && same < 10; ++i)); do
+  for ((i = 0; i < 400 && same < 40; ++i)); do
     now=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
     if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last=$now; fi
     sleep 0.05

@@ -66,7 +66,9 @@ platform::PictureAhead::Picture TfMain::TakeHoldingThumbnails(const QByteArray& 
         Held(const Held&) = delete;
         Held& operator=(const Held&) = delete;
     } held(FThumbs.get());
-    return FAhead->Take(path);
+    // A neighbour prepared as its scaled view is decoded into the shown
+    // picture's memory, let go once the file's headers have been read.
+    return FAhead->Take(path, [this] { iPic->SetPicture({}); });
 }
 
 void TfMain::PrepareNeighbour(int shown) {

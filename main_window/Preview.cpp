@@ -24,6 +24,8 @@ void TfMain::FormResize() {
     pVScroll->resize(pVScroll->width(), pHScroll->y());
     cFile->SetBoundsHeight(vh + bFirst->height() + 2);
     UpdatePreview();
+    // Every step and every resize ends here.
+    FIdleTrim.WorkDone();
 }
 
 void TfMain::UpdatePreview() {

@@ -30,6 +30,7 @@
 #include "platform/widgets/FullScreenView.h"
 #include "platform/widgets/GalleryView.h"
 #include "platform/picture/PictureAhead.h"
+#include "platform/system/IdleTrim.h"
 #include "components/FolderDialog.h"
 #include "components/Frmszlmt.h"
 #include "platform/widgets/TFileListBox.h"
@@ -129,6 +130,7 @@ public:
     bool FirstActivatePending() const { return FFirstActivate; }
     QString PicDir() const { return FPicDir; }
     platform::PictureAhead& AheadForTests() { return *FAhead; }
+    platform::IdleTrim& IdleTrimForTests() { return FIdleTrim; }
     QPoint DragOrigin() const { return {FDragX, FDragY}; }
     // Copies in another format written through write from now on.
     void SetCopyWriterForTests(CopyWriter::Write write) { UseCopyWriter(std::move(write)); }
@@ -260,6 +262,9 @@ private:
     platform::PictureAhead* const FAhead;
     QByteArray FShownName;  // the entry whose picture is shown, by its name: places move in a live list
     int FTravel = 1;       // the way the user last stepped: 1 down the list, -1 up
+    // A step or a resize frees scaled views (and the work ahead's, in its own
+    // arena): given back once the window has been quiet for a moment.
+    platform::IdleTrim FIdleTrim;
 
     std::deque<QString> FCopyNames;  // the copies being written, as the status line names them
     QTimer* FCopyProgress = nullptr;  // says what is being written, past half a second

@@ -125,14 +125,23 @@ void PictureAhead::WaitIdle() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-PictureAhead::Picture PictureAhead::Take(const QByteArray& path) {
+PictureAhead::Picture PictureAhead::Take(const QByteArray& path, const std::function<void()>& letShownGo) {
     // An answer already posted is taken in; one still being worked is not waited for.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     std::optional<Ready> ready = std::exchange(ready_, std::nullopt);
     Abandon();
     if (ready && ready->path == path && ready->stamp == StampOf(path)) {
+        Picture picture = std::move(ready->picture);
+        if (picture.full.isNull()) {
+            const Ready prepared = *std::exchange(ready, std::nullopt);
+            picture.full = LoadPictureInPlaceOf(path, prepared.size, letShownGo);
+            // Of another size by now: read as any picture is.
+            if (picture.full.isNull()) return {LoadPicture(path), {}};
+            // Changed while it was read: the view is scaled from what was read.
+            if (StampOf(path) != prepared.stamp) return {std::move(picture.full), {}};
+        }
         ++preparedTaken_;
-        return std::move(ready->picture);
+        return picture;
     }
     ready.reset();  // its memory back in the pool before this decode asks for it
     return {LoadPicture(path), {}};
@@ -153,17 +162,30 @@ std::optional<PictureAhead::Ready> PictureAhead::Work(const Job& job) noexcept {
         if (job.abandoned->load(std::memory_order_relaxed)) return std::nullopt;
         // Stamped before the read: a file written meanwhile never passes for
         // the picture prepared from it.
-        Ready ready{job.path, StampOf(job.path), {}};
+        Ready ready{job.path, StampOf(job.path), {}, job.shown};
         if (ready.stamp.size < 0) return std::nullopt;
-        // A neighbour of another size is not kept: not decoded either, so its
-        // memory is never taken.
-        ready.picture.full = job.anySize ? LoadPicture(job.path, abandoned) : LoadPictureOfSize(job.path, job.shown, abandoned);
-        if (!job.anySize && ready.picture.full.size() != job.shown) return std::nullopt;
+        // Of a picture the view shows scaled, the step needs the scaled view
+        // at once, and its full picture only as fast as a decode into memory
+        // already touched (the shown picture's, given back), a fraction of
+        // the shrink: that alone is kept. A neighbour of another size is not
+        // kept: not decoded either, so its memory is never taken.
+        const bool viewAlone = !job.anySize && !job.scaleTo.isEmpty();
+        QImage full = job.anySize ? LoadPicture(job.path, abandoned)
+                      : viewAlone ? LoadPictureOfSizeApart(job.path, job.shown, abandoned)
+                                  : LoadPictureOfSize(job.path, job.shown, abandoned);
+        if (!job.anySize && full.size() != job.shown) return std::nullopt;
+        ready.size = full.size();
         if (!job.scaleTo.isEmpty() && !job.abandoned->load(std::memory_order_relaxed))
-            ready.picture.scaled = SmoothScaled(ready.picture.full, job.scaleTo);
+            ready.picture.scaled = SmoothScaled(full, job.scaleTo);
+        if (!viewAlone) ready.picture.full = std::move(full);
+        full = QImage();  // a picture apart: its pages back to the system now
         // Let go here when abandoned meanwhile: its memory is back in the pool
         // before the answer reaches the window.
         if (job.abandoned->load(std::memory_order_relaxed)) return std::nullopt;
+        // The step that takes this decodes into the shown picture's block: a
+        // spare beside it would stay resident for nothing. A step that comes
+        // before the answer still finds it.
+        if (viewAlone) LetSparePixelsGo();
         return ready;
     } catch (...) {
         // A picture that fails is the user's to meet when they reach it: the

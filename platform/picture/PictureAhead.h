@@ -8,10 +8,13 @@
 // never waits for the worker: a picture it needs that is not in yet it
 // decodes itself, at its own priority, and the worker's decode is abandoned
 // at its next slice of rows, its late answer dropped. At most one picture is
-// held, and only one of the shown picture's size: the memory in use stays
-// the shown picture and the one spare block the pixel pool keeps for the
-// next (and, while an abandoned decode ends, the block it holds); past the
-// size kept beside the shown picture, the shown picture alone.
+// held, and only one of the shown picture's size. One the view shows scaled
+// is kept as its scaled view alone, decoded into pages of the worker's own
+// that go back once it is scaled; the step decodes it again into the block
+// the shown picture gives back, so a walk holds the shown picture, the two
+// scaled views and no spare block. One shown as it is (cropped, or no larger
+// than the view) is kept whole, in the pool's spare block. Past the size kept
+// beside the shown picture, nothing is prepared.
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -31,7 +34,7 @@ class PictureAhead : public QObject {
     Q_OBJECT
 public:
     struct Picture {
-        QImage full;
+        QImage full;    // empty in a picture prepared as its scaled view alone
         QImage scaled;  // empty unless prepared for the view
     };
     class FirstReply;
@@ -42,7 +45,8 @@ public:
     PictureAhead& operator=(const PictureAhead&) = delete;
 
     // Asks for path (the name's bytes); its picture is kept only when it has
-    // the size shown, and then scaled to scaleTo too unless that is empty.
+    // the size shown, and then as its view scaled to scaleTo alone unless
+    // that is empty.
     // Nothing is asked where that size is too big to be kept beside the shown
     // picture (KeptBesideTheShown).
     void Prepare(const QByteArray& path, QSize shown, QSize scaleTo);
@@ -52,8 +56,12 @@ public:
     // The picture at path: the one prepared when it is in and was prepared
     // from the file as it stands now (the same file, size, modification and
     // change time), else decoded here and now, with the decoder's errors.
-    // Whatever is still being prepared is abandoned, never waited for.
-    Picture Take(const QByteArray& path);
+    // Whatever is still being prepared is abandoned, never waited for. A
+    // picture prepared as its scaled view alone is decoded here into the
+    // memory of the one shown: letShownGo lets that go once the file's headers
+    // are read (LoadPictureInPlaceOf). Any other decode leaves the shown
+    // picture alone, so that a file that fails leaves it showing.
+    Picture Take(const QByteArray& path, const std::function<void()>& letShownGo = {});
 
     // The window's first picture, answered by another thread than the
     // worker (the start's, at the start's priority) the same way: asking
@@ -90,6 +98,7 @@ private:
         QByteArray path;
         Stamp stamp;
         Picture picture;
+        QSize size;  // the full picture's, kept or not
     };
     struct Answer {
         std::uint64_t question = 0;

@@ -1,6 +1,7 @@
 #include "PictureLoader.h"
 
 #include <QFile>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
@@ -54,8 +55,28 @@ public:
             staleBytes = spareBytes_;
         }
         if (stale != nullptr) Unmap(stale, staleBytes);
+        blocksMapped_.fetch_add(1, std::memory_order_relaxed);
         return Map(bytes);
     }
+
+    void LetSpareGo() {
+        std::uint8_t* stale = nullptr;
+        std::size_t staleBytes = 0;
+        {
+            std::lock_guard lock(mutex_);
+            stale = std::exchange(spare_, nullptr);
+            staleBytes = std::exchange(spareBytes_, 0);
+        }
+        if (stale != nullptr) Unmap(stale, staleBytes);
+    }
+
+    // A block of the pool's kind that never becomes the spare: for a picture
+    // decoded only to be scaled, whose pages go back the moment it is let go.
+    std::uint8_t* TakeApart(std::size_t bytes) { return Map(bytes); }
+    void GiveApart(std::uint8_t* data, std::size_t bytes) { Unmap(data, bytes); }
+
+    std::size_t MappedBytes() const { return mappedBytes_.load(std::memory_order_relaxed); }
+    int BlocksMapped() const { return blocksMapped_.load(std::memory_order_relaxed); }
 
     void Give(std::uint8_t* data, std::size_t bytes) {
         std::uint8_t* drop = data;
@@ -77,7 +98,7 @@ private:
     static std::size_t Mapped(std::size_t bytes) {
         return bytes < kHugePage ? bytes : (bytes + kHugePage - 1) / kHugePage * kHugePage;
     }
-    static std::uint8_t* Map(std::size_t bytes) {
+    std::uint8_t* Map(std::size_t bytes) {
         const std::size_t length = Mapped(bytes);
         const std::size_t slack = length == bytes && bytes < kHugePage ? 0 : kHugePage;
         void* p = ::mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -92,9 +113,13 @@ private:
             start = aligned;
         }
         Prepare(start, length);
+        mappedBytes_.fetch_add(bytes, std::memory_order_relaxed);
         return start;
     }
-    static void Unmap(void* data, std::size_t bytes) { ::munmap(data, Mapped(bytes)); }
+    void Unmap(void* data, std::size_t bytes) {
+        ::munmap(data, Mapped(bytes));
+        mappedBytes_.fetch_sub(bytes, std::memory_order_relaxed);
+    }
 
     // New memory costs a page fault every 4 KiB as the decoder first writes
     // it: tens of thousands for a 4K picture, most of its first decode. Huge
@@ -114,6 +139,10 @@ private:
     std::size_t wanted_ = 0;  // the size of the picture shown (or being loaded)
     std::uint8_t* spare_ = nullptr;
     std::size_t spareBytes_ = 0;
+    // What the tests count: the pixel bytes mapped now, and the blocks mapped
+    // for pictures the pool keeps (not those apart).
+    std::atomic<std::size_t> mappedBytes_{0};
+    std::atomic<int> blocksMapped_{0};
 };
 
 PixelPool& Pool() {
@@ -124,11 +153,16 @@ PixelPool& Pool() {
 struct Lease {
     std::uint8_t* data;
     std::size_t bytes;
+    bool apart;  // never the spare
 };
 
 void GiveBack(void* info) {
     auto* lease = static_cast<Lease*>(info);
-    Pool().Give(lease->data, lease->bytes);
+    if (lease->apart) {
+        Pool().GiveApart(lease->data, lease->bytes);
+    } else {
+        Pool().Give(lease->data, lease->bytes);
+    }
     delete lease;
 }
 
@@ -138,21 +172,33 @@ namespace {
 
 std::size_t PixelBytes(QSize size) { return std::size_t(size.width()) * 4 * std::size_t(size.height()); }
 
-// refused is set, and no block taken, for a picture of another size than only
-// (any size when only is empty).
-bitmap::Allocator IntoPooledImage(QImage& image, QSize only = {}, bool* refused = nullptr) {
-    return [&image, only, refused](int w, int h) {
-        if (refused != nullptr && QSize(w, h) != only) {
-            *refused = true;
+struct Into {
+    QSize only;  // refused is set, and no block taken, for a picture of another size (any size when empty)
+    bool* refused = nullptr;
+    bool apart = false;
+    // Called once the headers are read and before the block is taken: what
+    // it lets go can give the block.
+    const std::function<void()>* beforeTaking = nullptr;
+};
+
+bitmap::Allocator IntoPooledImage(QImage& image, Into into = {}) {
+    return [&image, into](int w, int h) {
+        if (into.refused != nullptr && QSize(w, h) != into.only) {
+            *into.refused = true;
             return bitmap::PixelBuffer{};
         }
+        if (into.beforeTaking != nullptr && *into.beforeTaking) (*into.beforeTaking)();
         const std::size_t stride = std::size_t(w) * 4;
         const std::size_t total = stride * std::size_t(h);
-        std::uint8_t* data = Pool().Take(total);
+        std::uint8_t* data = into.apart ? Pool().TakeApart(total) : Pool().Take(total);
         if (data == nullptr) return bitmap::PixelBuffer{};
-        auto* lease = new (std::nothrow) Lease{data, total};
+        auto* lease = new (std::nothrow) Lease{data, total, into.apart};
         if (lease == nullptr) {
-            Pool().Give(data, total);
+            if (into.apart) {
+                Pool().GiveApart(data, total);
+            } else {
+                Pool().Give(data, total);
+            }
             return bitmap::PixelBuffer{};
         }
         image = QImage(data, w, h, qsizetype(stride), QImage::Format_RGB32, GiveBack, lease);
@@ -162,6 +208,20 @@ bitmap::Allocator IntoPooledImage(QImage& image, QSize only = {}, bool* refused 
         }
         return bitmap::PixelBuffer{data, stride};
     };
+}
+
+// Decodes path wanted only at size only: an empty image for another size.
+QImage LoadOfSize(const QByteArray& path, Into into, const bitmap::Abandoned& abandoned) {
+    QImage image;
+    bool refused = false;
+    into.refused = &refused;
+    try {
+        bitmap::DecodeBitmapFile(path.toStdString(), IntoPooledImage(image, into), abandoned);
+    } catch (const bitmap::EOutOfResources&) {
+        if (!refused) throw;
+        return {};
+    }
+    return image;
 }
 
 }  // namespace
@@ -185,21 +245,25 @@ void LoadPictureInto(const QByteArray& path, QImage& picture) {
 QImage LoadPicture(const QString& path) { return LoadPicture(QFile::encodeName(path)); }
 
 QImage LoadPictureOfSize(const QByteArray& path, QSize only, const bitmap::Abandoned& abandoned) {
-    QImage image;
-    bool refused = false;
-    try {
-        bitmap::DecodeBitmapFile(path.toStdString(), IntoPooledImage(image, only, &refused), abandoned);
-    } catch (const bitmap::EOutOfResources&) {
-        if (!refused) throw;
-        return {};
-    }
-    return image;
+    return LoadOfSize(path, {only}, abandoned);
+}
+
+QImage LoadPictureOfSizeApart(const QByteArray& path, QSize only, const bitmap::Abandoned& abandoned) {
+    return LoadOfSize(path, {only, nullptr, true}, abandoned);
+}
+
+QImage LoadPictureInPlaceOf(const QByteArray& path, QSize only, const std::function<void()>& letShownGo) {
+    return LoadOfSize(path, {only, nullptr, false, &letShownGo}, {});
 }
 
 bool KeptBesideTheShown(QSize size) { return PixelBytes(size) <= kMostBytesKeptBeside; }
 
 void ExpectPictureOfSize(QSize size) { Pool().Expect(PixelBytes(size)); }
 
+void LetSparePixelsGo() { Pool().LetSpareGo(); }
+
 std::size_t SparePixelBytesForTests() { return Pool().SpareBytes(); }
+std::size_t MappedPixelBytesForTests() { return Pool().MappedBytes(); }
+int PoolBlocksMappedForTests() { return Pool().BlocksMapped(); }
 
 }  // namespace platform

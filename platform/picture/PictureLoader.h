@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <span>
 
 #include "../bitmap/BitmapDecoder.h"
@@ -17,6 +18,17 @@ QImage LoadPicture(const QByteArray& path, const bitmap::Abandoned& abandoned = 
 // The same for a picture wanted only at that size: one of another size is
 // not decoded and takes no memory, and the answer is an empty image.
 QImage LoadPictureOfSize(const QByteArray& path, QSize only, const bitmap::Abandoned& abandoned = {});
+// The same into pages of its own, given back to the system the moment the
+// image goes, never kept as the spare: for a picture decoded only to be
+// scaled, beside the window's.
+QImage LoadPictureOfSizeApart(const QByteArray& path, QSize only, const bitmap::Abandoned& abandoned = {});
+// The same for the window's next picture in place of the one it shows:
+// letShownGo is called once the file's headers are read, before any pixel
+// memory is taken, so that the shown picture's block, given back then, takes
+// the new one (it is then the pool's spare). A file refused by its headers
+// leaves the shown picture as it was; one that fails past them (a read error
+// in its pixels) has let it go.
+QImage LoadPictureInPlaceOf(const QByteArray& path, QSize only, const std::function<void()>& letShownGo);
 
 // Whether a picture of size may have its pixels kept beside the shown one's,
 // as the spare block or as the neighbour prepared ahead. A second 8K
@@ -27,8 +39,15 @@ bool KeptBesideTheShown(QSize size);
 // The picture loaded next is expected to be of size: the pixel memory kept
 // for reuse is given back unless it is of that size.
 void ExpectPictureOfSize(QSize size);
+// The spare block, if any, goes back to the system: the next picture will be
+// decoded into the block of the one it replaces.
+void LetSparePixelsGo();
 // The bytes of pixel memory kept for the next picture; for tests.
 std::size_t SparePixelBytesForTests();
+// The pixel bytes mapped now (pictures held, the spare, pictures apart), and
+// the blocks mapped since the start for pictures not apart; for tests.
+std::size_t MappedPixelBytesForTests();
+int PoolBlocksMappedForTests();
 
 // The same into the caller's own memory: picture's pixels when it has the
 // size decoded and nothing else holds them, else a new image. For work that

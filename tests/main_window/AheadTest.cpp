@@ -14,6 +14,7 @@
 #include "WindowFixture.h"
 #include "game/LaunchOptions.h"
 #include "platform/picture/PictureLoader.h"
+#include "platform/picture/SmoothScale.h"
 #include "settings/SettingsLayout.h"
 #include "tests/support/StoreHelpers.h"
 #include "tools/bmpwriter/MakeBmp.h"
@@ -79,6 +80,79 @@ TEST_F(Ahead, StepsOnInTheirDirectionFindTheNeighbourReadyAndShowWhatALoadWould)
     EXPECT_EQ(Prepared(), 4);
     EXPECT_EQ(ColourAt(C().iPic->Picture()), 0xFF0000u);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// What a step needs at once of a neighbour the view shows scaled is its
+// scaled view: that alone is kept, and the step decodes the picture into the
+// block the shown one gives back. Shown as it is (cropped), the neighbour is
+// kept whole. Either way the step maps no new block and shows what a load
+// and a scale here and now would.
+TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepReusesTheShownBlock) {
+    const std::size_t picture = std::size_t(1024) * 768 * 4;
+    const struct {
+        const char* name;
+        bool scaled;
+        std::size_t held;  // pixel bytes mapped once the neighbour is ready
+    } rows[] = {{"scaled", true, picture}, {"cropped", false, 2 * picture}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Pictures the tests before left held (the clipboard's) are not this walk's.
+        const std::size_t elsewhere = platform::MappedPixelBytesForTests() - platform::SparePixelBytesForTests();
+        Write("eq1.bmp", 0xFF0000, 1024, 768);
+        Write("eq2.bmp", 0x00FF00, 1024, 768);
+        Write("eq3.bmp", 0x0000FF, 1024, 768);
+        if (!row.scaled) testsupport::PutValue(platform::RegRoot::User, settings::kOptionsKey, "Crop", "1");
+        Start();
+        ASSERT_EQ(!C().iPic->ScaledSize().isEmpty(), row.scaled);
+        for (int step = 1; step <= 2; ++step) {
+            A().WaitIdle();
+            EXPECT_EQ(platform::MappedPixelBytesForTests() - elsewhere, row.held);
+            const int mapped = platform::PoolBlocksMappedForTests();
+            const int prepared = Prepared();
+            const int scaledBefore = C().iPic->ScaleCount();
+            C().bNext->click();
+            EXPECT_EQ(Prepared(), prepared + 1);
+            EXPECT_EQ(platform::PoolBlocksMappedForTests(), mapped) << "the step took new memory";
+            EXPECT_EQ(ColourAt(C().iPic->Picture()), step == 1 ? 0x00FF00u : 0x0000FFu);
+            const QImage shown = ViewGrab();
+            EXPECT_EQ(C().iPic->ScaleCount(), scaledBefore) << "the view was scaled on the step";
+            C().iPic->SetPicture(C().iPic->Picture());
+            EXPECT_EQ(ViewGrab(), shown);
+        }
+        EXPECT_TRUE(dialogs.messages.empty());
+        Stop();
+    }
+}
+
+// A neighbour prepared as its scaled view is decoded again at the step; a
+// file replaced while that decode reads it gives the view no scaled view made
+// from another picture than the one shown.
+TEST_F(Ahead, APictureReplacedWhileTheStepReadsItIsShownWithoutThePreparedView) {
+    const struct {
+        const char* name;
+        bool replaced;
+    } rows[] = {{"left as it was", false}, {"replaced once its headers were read", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("eq2.bmp", 0x00FF00, 1024, 768);
+        platform::PictureAhead ahead;
+        ahead.Prepare(PathOf("eq2.bmp"), QSize(1024, 768), QSize(100, 75));
+        ahead.WaitIdle();
+        int letGo = 0;
+        const auto picture = ahead.Take(PathOf("eq2.bmp"), [&] {
+            ++letGo;
+            if (!row.replaced) return;
+            Write("eq2.bmp.part", 0xFFFF00, 1024, 768);
+            ASSERT_EQ(::rename(PathOf("eq2.bmp.part").constData(), PathOf("eq2.bmp").constData()), 0);
+        });
+        EXPECT_EQ(letGo, 1);
+        EXPECT_EQ(ColourAt(picture.full), 0x00FF00u);  // the file as it was opened
+        EXPECT_EQ(picture.scaled.isNull(), row.replaced);
+        EXPECT_EQ(ahead.PreparedTaken(), row.replaced ? 0 : 1);
+        if (!row.replaced) {
+            EXPECT_EQ(picture.scaled, platform::SmoothScaled(picture.full, QSize(100, 75)));
+        }
+    }
 }
 
 TEST_F(Ahead, APictureChangedAfterItWasPreparedIsReadAgain) {

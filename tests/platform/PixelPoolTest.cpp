@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/picture/PictureLoader.h"
@@ -82,6 +83,61 @@ TEST_F(PixelPool, APictureWantedOnlyAtAnotherSizeIsNotDecodedAndTakesNoBlock) {
     const QImage same = platform::LoadPictureOfSize(small, QSize(64, 32));
     EXPECT_EQ(same.size(), QSize(64, 32));
     EXPECT_EQ(platform::SparePixelBytesForTests(), 0u);  // the spare went into it
+}
+
+// A picture decoded in place of the one shown takes the shown one's block,
+// let go once the headers are read: the step maps nothing new. One whose
+// headers are refused never lets the shown picture go.
+TEST_F(PixelPool, APictureInPlaceOfTheShownTakesItsBlockOnceItsHeadersAreRead) {
+    const QByteArray first = Write("first.bmp", 600, 400), second = Write("second.bmp", 600, 400);
+    const QByteArray broken = QFile::encodeName(dir.path()) + "/broken.bmp";
+    bmpwriter::WriteBytes(broken.toStdString(), {'B', 'M', 1, 2, 3});
+    platform::LetSparePixelsGo();
+    const std::size_t elsewhere = platform::MappedPixelBytesForTests();  // held by tests before
+    platform::ExpectPictureOfSize(QSize(600, 400));
+    QImage shown = platform::LoadPicture(first);
+    ASSERT_EQ(platform::MappedPixelBytesForTests(), elsewhere + Bytes(600, 400));
+    const uchar* block = shown.constBits();
+    const int mapped = platform::PoolBlocksMappedForTests();
+    int letGo = 0;
+    const std::function<void()> letShownGo = [&] {
+        ++letGo;
+        shown = QImage();
+    };
+    EXPECT_ANY_THROW(platform::LoadPictureInPlaceOf(broken, QSize(600, 400), letShownGo));
+    EXPECT_EQ(letGo, 0);
+    EXPECT_FALSE(shown.isNull());
+    const QImage next = platform::LoadPictureInPlaceOf(second, QSize(600, 400), letShownGo);
+    EXPECT_EQ(letGo, 1);
+    EXPECT_EQ(next.constBits(), block);
+    EXPECT_EQ(platform::PoolBlocksMappedForTests(), mapped);
+    EXPECT_EQ(platform::MappedPixelBytesForTests(), elsewhere + Bytes(600, 400));
+    // Wanted at another size: not decoded, and the shown picture kept.
+    shown = next;
+    EXPECT_TRUE(platform::LoadPictureInPlaceOf(Write("small.bmp", 64, 32), QSize(600, 400), letShownGo).isNull());
+    EXPECT_EQ(letGo, 1);
+}
+
+// A picture decoded apart goes back to the system whole as it goes: it never
+// becomes the spare, and it never takes the spare either.
+TEST_F(PixelPool, APictureApartNeverTouchesTheSpare) {
+    const QByteArray path = Write("apart.bmp", 600, 400);
+    platform::ExpectPictureOfSize(QSize(600, 400));
+    platform::LoadPicture(path);
+    ASSERT_EQ(platform::SparePixelBytesForTests(), Bytes(600, 400));
+    const std::size_t before = platform::MappedPixelBytesForTests();
+    {
+        const QImage apart = platform::LoadPictureOfSizeApart(path, QSize(600, 400));
+        ASSERT_EQ(apart.size(), QSize(600, 400));
+        EXPECT_EQ(platform::SparePixelBytesForTests(), Bytes(600, 400));
+        EXPECT_EQ(platform::MappedPixelBytesForTests(), before + Bytes(600, 400));
+    }
+    EXPECT_EQ(platform::SparePixelBytesForTests(), Bytes(600, 400));
+    EXPECT_EQ(platform::MappedPixelBytesForTests(), before);
+    EXPECT_TRUE(platform::LoadPictureOfSizeApart(path, QSize(64, 32)).isNull());
+    platform::LetSparePixelsGo();
+    EXPECT_EQ(platform::SparePixelBytesForTests(), 0u);
+    EXPECT_EQ(platform::MappedPixelBytesForTests(), before - Bytes(600, 400));
 }
 
 TEST_F(PixelPool, ABrokenPictureWantedAtASizeStillGivesItsError) {
