@@ -43,16 +43,21 @@ bool WriteCopy(const struct stat& source, const QByteArray& target, bool failIfE
     return platform::ReplaceFileWith(to, fill, options);
 }
 
-}  // namespace
-
-bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
+// The copy of source, whose status as copied is left in src.
+bool CopyNoting(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists, struct stat& src) {
     // A source that is not a regular file (a FIFO would never answer) fails at once.
-    struct stat src {};
     const int in = platform::OpenRegularFile(source.constData(), &src);
     if (in < 0) return false;
     const bool ok = WriteCopy(src, target, ifExists == IfTargetExists::Fail, [in](int out) { return CopyAll(in, out); });
     ::close(in);
     return ok;
+}
+
+}  // namespace
+
+bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
+    struct stat src {};
+    return CopyNoting(source, target, ifExists, src);
 }
 
 bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const struct stat& source,
@@ -62,8 +67,14 @@ bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const
 }
 
 bool MoveFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
-    if (!CopyFileTo(source, target, ifExists)) return false;
-    DeleteFile(source);
+    struct stat copied {};
+    if (!CopyNoting(source, target, ifExists, copied)) return false;
+    // A copy takes time, and the name may meanwhile have been given to another
+    // file (the game's next screenshot, a file manager's paste): only the
+    // file copied goes.
+    struct stat now {};
+    if (::stat(source.constData(), &now) == 0 && now.st_dev == copied.st_dev && now.st_ino == copied.st_ino)
+        DeleteFile(source);
     return true;
 }
 

@@ -29,8 +29,9 @@ bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const
                     const QByteArray& target, IfTargetExists ifExists = IfTargetExists::Replace);
 
 // Copies (an existing target replaced, or with Fail the move refused), and
-// removes the source only once the copy is complete; a source that cannot be
-// removed stays beside its copy. True when the copy was made.
+// removes the source only once the copy is complete, and only when its name
+// still holds the file copied (another put there meanwhile stays); a source
+// that cannot be removed stays beside its copy. True when the copy was made.
 bool MoveFileTo(const QByteArray& source, const QByteArray& target,
                 IfTargetExists ifExists = IfTargetExists::Replace);
 

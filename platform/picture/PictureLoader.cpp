@@ -233,13 +233,16 @@ QImage LoadPicture(const QByteArray& path, const bitmap::Abandoned& abandoned) {
 }
 
 void LoadPictureInto(const QByteArray& path, QImage& picture) {
-    bitmap::DecodeBitmapFile(path.toStdString(), [&picture](int w, int h) {
+    const bitmap::Size size = bitmap::DecodeBitmapFile(path.toStdString(), [&picture](int w, int h) {
         const bool fits = picture.width() == w && picture.height() == h &&
                           picture.format() == QImage::Format_RGB32 && picture.isDetached();
         if (!fits) picture = QImage(w, h, QImage::Format_RGB32);
         if (picture.isNull()) return bitmap::PixelBuffer{};
         return bitmap::PixelBuffer{picture.bits(), std::size_t(picture.bytesPerLine())};
     });
+    // An empty file decodes to nothing without asking for memory: what picture
+    // held is the last file's, not this one's.
+    if (size.width <= 0 || size.height <= 0) picture = QImage();
 }
 
 QImage LoadPicture(const QString& path) { return LoadPicture(QFile::encodeName(path)); }

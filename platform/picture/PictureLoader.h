@@ -53,6 +53,7 @@ int PoolBlocksMappedForTests();
 // size decoded and nothing else holds them, else a new image. For work that
 // decodes many pictures beside the window (thumbnails): the pool keeps one
 // spare block for the window's next picture, which such work would take.
+// An empty file leaves picture null, as LoadPicture gives it.
 void LoadPictureInto(const QByteArray& path, QImage& picture);
 
 }  // namespace platform

@@ -139,6 +139,32 @@ TEST_F(CopyFaults, MoveAcrossFileSystemsCopiesThenRemoves) {
     QFile::remove(target);
 }
 
+// Set while a move copies: the screenshot that another program puts under the
+// source's name before the copy is whole.
+QByteArray gReplacedSource;
+
+TEST_F(CopyFaults, AMoveWhoseSourceIsReplacedMidCopyLeavesTheNewFileInPlace) {
+    gReplacedSource = QFile::encodeName(src);
+    const QByteArray newer = Pattern(1000, 3);
+    Put(folders.Root() + "/newer.bmp", newer);
+    platform::ReplaceSteps steps;
+    // The copy's bytes are all written when it is synced: that moment, the
+    // name is given to another file, as the game or a file manager may.
+    steps.fsync = [](int fd) {
+        const QByteArray newerPath = gReplacedSource.left(gReplacedSource.lastIndexOf('/')) + "/newer.bmp";
+        ::rename(newerPath.constData(), gReplacedSource.constData());
+        return ::fsync(fd);
+    };
+    bool moved = false;
+    {
+        const testsupport::ScopedReplaceSteps watched(steps);
+        moved = game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(dst));
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(Get(dst), source);  // what was copied is the file that was there
+    EXPECT_EQ(Get(src), newer);   // and the one that came meanwhile was never copied, so it stays
+}
+
 }  // namespace
 
 namespace {

@@ -216,6 +216,27 @@ TEST(ThumbnailWorker, APictureThatCannotBeHadIsAnsweredAsFailed) {
     EXPECT_TRUE(answers.list.back().thumbnail.isNull());
 }
 
+TEST(ThumbnailWorker, AnEmptyFileAfterAPictureHasNoThumbnailNorThePicturesOwn) {
+    ThumbnailFolders folders;
+    folders.Picture("eq000035.bmp", 640, 480);
+    const std::string empty = folders.PicturePath("eq000036.bmp");
+    testsupport::WriteBytes(empty, "");
+    const ThumbnailCache cache = folders.OpenCache();
+    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 1);
+    Answers answers(worker);
+    // Held until both wait: the empty file's turn comes with the picture's memory still in hand.
+    worker.Hold();
+    worker.Ask({{Path(folders, "eq000035.bmp"), ThumbnailFlavour::Large, 0},
+                {QByteArray::fromStdString(empty), ThumbnailFlavour::Large, 1}});
+    worker.Release();
+    ASSERT_TRUE(answers.WaitFor(2));
+    ASSERT_EQ(answers.list[0].thumbnail.size(), QSize(256, 192));
+    EXPECT_TRUE(answers.list[1].thumbnail.isNull());
+    const auto source = platform::ThumbnailSource::Of(QByteArray::fromStdString(empty));
+    ASSERT_TRUE(source.has_value());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(cache.PathOf(*source, ThumbnailFlavour::Large))));
+}
+
 TEST(ThumbnailWorker, WithTheCacheUnusableThumbnailsAreStillMade) {
     ThumbnailFolders folders;
     folders.Picture("eq000040.bmp", 640, 480);
