@@ -288,7 +288,10 @@ void GalleryView::PaintCell(QPainter& painter, int row, const QRect& cell, bool 
     const QRect label(cell.left() + 4, box.bottom() + 4, cell.width() - 8, fontMetrics().height());
     const QString name = model()->index(row, 0, rootIndex()).data(Qt::DisplayRole).toString();
     painter.setPen(selected ? colours.highlightedText().color() : colours.text().color());
-    painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter, fontMetrics().elidedText(name, Qt::ElideMiddle, label.width()));
+    // One line whatever the name holds: a line break in a file's name would
+    // push half the label out of its cell.
+    painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fontMetrics().elidedText(name, Qt::ElideMiddle, label.width(), Qt::TextSingleLine));
     if (current) {
         // The house's focus ring: two pixels in the highlight colour (on a
         // selected cell, in its text colour, to be seen on the fill).

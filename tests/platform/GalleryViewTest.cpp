@@ -296,4 +296,17 @@ TEST(GalleryView, AFailedPictureIsDrawnAsAPlainSign) {
     EXPECT_EQ(failed.copy(box), other.copy(box));
 }
 
+TEST(GalleryView, ANameWithALineBreakIsDrawnOnOneLine) {
+    // A name is bytes: a newline in it must not push half the label out of its cell.
+    Gallery g(0);
+    NameList names;
+    for (const char* name : {"eq\n1.bmp", "eq 1.bmp", "eq2.bmp"}) names.push_back(name);
+    g.model.Reset(names);
+    g.view.SetCurrentQuietly(2);
+    QCoreApplication::processEvents();
+    const QImage broken = g.view.viewport()->grab(g.view.visualRect(g.model.index(0))).toImage();
+    const QImage spaced = g.view.viewport()->grab(g.view.visualRect(g.model.index(1))).toImage();
+    EXPECT_EQ(broken, spaced);
+}
+
 }  // namespace
