@@ -66,15 +66,17 @@ bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const
                      [&](int out) { return platform::EncodePicture(picture, format, out); });
 }
 
-bool MoveFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
+bool MoveFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists, bool* sourceKept) {
+    if (sourceKept != nullptr) *sourceKept = false;
     struct stat copied {};
     if (!CopyNoting(source, target, ifExists, copied)) return false;
     // A copy takes time, and the name may meanwhile have been given to another
     // file (the game's next screenshot, a file manager's paste): only the
     // file copied goes.
     struct stat now {};
-    if (::stat(source.constData(), &now) == 0 && now.st_dev == copied.st_dev && now.st_ino == copied.st_ino)
-        DeleteFile(source);
+    if (::stat(source.constData(), &now) == 0 && now.st_dev == copied.st_dev && now.st_ino == copied.st_ino &&
+        !DeleteFile(source) && sourceKept != nullptr)
+        *sourceKept = true;
     return true;
 }
 

@@ -31,9 +31,10 @@ bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const
 // Copies (an existing target replaced, or with Fail the move refused), and
 // removes the source only once the copy is complete, and only when its name
 // still holds the file copied (another put there meanwhile stays); a source
-// that cannot be removed stays beside its copy. True when the copy was made.
+// that cannot be removed stays beside its copy, and sourceKept (when given)
+// says so. True when the copy was made.
 bool MoveFileTo(const QByteArray& source, const QByteArray& target,
-                IfTargetExists ifExists = IfTargetExists::Replace);
+                IfTargetExists ifExists = IfTargetExists::Replace, bool* sourceKept = nullptr);
 
 // Removes the file at once (no recycle bin).
 bool DeleteFile(const QByteArray& path);

@@ -214,6 +214,7 @@ void TfMain::TransferredOne(TransferWorker::Outcome outcome) {
         case TransferWorker::Outcome::Done: ++FSeveral->tally.done; break;
         case TransferWorker::Outcome::NotAFile: ++FSeveral->tally.gone; break;
         case TransferWorker::Outcome::Failed: ++FSeveral->tally.failed; break;
+        case TransferWorker::Outcome::Kept: ++FSeveral->tally.kept; break;
     }
     SendNextOfSeveral();
 }

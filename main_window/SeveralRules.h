@@ -34,7 +34,8 @@ struct Tally {
     int failed = 0;
     // Stopped by the user: the names not reached are left as they were.
     bool stopped = false;
-    int Left() const { return asked - done - gone - declined - failed; }
+    int kept = 0;  // moves whose copy was made but whose source could not be removed
+    int Left() const { return asked - done - gone - declined - failed - kept; }
 };
 
 enum class SeveralVerb { Delete, Copy, Move };

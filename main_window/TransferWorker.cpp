@@ -15,7 +15,9 @@ TransferWorker::Outcome TransferWorker::Transfer(const Job& job) {
     const QByteArray source = job.folder + job.name;
     bool ok = false;
     if (job.move) {
-        ok = game::MoveFileTo(source, job.target, job.ifExists);
+        bool kept = false;
+        ok = game::MoveFileTo(source, job.target, job.ifExists, &kept);
+        if (ok && kept) return Outcome::Kept;
     } else if (job.format == platform::PictureFormat::Bitmap) {
         ok = game::CopyFileTo(source, job.target, job.ifExists);
     } else {

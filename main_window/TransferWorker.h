@@ -21,7 +21,8 @@ namespace main_window {
 class TransferWorker : public QObject {
     Q_OBJECT
 public:
-    enum class Outcome { Done, NotAFile, Failed };
+    // Kept: a move's copy was made, but its source could not be removed, so both stand.
+    enum class Outcome { Done, NotAFile, Failed, Kept };
     Q_ENUM(Outcome)
 
     struct Job {

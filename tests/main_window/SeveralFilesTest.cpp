@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 
 #include "platform/picture/PictureLoader.h"
 #include "tools/bmpwriter/MakeBmp.h"
@@ -348,6 +349,33 @@ TEST_F(SeveralFiles, MoveRemovesEachSourceOnlyOnceItsCopyIsWhole) {
     EXPECT_EQ(C().cFile->ItemIndex(), 0);
     EXPECT_EQ(C().iPic->Picture().width(), 14);
     EXPECT_EQ(C().Status->SimpleText(), " Moved 3 screenshots.");
+}
+
+TEST_F(SeveralFiles, AMoveWhoseSourceCannotBeRemovedKeepsBothAndSaysSo) {
+    Four();
+    const QString out = Out();
+    testsupport::OpenToEveryone(folders.Root());
+    // A picture folder the user may read but not change: the copy is made, the source stays.
+    ::chmod(QFile::encodeName(PicDir()).constData(), 0555);
+    TransferWorker::Job job;
+    job.folder = QFile::encodeName(PicDir());
+    job.name = "eq1.bmp";
+    job.target = QFile::encodeName(out + "/eq1.bmp");
+    job.move = true;
+    const int outcome = testsupport::RunUnprivileged([&] { return int(TransferWorker::Transfer(job)); });
+    ::chmod(QFile::encodeName(PicDir()).constData(), 0777);
+    EXPECT_EQ(outcome, int(TransferWorker::Outcome::Kept));
+    EXPECT_EQ(Bytes(out + "/eq1.bmp"), Bytes(PicDir() + "eq1.bmp"));
+    // In the window: such a file is not counted as moved.
+    QFile::remove(out + "/eq1.bmp");
+    W().SetTransferActForTests([](const TransferWorker::Job& one) {
+        const TransferWorker::Outcome done = TransferWorker::Transfer(one);
+        return one.name == "eq2.bmp" && done == TransferWorker::Outcome::Done ? TransferWorker::Outcome::Kept : done;
+    });
+    dialogs.folderAnswers = {out};
+    W().TransferSeveral(kThree, true);
+    WaitForTheEnd();
+    EXPECT_EQ(C().Status->SimpleText(), " Moved 2 of 3 screenshots: 1 copied but left in the picture folder.");
 }
 
 TEST_F(SeveralFiles, AMoveThatCannotBeCopiedOrGoesNowhereRemovesNothing) {

@@ -47,6 +47,8 @@ TEST(SeveralRules, TheNoteSaysWhatWasDoneAndWhyNotTheRest) {
          " Deleted 0 of 2 screenshots: 2 could not be deleted.", true},
         {"stopped", SeveralVerb::Copy, {5, 1, 0, 0, 1, true}, " as JPEG",
          " Copied 1 of 5 screenshots as JPEG: 1 could not be copied, 3 left as they were when stopped.", true},
+        {"copied but kept", SeveralVerb::Move, {3, 2, 0, 0, 0, false, 1}, {},
+         " Moved 2 of 3 screenshots: 1 copied but left in the picture folder.", true},
         {"stopped at the last", SeveralVerb::Move, {2, 2, 0, 0, 0, true}, {}, " Moved 2 screenshots.", false},
     };
     for (const auto& c : cases) {
