@@ -52,6 +52,7 @@ GLib.timeout_add_seconds(30, pyatspi.Registry.stop)
 pyatspi.Registry.start()
 final_name = status.name if status is not None else None
 program.kill()
+program.wait()  # gone, its single-instance mark with it, before the next scenario starts one
 
 renamed = heard.count(("object:property-change:accessible-name", None))
 report([

@@ -35,6 +35,7 @@ program = subprocess.Popen([sys.argv[1], "-t"], env=dict(os.environ, QT_LINUX_AC
 GLib.timeout_add_seconds(30, pyatspi.Registry.stop)
 pyatspi.Registry.start()
 program.kill()
+program.wait()  # gone, its single-instance mark with it, before the next scenario starts one
 
 report([
     ("the list, then the picker's tree", heard == [("list", "Picture list"), ("tree", "Folders")]),

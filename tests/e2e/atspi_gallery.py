@@ -78,4 +78,5 @@ try:
                         all(os.path.exists(os.path.join(sys.argv[2], "Screenshots", f"eq{i}.bmp")) for i in range(1, 6))))
 finally:
     program.kill()
+    program.wait()  # gone, its single-instance mark with it, before the next scenario starts one
 report(results, "the gallery as a screen reader reads it")

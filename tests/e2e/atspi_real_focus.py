@@ -74,6 +74,7 @@ GLib.timeout_add(50, step)
 GLib.timeout_add_seconds(30, pyatspi.Registry.stop)  # a deadline for a program that never gets there
 pyatspi.Registry.start()
 program.kill()
+program.wait()  # gone, its single-instance mark with it, before the next scenario starts one
 
 report([
     ("the new screenshots arrived and Scale was heard after them", state["done"]),

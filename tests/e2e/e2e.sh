@@ -172,8 +172,10 @@ stop() {
   wait_for gone "$app"
 }
 # Whatever a scenario left running goes before the next one starts.
+# Each is waited for: a program killed but not yet gone still holds its
+# single-instance mark, and the next scenario's copy would find it.
 end_scenario() {
-  for p in "${pids[@]}"; do [ "$p" != "$wm" ] && kill -9 "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do [ "$p" != "$wm" ] && kill -9 "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
   pids=("$wm")
 }
 outer_is() { outer "$wid"; [ "$OW" -eq "$1" ] && [ "$OH" -eq "$2" ]; }
@@ -504,6 +506,7 @@ fresh_user grow
 make_game "$work/grow" eq1.bmp:1000:800:FF8000
 placed_at() { outer "$wid"; [ "$OX,$OY" = "$1" ]; }
 grow_in_place() {
+  wait_for view_colour_is 205 160 FF8000 || bad "the first picture is not shown"
   xdotool windowmove "$wid" 500 400
   wait_for eval 'geometry "$wid"; [ "$X,$Y" = 500,400 ]'
   outer "$wid"
@@ -522,6 +525,7 @@ scenario="maximised on a 1920x1080 screen"
 fresh_user wide
 make_game "$work/wide" eq1.bmp:2400:1300:336699
 maximise_wide() {
+  wait_for view_colour_is 205 160 336699 || bad "the first picture is not shown"
   keys alt+v
   check "maximised" 'wait_for is_maximised'
   check "and as wide as the screen (got ${OW:-?})" 'wait_for outer_is 1920 1080'
@@ -680,6 +684,8 @@ nowm_keys() { xdotool key --window "$wid" "$@"; }
 # With nothing to maximise it, the window does it itself: it fills the
 # screen, and is stored as maximised, with the normal place kept.
 view_fills_the_screen() {
+  # View is there once the picture is: on a loaded machine the window can map first.
+  wait_for view_colour_is 205 160 336699 || bad "the first picture is not shown"
   nowm_keys alt+v
   check "View on a picture larger than the screen fills it" 'wait_for placed_as "0 0 1280 1024"'
   nowm_keys alt+x
@@ -841,7 +847,7 @@ dbus-run-session -- bash -c '
   app=$!
   /usr/bin/python3 "$1" " WARNING: EverQuest Test directory not found!"
   code=$?
-  kill "$app"
+  kill "$app"; wait "$app"
   exit $code' "$VANTREL" "$here/atspi_check.py" > "$work/atspi.out" 2>&1
 code=$?
 cat "$work/atspi.out" | grep -v "dbus-daemon\|SpiRegistry\|fd limit"
@@ -906,7 +912,7 @@ timeout 120 dbus-run-session -- bash -c '
     xdotool key Return
     until [ "$(ls "$1/Screenshots" | wc -l)" -lt $((4 - step + 1)) ]; do sleep 0.05; done
   done
-  kill "$app"' "$VANTREL" "$work/names" "$(cd "$(dirname "$0")" && pwd)/atspi_read.py" > "$work/names.out" 2>&1
+  kill "$app"; wait "$app"' "$VANTREL" "$work/names" "$(cd "$(dirname "$0")" && pwd)/atspi_read.py" > "$work/names.out" 2>&1
 said="$(grep -v "dbus-daemon\|SpiRegistry\|fd limit" "$work/names.out")"
 check "the last box names the Latin-1 file as shown ($said)" 'grep -qF "$(printf "Delete eq\357\277\275latin1.bmp?")" <<<"$said"'
 check "the box before names the markup file as it is" 'grep -qF "Delete eq<i>000001.bmp?<br><br><br><!--raid.bmp?" <<<"$said"'
@@ -945,7 +951,7 @@ timeout 180 dbus-run-session -- bash -c '
     echo "box: $(/usr/bin/python3 "$2" "Move to" .. moved)"
     until [ ! -e "$1/Screenshots/$name" ]; do sleep 0.05; done
   done
-  kill "$app"' "$VANTREL" "$work/transfers" "$(cd "$(dirname "$0")" && pwd)/atspi_save.py" "$latin1" "$markup" > "$work/transfers.out" 2>&1
+  kill "$app"; wait "$app"' "$VANTREL" "$work/transfers" "$(cd "$(dirname "$0")" && pwd)/atspi_save.py" "$latin1" "$markup" > "$work/transfers.out" 2>&1
 said="$(grep "^box: " "$work/transfers.out")"
 check "the copy and move boxes propose the Latin-1 name as shown ($said)" '[ "$(grep -cF "$(printf "box: eq\357\277\275latin1.bmp")" <<<"$said")" -eq 2 ]'
 check "and the markup name as it is" '[ "$(grep -cxF "box: $markup" <<<"$said")" -eq 2 ]'
@@ -978,7 +984,7 @@ timeout 180 dbus-run-session -- bash -c '
     into=
     until [ -e "$1/Screenshots/shared/$name" ]; do sleep 0.05; done
   done
-  kill "$app"' "$VANTREL" "$work/formats" "$(cd "$(dirname "$0")" && pwd)/atspi_save.py" > "$work/formats.out" 2>&1
+  kill "$app"; wait "$app"' "$VANTREL" "$work/formats" "$(cd "$(dirname "$0")" && pwd)/atspi_save.py" > "$work/formats.out" 2>&1
 pixels() { convert "$1" -depth 8 rgb:- 2>/dev/null | md5sum; }
 check "share.png is a PNG" '[ "$(identify -format %m "$pics/shared/share.png" 2>/dev/null)" = PNG ]'
 check "of the screenshot's very pixels" '[ "$(pixels "$pics/shared/share.png")" = "$(pixels "$pics/eq000001.bmp")" ]'
