@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <unistd.h>
 
 #include "tools/bmpwriter/MakeBmp.h"
 #include "tools/bmpwriter/RleWriter.h"
@@ -41,6 +42,30 @@ std::string Generated(int width, int height, int bitCount, bool bitfields) {
 }  // namespace
 
 std::string PictureFile(int width, int height, int bitCount) { return Generated(width, height, bitCount, false); }
+
+std::vector<std::string> HardLinkedScreenshots(const std::string& folder, int count) {
+    const std::string source = PictureFile(1920, 1080, 24);
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/eq%06d.bmp", i);
+        const std::string path = folder + name;
+        if (::link(source.c_str(), path.c_str()) != 0) std::filesystem::copy_file(source, path);
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+long ResidentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f != nullptr) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
 
 std::string BitfieldsFile(int width, int height, int bitCount) { return Generated(width, height, bitCount, true); }
 

@@ -29,6 +29,14 @@ std::string Rle8File(int width, int height);
 // ends early.
 std::string MixedRleFile(int width, int height, int bitCount);
 
+// count hard links in folder (made if missing) of one generated 1080p
+// screenshot, named eq000000.bmp on: as many names, each its own URI and
+// thumbnail, read from memory, without gigabytes of disk. The paths made, in order.
+std::vector<std::string> HardLinkedScreenshots(const std::string& folder, int count);
+
+// The memory this process holds now, from the kernel's count.
+long ResidentBytes();
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;

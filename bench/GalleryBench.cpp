@@ -40,26 +40,11 @@ std::unique_ptr<Game> MakeGame(int count) {
     const std::string root = QFile::encodeName(game->root.path()).toStdString();
     std::filesystem::create_directories(root + "/Screenshots");
     for (const char* name : {"/EverQuest.exe", "/eqclient.ini"}) std::fclose(std::fopen((root + name).c_str(), "w"));
-    const std::string source = bench::PictureFile(1920, 1080, 24);
-    for (int i = 0; i < count; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "/Screenshots/eq%06d.bmp", i);
-        const std::string path = root + name;
-        if (::link(source.c_str(), path.c_str()) != 0) std::filesystem::copy_file(source, path);
+    for (const std::string& path : bench::HardLinkedScreenshots(root + "/Screenshots", count))
         game->paths.push_back(QByteArray::fromStdString(path));
-    }
     return game;
 }
 
-long ResidentBytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f != nullptr) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
 
 double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
@@ -183,7 +168,7 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(cache);
         auto window = OpenWindow(*game);
         QApplication::processEvents();
-        const long before = ResidentBytes();
+        const long before = bench::ResidentBytes();
         // A plain paint of the window, the baseline of a frame.
         double plainWorst = 0;
         for (int i = 0; i < 50; ++i) {
@@ -194,7 +179,7 @@ int main(int argc, char** argv) {
         }
         QTest::keyClick(window.get(), Qt::Key_G, Qt::ControlModifier);
         WaitFor([&] { return ScreenIn(*window); });
-        const long opened = ResidentBytes();
+        const long opened = bench::ResidentBytes();
         // The flick: a third of a screen a step, each step's events and paint one frame.
         platform::GalleryView* gallery = window->GalleryForTests();
         QScrollBar* bar = gallery->verticalScrollBar();
@@ -212,13 +197,13 @@ int main(int argc, char** argv) {
             ++frames;
         }
         WaitFor([&] { return ScreenIn(*window); });
-        long most = ResidentBytes();
+        long most = bench::ResidentBytes();
         // And back up through it, once more, the shelf at its bound all the way.
         for (int at = bar->maximum(); at >= 0; at -= std::max(1, bar->pageStep())) {
             bar->setValue(at);
             QApplication::processEvents();
             WaitFor([&] { return ScreenIn(*window); });
-            most = std::max(most, ResidentBytes());
+            most = std::max(most, bench::ResidentBytes());
         }
         std::printf("The gallery of 10,000 1080p screenshots\n");
         std::printf("  the window without it %.1f MB; opened +%.1f MB; after a flick through all and back +%.1f MB "

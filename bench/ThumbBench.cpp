@@ -35,16 +35,9 @@ struct Folder {
 Folder& Screenshots() {
     static Folder* folder = [] {
         auto* f = new Folder;
-        const std::string source = bench::PictureFile(1920, 1080, 24);
         const std::string pictures = QFile::encodeName(f->root.path()).toStdString() + "/Screenshots";
-        std::filesystem::create_directories(pictures);
-        for (int i = 0; i < kPictures; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/eq%06d.bmp", i);
-            const std::string path = pictures + name;
-            if (::link(source.c_str(), path.c_str()) != 0) std::filesystem::copy_file(source, path);
+        for (const std::string& path : bench::HardLinkedScreenshots(pictures, kPictures))
             f->paths.push_back(QByteArray::fromStdString(path));
-        }
         return f;
     }();
     return *folder;

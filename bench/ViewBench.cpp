@@ -27,8 +27,6 @@
 
 namespace {
 
-long ResidentBytes();
-
 struct Game {
     QTemporaryDir root;
     QString pics;
@@ -118,7 +116,7 @@ void MemoryOfAWalk(benchmark::State& state) {
     game::LaunchPath = r;
     double held = 0;
     for (auto _ : state) {
-        const long before = ResidentBytes();
+        const long before = bench::ResidentBytes();
         {
             main_window::TfMain window;
             window.ShowPlaced();
@@ -129,7 +127,7 @@ void MemoryOfAWalk(benchmark::State& state) {
                 benchmark::DoNotOptimize(window.ControlsForTests().iPic->grab());
             }
             window.AheadForTests().WaitIdle();
-            held = double(ResidentBytes() - before) / (double(kW) * kH * 4);
+            held = double(bench::ResidentBytes() - before) / (double(kW) * kH * 4);
         }
     }
     state.counters["pictures_held"] = held;
@@ -147,7 +145,7 @@ long HeldAfterWalk(const std::vector<std::string>& pictures) {
         std::filesystem::create_hard_link(pictures[i], (r + "/Screenshots/eq" + QString::number(i + 1) + ".bmp").toStdString());
     game::LaunchMode = game::lmPath;
     game::LaunchPath = r;
-    const long before = ResidentBytes();
+    const long before = bench::ResidentBytes();
     main_window::TfMain window;
     window.ShowPlaced();
     while (window.FirstActivatePending()) QApplication::processEvents();
@@ -158,7 +156,7 @@ long HeldAfterWalk(const std::vector<std::string>& pictures) {
     }
     window.AheadForTests().WaitIdle();
     QApplication::processEvents();
-    return ResidentBytes() - before;
+    return bench::ResidentBytes() - before;
 }
 
 // The memory a big picture leaves behind once the user has stepped past it:
@@ -255,20 +253,10 @@ std::string BigFolder(int matching) {
     return path.string();
 }
 
-// The memory this process holds now, from the kernel's count.
-long ResidentBytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f != nullptr) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
 
 void FillList(benchmark::State& state, int matching) {
     const QString folder = QString::fromStdString(BigFolder(matching));
-    const long before = ResidentBytes();
+    const long before = bench::ResidentBytes();
     auto list = std::make_unique<platform::TFileListBox>(nullptr);
     long held = 0;
     for (auto _ : state) {
@@ -276,7 +264,7 @@ void FillList(benchmark::State& state, int matching) {
         list->Reread();
         benchmark::DoNotOptimize(list->Count());
         state.PauseTiming();
-        held = std::max(held, ResidentBytes() - before);
+        held = std::max(held, bench::ResidentBytes() - before);
         state.ResumeTiming();
     }
     state.counters["bytes_a_name"] = double(held) / std::max(1, list->Count());
