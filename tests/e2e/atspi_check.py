@@ -4,11 +4,10 @@ checks what it finds. Usage: atspi_check.py EXPECTED_STATUS_TEXT
 Prints one line per failure and ends with "N passed, N failed"."""
 import subprocess
 import sys
-import time
 
 import pyatspi
 
-from atspi_common import walk
+from atspi_common import until, walk
 
 expected_status = sys.argv[1]
 passed = failed = 0
@@ -21,17 +20,6 @@ def check(what, condition):
     else:
         failed += 1
         print("FAIL [screen reader]: " + what)
-
-
-def until(find, seconds=20):
-    # A deadline, not a pause: returns as soon as the thing is there.
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.05)
-    return find()
 
 
 def frame():

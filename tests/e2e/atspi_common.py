@@ -1,5 +1,6 @@
 """What the AT-SPI listeners and readers of the end-to-end suite share."""
 import sys
+import time
 
 import pyatspi
 
@@ -10,6 +11,18 @@ def walk(node):
     for child in node:
         if child is not None:
             yield from walk(child)
+
+
+def until(find, seconds=20):
+    """What find() gives once it gives something, else its last answer at the
+    deadline: a deadline, not a pause, decides how long."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.05)
+    return find()
 
 
 def find_window():

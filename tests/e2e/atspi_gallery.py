@@ -8,22 +8,10 @@ Usage: atspi_gallery.py VANTREL GAME. Prints failures and "N passed, N failed"."
 import os
 import subprocess
 import sys
-import time
 
 import pyatspi
 
-from atspi_common import find_window, report, walk
-
-
-def until(find, seconds=30):
-    """What find() gives once it gives something, or None at the deadline."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.05)
-    return None
+from atspi_common import find_window, report, until, walk
 
 
 def gallery():
@@ -57,11 +45,11 @@ results = []
 try:
     shown = until(lambda: [n for n in walk(find_window()) if n.getRole() == pyatspi.ROLE_LABEL
                            and n.name.startswith("Preview: eq1.bmp")] if find_window() else None)
-    results.append(("the window shows its first picture", shown is not None))
+    results.append(("the window shows its first picture", bool(shown)))
     keys("ctrl+g")
     grid = until(gallery)
-    results.append(("Ctrl+G shows a list named Gallery", grid is not None))
-    if grid is not None:
+    results.append(("Ctrl+G shows a list named Gallery", bool(grid)))
+    if grid:
         items = [grid[i] for i in range(grid.childCount) if grid[i] is not None]
         names = [item.name for item in items]
         results.append((f"its items are named after the files (got {names[:6]})",
@@ -72,9 +60,9 @@ try:
         keys("shift+Right", "shift+Right", "Delete")
         asked = until(question)
         results.append((f"Delete asks once, naming the count (got {asked})",
-                        asked is not None and "Delete 3 screenshots?" in asked))
+                        bool(asked) and "Delete 3 screenshots?" in asked))
         keys("Escape")
-        results.append(("No keeps all five", until(lambda: question() is None, 10) is not None and
+        results.append(("No keeps all five", until(lambda: question() is None, 10) and
                         all(os.path.exists(os.path.join(sys.argv[2], "Screenshots", f"eq{i}.bmp")) for i in range(1, 6))))
 finally:
     program.kill()

@@ -1012,6 +1012,10 @@ thumbnail_of() {
     [ -f "$HOME/.cache/thumbnails/$size/$md5.png" ] && { echo "$HOME/.cache/thumbnails/$size/$md5.png"; return; }
   done
 }
+in_trash() {  # every NAME is in the user's Trash
+  local name
+  for name in "$@"; do [ -f "$HOME/.local/share/Trash/files/$name" ] || return 1; done
+}
 gallery_steps() {
   keys ctrl+g
   check "Ctrl+G makes all 300 thumbnails in the shared cache (got $(thumbnails))" 'wait_for eval "[ \$(thumbnails) -ge 300 ]"'
@@ -1027,9 +1031,11 @@ gallery_steps() {
   keys ctrl+g shift+Right shift+Right Delete
   if wait_for has_window '^Confirm$'; then
     xdotool key Return
-    check "three selected go to the Trash after one question" \
-      'wait_for eval "[ -f \"\$HOME/.local/share/Trash/files/eq000002.bmp\" ] && [ -f \"\$HOME/.local/share/Trash/files/eq000003.bmp\" ] && [ -f \"\$HOME/.local/share/Trash/files/eq000004.bmp\" ]"'
-    check "and only those three" '[ ! -e "$gallery_game/Screenshots/eq000002.bmp" ] && [ -e "$gallery_game/Screenshots/eq000001.bmp" ] && [ -e "$gallery_game/Screenshots/eq000005.bmp" ] && [ "$(ls "$HOME/.local/share/Trash/files" | wc -l)" -eq 3 ]'
+    check "three selected go to the Trash after one question" 'wait_for in_trash eq000002.bmp eq000003.bmp eq000004.bmp'
+    check "gone from the picture folder" '[ ! -e "$gallery_game/Screenshots/eq000002.bmp" ]'
+    check "the one before them stays" '[ -e "$gallery_game/Screenshots/eq000001.bmp" ]'
+    check "the one after them stays" '[ -e "$gallery_game/Screenshots/eq000005.bmp" ]'
+    check "the Trash holds those three alone" '[ "$(ls "$HOME/.local/share/Trash/files" | wc -l)" -eq 3 ]'
   else
     bad "no question before three go to the Trash"
   fi
