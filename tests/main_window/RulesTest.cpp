@@ -37,7 +37,7 @@ TEST(CommandRules, StepsLeadWhereTheCommandsSayOrNowhere) {
         {Step::Back, 3, 5, 2},   {Step::Back, 0, 5, std::nullopt},  {Step::Back, -1, 5, std::nullopt},
         {Step::Next, 3, 5, 4},   {Step::Next, 4, 5, std::nullopt},  {Step::Next, -1, 5, std::nullopt},
         {Step::Next, 0, 1, std::nullopt},
-        {Step::Last, 1, 5, 4},   {Step::Last, 4, 5, std::nullopt},  {Step::Last, -1, 5, std::nullopt},
+        {Step::Last, 1, 5, 4},   {Step::Last, 3, 5, 4},  {Step::Last, 4, 5, std::nullopt},  {Step::Last, -1, 5, std::nullopt},
         {Step::Last, 0, 0, std::nullopt},
     };
     for (const auto& c : cases)
