@@ -28,6 +28,8 @@ public:
     // The event loop's timer, giving the C library's memory back.
     IdleTrim();
     IdleTrim(std::unique_ptr<Wait> wait, std::function<void()> trim);
+    IdleTrim(const IdleTrim&) = delete;  // the wait calls back into this one
+    IdleTrim& operator=(const IdleTrim&) = delete;
 
     // Work was just done: the memory is given back once none has been for a
     // second. The wait started anew, nothing more.
