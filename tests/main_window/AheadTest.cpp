@@ -124,6 +124,40 @@ TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepReusesTheShownBlock)
     }
 }
 
+// A jump (a click far off) decodes its picture into new memory, and the one
+// it replaces leaves its block as the spare. Prepared as its scaled view
+// alone, the neighbour needs no block: the spare goes back to the system once
+// it is in, and the shown picture's pixels are all that stay. Kept whole
+// (cropped), the neighbour is decoded into the spare.
+TEST_F(Ahead, TheSpareLeftByAJumpGoesOnceTheNeighbourIsPreparedAsItsViewAlone) {
+    const std::size_t picture = std::size_t(1024) * 768 * 4;
+    const struct {
+        const char* name;
+        bool scaled;
+        std::size_t held;
+    } rows[] = {{"scaled", true, picture}, {"cropped", false, 2 * picture}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t elsewhere = platform::MappedPixelBytesForTests() - platform::SparePixelBytesForTests();
+        for (const char* name : {"eq1.bmp", "eq2.bmp", "eq3.bmp", "eq4.bmp", "eq5.bmp"}) Write(name, 0xFF0000, 1024, 768);
+        if (!row.scaled) testsupport::PutValue(platform::RegRoot::User, settings::kOptionsKey, "Crop", "1");
+        Start();
+        ASSERT_EQ(!C().iPic->ScaledSize().isEmpty(), row.scaled);
+        A().WaitIdle();
+        ClickListRow(3);
+        ASSERT_EQ(C().cFile->ItemIndex(), 3);
+        A().WaitIdle();
+        EXPECT_EQ(platform::SparePixelBytesForTests(), 0u);
+        EXPECT_EQ(platform::MappedPixelBytesForTests() - elsewhere, row.held);
+        // The step finds the neighbour prepared, as ever.
+        const int prepared = Prepared();
+        C().bNext->click();
+        EXPECT_EQ(Prepared(), prepared + 1);
+        EXPECT_TRUE(dialogs.messages.empty());
+        Stop();
+    }
+}
+
 // A neighbour prepared as its scaled view is decoded again at the step; a
 // file replaced while that decode reads it gives the view no scaled view made
 // from another picture than the one shown.

@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QScrollBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
@@ -160,6 +162,54 @@ TEST_F(PictureList, ThousandsOfFilesListAndNavigate) {
     EXPECT_EQ(C().cFile->Item(kFiles - 1), "eq002999.bmp");
     C().bFirst->click();
     EXPECT_EQ(C().iPic->Picture().size(), QSize(40, 30));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Stepped by a command or by the list's own keys, the entry gone to is
+// shown whole in the list, which scrolls no more than that takes; the
+// picture shown is that entry's.
+TEST_F(PictureList, TheEntrySteppedToIsShownWholeAndTheListScrollsNoMoreThanThatTakes) {
+    constexpr int kFiles = 120;
+    for (int i = 0; i < kFiles; ++i) {
+        QFile f(PicDir() + QStringLiteral("eq%1.bmp").arg(i, 6, 10, QChar(u'0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));  // empty files load as empty pictures
+    }
+    Start();
+    platform::TFileListBox* list = C().cFile;
+    const int shown = list->RowsShown();
+    ASSERT_GT(shown, 2);
+    ASSERT_LT(shown, kFiles / 2);
+    const struct {
+        const char* what;
+        int from, top;
+        std::function<void()> step;
+        int to, topAfter;
+    } rows[] = {
+        {"Last", 0, 0, [this] { C().bLast->click(); }, kFiles - 1, kFiles - shown},
+        {"End in the list", 0, 0, [list] { QTest::keyClick(list, Qt::Key_End); }, kFiles - 1, kFiles - shown},
+        {"Next from the last entry shown", shown - 1, 0, [this] { C().bNext->click(); }, shown, 1},
+        {"Down in the list from the last entry shown", shown + 9, 10, [list] { QTest::keyClick(list, Qt::Key_Down); },
+         shown + 10, 11},
+        {"Page Down in the list", 0, 0, [list] { QTest::keyClick(list, Qt::Key_PageDown); }, shown, 1},
+        {"First from the end", kFiles - 1, kFiles - shown, [this] { C().bFirst->click(); }, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        list->setFocus();
+        list->SetItemIndex(row.from);
+        W().cFileChange();
+        list->verticalScrollBar()->setValue(row.top);
+        ASSERT_EQ(list->TopRow(), row.top);
+        row.step();
+        EXPECT_EQ(list->ItemIndex(), row.to);
+        EXPECT_EQ(C().iPic->accessibleName(), list->Item(row.to));
+        EXPECT_EQ(list->TopRow(), row.topAfter);
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(row.to, 0))));
+    }
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

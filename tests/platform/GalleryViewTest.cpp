@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <set>
 
 #include "platform/widgets/GalleryView.h"
@@ -109,6 +110,7 @@ TEST(GalleryView, KeysMoveAmongTheCellsAndSelectSeveral) {
         {"down on the last row stays", 8, {{Qt::Key_Down, {}}}, 8, {8}},
         {"up", 6, {{Qt::Key_Up, {}}}, 2, {2}},
         {"up on the first row stays", 2, {{Qt::Key_Up, {}}}, 2, {2}},
+        {"up from the first cell of the second row", 4, {{Qt::Key_Up, {}}}, 0, {0}},
         {"home", 6, {{Qt::Key_Home, {}}}, 0, {0}},
         {"end", 2, {{Qt::Key_End, {}}}, 9, {9}},
         {"page down, three rows a page", 1, {{Qt::Key_PageDown, {}}}, 9, {9}},
@@ -128,6 +130,76 @@ TEST(GalleryView, KeysMoveAmongTheCellsAndSelectSeveral) {
         for (const auto& [key, modifiers] : row.keys) QTest::keyClick(&g.view, Qt::Key(key), modifiers);
         EXPECT_EQ(g.Current(), row.current) << row.what;
         EXPECT_EQ(g.view.SelectedRows(), row.selected) << row.what;
+    }
+}
+
+// Moved beyond the cells shown, the grid scrolls as little as shows the
+// current cell whole: a row of cells down from the last row shown, not a page.
+TEST(GalleryView, KeysThatLeaveTheScreenScrollAsLittleAsShowsTheCellWhole) {
+    // 100 entries in 4 columns; three rows shown whole, part of a fourth.
+    const struct {
+        const char* what;
+        int fromRow, from;  // the row of cells at the top, the current entry
+        Qt::Key key;
+        int to;
+        bool down;  // the cell comes to the bottom edge, else to the top
+    } rows[] = {
+        {"down from the last row shown scrolls by one row", 0, 9, Qt::Key_Down, 13, true},
+        {"down from the last row shown, scrolled", 5, 29, Qt::Key_Down, 33, true},
+        {"page down moves a whole page", 0, 1, Qt::Key_PageDown, 13, true},
+        {"up from the first row shown scrolls by one row", 5, 21, Qt::Key_Up, 17, false},
+        {"page up moves a whole page", 5, 21, Qt::Key_PageUp, 9, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Gallery g(100);
+        const GalleryGrid grid = g.view.Grid();
+        ASSERT_EQ(grid.Columns(), 4);
+        ASSERT_EQ(grid.RowsShown(), 3);
+        ASSERT_GT(grid.height, 3 * grid.cellHeight);
+        g.view.SetCurrentQuietly(row.from);
+        g.view.verticalScrollBar()->setValue(row.fromRow * grid.cellHeight);
+        QTest::keyClick(&g.view, row.key);
+        ASSERT_EQ(g.Current(), row.to);
+        const QRect cell = g.view.visualRect(g.model.index(row.to));
+        EXPECT_TRUE(g.view.viewport()->rect().contains(cell)) << "shown whole";
+        if (row.down) {
+            EXPECT_EQ(cell.bottom(), grid.height - 1);
+        } else {
+            EXPECT_EQ(cell.top(), 0);
+        }
+    }
+}
+
+// However the keyboard gives the zoom keys (+ with Shift or without, =
+// where + is its shifted key, the keypad's), they size the thumbnails, and
+// the window's shortcuts for them zoom nothing meanwhile.
+TEST(GalleryView, EveryZoomKeySizesTheThumbnailsBeforeTheWindowsShortcuts) {
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int side;
+    } rows[] = {
+        {"Ctrl++", Qt::Key_Plus, Qt::ControlModifier, 192},
+        {"Ctrl+Shift+= (+ on most layouts)", Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 192},
+        {"Ctrl+= (the + key without Shift)", Qt::Key_Equal, Qt::ControlModifier, 192},
+        {"Ctrl and the keypad's +", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 192},
+        {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier, 128},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Gallery g(20);
+        g.view.SetSide(row.side == 128 ? 192 : 128);
+        int zoomed = 0;
+        for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Minus}) {
+            auto* shortcut = new QShortcut(QKeySequence(keys), &g.view);
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, [&zoomed] { ++zoomed; });
+        }
+        QTest::keyClick(&g.view, row.key, row.modifiers);
+        EXPECT_EQ(g.view.Side(), row.side);
+        EXPECT_EQ(zoomed, 0);
     }
 }
 
@@ -276,6 +348,35 @@ TEST(GalleryView, AScreenReaderHearsAListOfItsEntriesNamedAndDescribed) {
     EXPECT_EQ(g.Current(), 0);
     EXPECT_EQ(g.view.SelectedRows(), std::vector<int>{0});
     EXPECT_TRUE(QTest::qWaitFor([&] { return told; }, kDeadlineMs));
+}
+
+// A thumbnail that comes in is drawn at once wherever its cell shows: the
+// first, the last of a short gallery, the last of the row shown in part at
+// the bottom. Only its cell is drawn again.
+TEST(GalleryView, ACellOnScreenIsDrawnAgainWhenItsThumbnailArrives) {
+    const struct {
+        const char* what;
+        int count;
+        std::function<int(const GalleryGrid&)> row;
+    } rows[] = {
+        {"the first cell", 100, [](const GalleryGrid&) { return 0; }},
+        {"the last entry", 10, [](const GalleryGrid&) { return 9; }},
+        {"the last cell on screen, shown in part",
+         100, [](const GalleryGrid& grid) { return grid.LastShown(grid.height, 0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Gallery g(row.count);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return g.pictures.asks > 0 && !g.pictures.drawn.empty(); }, kDeadlineMs));
+        const GalleryGrid grid = g.view.Grid();
+        const int arrived = row.row(grid);
+        ASSERT_TRUE(g.view.viewport()->rect().intersects(g.view.visualRect(g.model.index(arrived))));
+        QCoreApplication::processEvents();
+        g.pictures.drawn.clear();
+        g.view.PictureArrived(arrived);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return g.pictures.drawn.count(arrived) == 1; }, kDeadlineMs));
+        EXPECT_EQ(g.pictures.drawn, std::set<int>{arrived});
+    }
 }
 
 TEST(GalleryView, AFailedPictureIsDrawnAsAPlainSign) {

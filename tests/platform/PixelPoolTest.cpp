@@ -54,6 +54,23 @@ TEST_F(PixelPool, KeepsTheBlockLetGoOnlyWhileTheNextIsExpectedAtItsSize) {
     }
 }
 
+// The shown picture changes size (a small one after a big one): the big
+// one's block, given back as its picture goes, goes back to the system, and
+// only a block of the new size is kept for the next.
+TEST_F(PixelPool, AfterASizeChangeTheOldSizesBlockGoesBackAsItsPictureGoes) {
+    const QByteArray big = Write("big.bmp", 600, 400), small = Write("small.bmp", 300, 200);
+    platform::LetSparePixelsGo();
+    const std::size_t elsewhere = platform::MappedPixelBytesForTests();  // held by tests before
+    QImage shown = platform::LoadPicture(big);
+    QImage next = platform::LoadPicture(small);
+    shown = QImage();
+    EXPECT_EQ(platform::SparePixelBytesForTests(), 0u);
+    EXPECT_EQ(platform::MappedPixelBytesForTests(), elsewhere + Bytes(300, 200));
+    next = QImage();
+    EXPECT_EQ(platform::SparePixelBytesForTests(), Bytes(300, 200));
+    EXPECT_EQ(platform::MappedPixelBytesForTests(), elsewhere + Bytes(300, 200));
+}
+
 // 64 MiB of pixels (4096x4096) is the most kept beside the shown picture: a
 // block past it goes back to the system even while the next is expected at
 // its size.

@@ -108,6 +108,26 @@ TEST(ThumbnailShelf, MemoryStaysBoundedHoweverFarTheUserScrolls) {
     EXPECT_EQ(shelf.Find(paths.front()).image, nullptr);
 }
 
+// The budget bounds what is kept beyond the wanted ones: a screenful
+// larger than it is held whole, however little the budget allows, and what
+// is let go is only what no longer shows.
+TEST(ThumbnailShelf, WantedThumbnailsAreNeverLetGoByTheBudget) {
+    ThumbnailFolders folders;
+    const std::vector<QByteArray> paths = Pictures(folders, 16, 128, 96);
+    const std::size_t one = 128 * 96 * 4;
+    ThumbnailShelf shelf(ThumbnailCache(folders.CacheRoot()), 2 * one, 2);
+    std::size_t arrived = 0;
+    QObject::connect(&shelf, &ThumbnailShelf::Arrived, [&] { ++arrived; });
+    for (const std::vector<QByteArray>& wanted : {Slice(paths, 0, 8), Slice(paths, 8, 8)}) {
+        arrived = 0;
+        shelf.Want(wanted, ThumbnailFlavour::Normal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrived == wanted.size(); }, kDeadlineMs));
+        for (const QByteArray& path : wanted) EXPECT_NE(shelf.Find(path).image, nullptr) << path.toStdString();
+        EXPECT_LE(shelf.Bytes(), (wanted.size() + 2) * one);
+    }
+    EXPECT_EQ(shelf.Find(paths[0]).image, nullptr) << "no longer shown, past the budget";
+}
+
 TEST(ThumbnailShelf, APictureThatCannotBeHadIsHeldAsFailed) {
     ThumbnailFolders folders;
     const std::vector<QByteArray> good = Pictures(folders, 1);

@@ -1,6 +1,8 @@
 #pragma once
 // Lets failing expectations print Qt texts readably.
 #include <QByteArray>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -29,4 +31,9 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
         }
     }
     *os << '"';
+}
+
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << 'x' << s.height(); }
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.width() << 'x' << r.height() << (r.x() < 0 ? "" : "+") << r.x() << (r.y() < 0 ? "" : "+") << r.y();
 }
