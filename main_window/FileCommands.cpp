@@ -106,8 +106,22 @@ void TfMain::bMoveClick() {
     const QByteArray target = ChooseTarget(QStringLiteral("Move to"), i);
     if (target.isEmpty()) return;
     const int now = cFile->ItemIndex();  // the same name, as after Delete's question
-    if (IsPictureFile(now)) game::MoveFileTo(PicturePath(now), target);
+    game::MoveResult moved = game::MoveResult::NotCopied;
+    QString name;
+    if (IsPictureFile(now)) {
+        name = platform::NameForDisplay(cFile->ItemName(now));
+        moved = game::MoveFileTo(PicturePath(now), target);
+    }
     RereadAndSelect(now);
+    // A source left beside its copy is said, never passed over as a move.
+    if (moved == game::MoveResult::SourceChanged)
+        Status->ShowNote(QStringLiteral(" ") + name +
+                             QStringLiteral(" stays in the picture folder: another program wrote it during the move."),
+                         platform::TStatusBar::Kind::Alert);
+    else if (moved == game::MoveResult::SourceKept)
+        Status->ShowNote(QStringLiteral(" ") + name +
+                             QStringLiteral(" was copied but stays in the picture folder: it could not be removed."),
+                         platform::TStatusBar::Kind::Alert);
 }
 
 void TfMain::bEditClick() {

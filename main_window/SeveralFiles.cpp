@@ -215,6 +215,7 @@ void TfMain::TransferredOne(TransferWorker::Outcome outcome) {
         case TransferWorker::Outcome::NotAFile: ++FSeveral->tally.gone; break;
         case TransferWorker::Outcome::Failed: ++FSeveral->tally.failed; break;
         case TransferWorker::Outcome::Kept: ++FSeveral->tally.kept; break;
+        case TransferWorker::Outcome::Changed: ++FSeveral->tally.changed; break;
     }
     SendNextOfSeveral();
 }

@@ -67,13 +67,15 @@ Note TallyNote(SeveralVerb verb, const Tally& tally, const QString& as) {
     if (tally.declined > 0) why << QStringLiteral("%1 skipped").arg(tally.declined);
     if (tally.failed > 0) why << QStringLiteral("%1 %2").arg(tally.failed).arg(failed);
     if (tally.kept > 0) why << QStringLiteral("%1 copied but left in the picture folder").arg(tally.kept);
+    if (tally.changed > 0)
+        why << QStringLiteral("%1 changed during the move and left in the picture folder").arg(tally.changed);
     if (tally.stopped && tally.Left() > 0) why << QStringLiteral("%1 left as they were when stopped").arg(tally.Left());
     note.text = QStringLiteral(" %1 %2 of %3 %4%5: %6.")
                     .arg(done)
                     .arg(tally.done)
                     .arg(tally.asked)
                     .arg(Screenshots(tally.asked), as, why.join(QStringLiteral(", ")));
-    note.alert = tally.gone > 0 || tally.failed > 0 || tally.kept > 0;
+    note.alert = tally.gone > 0 || tally.failed > 0 || tally.kept > 0 || tally.changed > 0;
     return note;
 }
 

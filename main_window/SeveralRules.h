@@ -35,7 +35,8 @@ struct Tally {
     // Stopped by the user: the names not reached are left as they were.
     bool stopped = false;
     int kept = 0;  // moves whose copy was made but whose source could not be removed
-    int Left() const { return asked - done - gone - declined - failed - kept; }
+    int changed = 0;  // moves whose source another program wrote meanwhile, left where it was
+    int Left() const { return asked - done - gone - declined - failed - kept - changed; }
 };
 
 enum class SeveralVerb { Delete, Copy, Move };

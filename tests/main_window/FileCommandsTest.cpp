@@ -10,6 +10,7 @@
 #include "platform/picture/PictureWriter.h"
 
 #include "WindowFixture.h"
+#include "tests/support/ScopedSeams.h"
 
 using platform::TMsgButton;
 
@@ -220,6 +221,28 @@ TEST_F(FileCommands, CancelledMoveDoesNotReReadTheList) {
     C().bMove->click();
     EXPECT_EQ(Names().size(), 5);
     EXPECT_EQ(C().cFile->ItemIndex(), 0);
+}
+
+// Another program writes the screenshot over while it is moved: the newer
+// content stays where it was written, the list keeps it, and the line says so.
+TEST_F(FileCommands, AMoveWhoseSourceIsRewrittenMeanwhileKeepsItAndSaysSo) {
+    Five();
+    C().bNext->click();
+    const QString elsewhere = folders.Root() + "/moved";
+    QDir().mkpath(elsewhere);
+    dialogs.saveAnswers = {elsewhere + "/eq2.bmp"};
+    const QByteArray newer = Bytes(PicDir() + "eq5.bmp");
+    {
+        const testsupport::ScopedRewriteMidCopy rewrite(newer);
+        C().bMove->click();
+        ASSERT_GE(rewrite.Count(), 1) << "the move never read its source";
+    }
+    EXPECT_EQ(Bytes(PicDir() + "eq2.bmp"), newer);
+    EXPECT_FALSE(QFile::exists(elsewhere + "/eq2.bmp"));  // a copy that may be torn is not put in place
+    EXPECT_EQ(Names(), (QStringList{"eq1.bmp", "eq2.bmp", "eq3.bmp", "eq4.bmp", "eq5.bmp"}));
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(C().Status->SimpleText(),
+              " eq2.bmp stays in the picture folder: another program wrote it during the move.");
 }
 
 TEST_F(FileCommands, FailedMoveDeletesNothingAndShowsTheSameEntry) {

@@ -18,6 +18,7 @@
 #include "tools/bmpwriter/MakeBmp.h"
 
 #include "WindowFixture.h"
+#include "tests/support/ScopedSeams.h"
 
 using platform::TMsgButton;
 using main_window::TransferWorker;
@@ -376,6 +377,25 @@ TEST_F(SeveralFiles, AMoveWhoseSourceCannotBeRemovedKeepsBothAndSaysSo) {
     W().TransferSeveral(kThree, true);
     WaitForTheEnd();
     EXPECT_EQ(C().Status->SimpleText(), " Moved 2 of 3 screenshots: 1 copied but left in the picture folder.");
+}
+
+TEST_F(SeveralFiles, AMoveWhoseSourceIsRewrittenMeanwhileKeepsItAndSaysSo) {
+    Four();
+    const QByteArray newer = Bytes(PicDir() + "eq4.bmp");
+    dialogs.folderAnswers = {Out()};
+    {
+        // The first file the batch reads is written over as it is read.
+        const testsupport::ScopedRewriteMidCopy rewrite(newer);
+        W().TransferSeveral(kThree, true);
+        WaitForTheEnd();
+        ASSERT_GE(rewrite.Count(), 1) << "the batch never read a source";
+    }
+    EXPECT_EQ(Bytes(PicDir() + "eq1.bmp"), newer);
+    EXPECT_EQ(Entries(Out()), (QStringList{"eq2.bmp", "eq3.bmp"}));
+    EXPECT_EQ(Entries(PicDir()), (QStringList{"eq1.bmp", "eq4.bmp"}));
+    EXPECT_EQ(Names(), (QStringList{"eq1.bmp", "eq4.bmp"}));
+    EXPECT_EQ(C().Status->SimpleText(),
+              " Moved 2 of 3 screenshots: 1 changed during the move and left in the picture folder.");
 }
 
 TEST_F(SeveralFiles, AMoveThatCannotBeCopiedOrGoesNowhereRemovesNothing) {
