@@ -106,13 +106,16 @@ MoveResult MoveFileTo(const QByteArray& source, const QByteArray& target, IfTarg
 
 bool DeleteFile(const QByteArray& path) { return ::unlink(path.constData()) == 0; }
 
-bool TrashFile(const QByteArray& path) {
+TrashOutcome TrashFile(const QByteArray& path, IfNoTrash ifNoTrash) {
     switch (platform::MoveToTrash(path.toStdString())) {
-        case platform::TrashResult::Trashed: return true;
-        case platform::TrashResult::NoTrash: return DeleteFile(path);
-        case platform::TrashResult::Failed: return false;
+        case platform::TrashResult::Trashed: return TrashOutcome::Trashed;
+        case platform::TrashResult::NoTrash:
+            // Nothing goes for good but what the question said would.
+            if (ifNoTrash == IfNoTrash::Keep) return TrashOutcome::KeptNoTrash;
+            return DeleteFile(path) ? TrashOutcome::RemovedForGood : TrashOutcome::Failed;
+        case platform::TrashResult::Failed: return TrashOutcome::Failed;
     }
-    return false;
+    return TrashOutcome::Failed;
 }
 
 }  // namespace game

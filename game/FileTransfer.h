@@ -53,9 +53,18 @@ SliceRead SetSliceReadForTests(SliceRead step);
 // Removes the file at once (no recycle bin).
 bool DeleteFile(const QByteArray& path);
 
+enum class IfNoTrash { RemoveForGood, Keep };
+enum class TrashOutcome {
+    Trashed,
+    RemovedForGood,  // its file system has no Trash, and the user was told
+    KeptNoTrash,     // its file system turned out to have no Trash, and the user was not told
+    Failed,
+};
+
 // Delete's removal: into the Trash, where the file can be had back; where
 // its file system has no Trash, or GIO is missing, removed at once as
-// DeleteFile does.
-bool TrashFile(const QByteArray& path);
+// DeleteFile does when the user was told so (RemoveForGood), else left as
+// it was.
+TrashOutcome TrashFile(const QByteArray& path, IfNoTrash ifNoTrash);
 
 }  // namespace game

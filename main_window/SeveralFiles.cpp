@@ -12,6 +12,7 @@
 
 #include "TfMain.h"
 #include "game/FileTransfer.h"
+#include "platform/desktop/Trash.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/RegularFile.h"
 #include "platform/widgets/Application.h"
@@ -93,18 +94,32 @@ void TfMain::DeleteSeveral(const std::vector<QByteArray>& names) {
     Guard([&] {
         const std::vector<QByteArray> distinct = DistinctNames(names);
         if (distinct.empty() || RefusedWhileSeveralRun()) return;
-        if (!DeleteConfirmed(Counted(distinct))) return;
+        const QByteArray folder = platform::PathToBytes(FPicDir);
+        // They all lie in the picture folder (a link is trashed as itself), so
+        // the first file's disk is theirs.
+        bool forGood = false;
+        for (const QByteArray& name : distinct) {
+            if (!platform::IsFileCommandTarget(folder.toStdString(), View(name))) continue;
+            forGood = !platform::HasTrash((folder + name).toStdString());
+            break;
+        }
+        if (!DeleteConfirmed(Counted(distinct), distinct.size(), forGood)) return;
         Tally tally;
         tally.asked = int(distinct.size());
-        const QByteArray folder = platform::PathToBytes(FPicDir);
         for (const QByteArray& name : distinct) {
             // Looked at now, not when the user chose: the box waited, the folder did not.
             if (!platform::IsFileCommandTarget(folder.toStdString(), View(name))) {
                 ++tally.gone;
-            } else if (game::TrashFile(folder + name)) {
-                ++tally.done;
-            } else {
-                ++tally.failed;
+                continue;
+            }
+            switch (game::TrashFile(folder + name, forGood ? game::IfNoTrash::RemoveForGood : game::IfNoTrash::Keep)) {
+                case game::TrashOutcome::Trashed: ++tally.done; break;
+                case game::TrashOutcome::RemovedForGood:
+                    ++tally.done;
+                    ++tally.forGood;
+                    break;
+                case game::TrashOutcome::KeptNoTrash: ++tally.noTrash; break;
+                case game::TrashOutcome::Failed: ++tally.failed; break;
             }
         }
         RereadKeeping(cFile->ItemName(cFile->ItemIndex()));

@@ -1,6 +1,10 @@
+// GIO's headers first: the toolkit's "signals" keyword would rename a field of theirs.
+#include "tests/support/ScopedGio.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <future>
@@ -32,6 +36,16 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // Delete's box, whatever its text: the same caption, icon and buttons.
+    static void ExpectDeleteBox(const platform::MessageRequest& ask, const QString& text) {
+        EXPECT_EQ(ask.caption, "Confirm");
+        EXPECT_EQ(ask.text, text);
+        EXPECT_EQ(ask.icon, platform::TMsgIcon::Question);
+        EXPECT_EQ(ask.buttons, (std::vector<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
+        EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
+        EXPECT_EQ(ask.escapeButton, TMsgButton::No);
+        EXPECT_TRUE(ask.centreOnScreen);
+    }
 };
 
 TEST_F(FileCommands, DeleteAsksByNameAndShowsTheEntryThatFollowed) {
@@ -41,13 +55,7 @@ TEST_F(FileCommands, DeleteAsksByNameAndShowsTheEntryThatFollowed) {
     dialogs.messageAnswers = {TMsgButton::Yes};
     C().bDelete->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    const auto& ask = dialogs.messages[0];
-    EXPECT_EQ(ask.caption, "Confirm");
-    EXPECT_EQ(ask.text, "Delete eq3.bmp?");
-    EXPECT_EQ(ask.icon, platform::TMsgIcon::Question);
-    EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
-    EXPECT_EQ(ask.escapeButton, TMsgButton::No);
-    EXPECT_TRUE(ask.centreOnScreen);
+    ExpectDeleteBox(dialogs.messages[0], "Delete eq3.bmp?");
     EXPECT_FALSE(QFile::exists(PicDir() + "eq3.bmp"));
     EXPECT_EQ(C().cFile->ItemIndex(), 2);
     EXPECT_EQ(C().cFile->Item(2), "eq4.bmp");
@@ -93,6 +101,47 @@ TEST_F(FileCommands, AnythingButYesLeavesEverythingAsItWas) {
     EXPECT_EQ(Names().size(), 5);
     EXPECT_TRUE(QFile::exists(PicDir() + "eq1.bmp"));
     EXPECT_EQ(C().cFile->ItemIndex(), 0);
+}
+
+// On a disk without a Trash the file would go for good: the question says so
+// before anything is done, its own text first and its buttons the same, and
+// the line afterwards says it was not trashed.
+TEST_F(FileCommands, OnADiskWithoutATrashTheQuestionSaysTheFileGoesForGood) {
+    QTemporaryDir shm("/dev/shm/lumivale-delete-XXXXXX");
+    ASSERT_TRUE(shm.isValid()) << "/dev/shm, a tmpfs, is needed for this test";
+    PlaceGameOnTmpfs(shm.path());
+    Five();
+    C().bNext->click();
+    dialogs.messageAnswers = {TMsgButton::No};
+    C().bDelete->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    ExpectDeleteBox(dialogs.messages[0], "Delete eq2.bmp?\n\nThis disk has no Trash: the file will be removed for good.");
+    EXPECT_TRUE(QFile::exists(PicDir() + "eq2.bmp"));  // No: nothing done
+    dialogs.messageAnswers = {TMsgButton::Yes};
+    C().bDelete->click();
+    EXPECT_FALSE(QFile::exists(PicDir() + "eq2.bmp"));
+    EXPECT_EQ(Names(), (QStringList{"eq1.bmp", "eq3.bmp", "eq4.bmp", "eq5.bmp"}));
+    EXPECT_EQ(C().Status->SimpleText(), " Deleted eq2.bmp for good: its disk has no Trash.");
+    Stop();
+}
+
+// GIO's look ahead said a Trash, and its trashing found none: the file stays,
+// the line says so, and the next question says what the next Delete does.
+TEST_F(FileCommands, ATrashThatFailsUnforetoldRemovesNothingAndTheNextQuestionSaysSo) {
+    const testsupport::ScopedGioSource refusing({.trash = &testsupport::NoTrashHere});
+    Five();
+    dialogs.messageAnswers = {TMsgButton::Yes, TMsgButton::Yes};
+    C().bDelete->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Delete eq1.bmp?");
+    EXPECT_TRUE(QFile::exists(PicDir() + "eq1.bmp"));
+    EXPECT_EQ(C().Status->SimpleText(),
+              " Nothing deleted: the disk of eq1.bmp has no Trash after all. Delete again to remove it for good.");
+    C().bDelete->click();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, "Delete eq1.bmp?\n\nThis disk has no Trash: the file will be removed for good.");
+    EXPECT_FALSE(QFile::exists(PicDir() + "eq1.bmp"));
+    EXPECT_EQ(C().Status->SimpleText(), " Deleted eq1.bmp for good: its disk has no Trash.");
 }
 
 TEST_F(FileCommands, CopyWritesTheChosenFileAndRemembersItsFolder) {

@@ -1,3 +1,6 @@
+// GIO's headers first: the toolkit's "signals" keyword would rename a field of theirs.
+#include "tests/support/ScopedGio.h"
+
 // Delete, Copy to and Move to on several screenshots at once, as a view that
 // selects several calls them: one question, then each file as the one
 // selected would be, the copies and moves beside the window.
@@ -7,6 +10,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <condition_variable>
@@ -181,6 +185,25 @@ TEST_F(SeveralFiles, DeleteAsksOnceByTheCountAndOnlyYesSendsThemAllToTheTrash) {
         ClearPictures();
         QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
     }
+}
+
+TEST_F(SeveralFiles, OnADiskWithoutATrashTheQuestionSaysTheFilesGoForGood) {
+    QTemporaryDir shm("/dev/shm/lumivale-delete-XXXXXX");
+    ASSERT_TRUE(shm.isValid()) << "/dev/shm, a tmpfs, is needed for this test";
+    PlaceGameOnTmpfs(shm.path());
+    Four();
+    dialogs.messageAnswers = {TMsgButton::No, TMsgButton::Yes};
+    W().DeleteSeveral(kThree);
+    W().DeleteSeveral(kThree);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    for (const auto& ask : dialogs.messages) {
+        EXPECT_EQ(ask.text, "Delete 3 screenshots?\n\nThis disk has no Trash: the files will be removed for good.");
+        EXPECT_EQ(ask.buttons, (std::vector<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
+        EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
+    }
+    EXPECT_EQ(Entries(PicDir()), QStringList{"eq4.bmp"});
+    EXPECT_EQ(C().Status->SimpleText(), " Deleted 3 screenshots for good.");
+    Stop();
 }
 
 TEST_F(SeveralFiles, ANameGoneOrMadeAFolderMeanwhileIsLeftAloneAndSaid) {
