@@ -3,10 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <functional>
+#include <unistd.h>
 #include <future>
 
 #include "game/FileTransfer.h"
@@ -319,31 +322,57 @@ TEST_F(FileCommandTargets, OnlyAFileOfThePictureFolderIsActedOn) {
         const char* name;
         QPushButton* main_window::TfMainControls::* button;
     };
-    const Command rows[] = {{"Delete", &main_window::TfMainControls::bDelete},
-                            {"Copy to", &main_window::TfMainControls::bCopy},
-                            {"Move to", &main_window::TfMainControls::bMove},
-                            {"Edit", &main_window::TfMainControls::bEdit}};
-    for (const Command& row : rows) {
-        SCOPED_TRACE(row.name);
-        AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
-        Start();
-        // A folder with a picture in it now stands where the shown file was.
-        ASSERT_TRUE(QFile::remove(PicDir() + "eq1.bmp"));
-        ASSERT_TRUE(QDir().mkpath(PicDir() + "eq1.bmp"));
-        AddFile("eq1.bmp/kept.bmp", "BM");
-        dialogs.messageAnswers = {TMsgButton::Yes};
-        dialogs.saveAnswers = {folders.Root() + "/out.bmp"};
-        (C().*row.button)->click();
-        EXPECT_EQ(C().Status->SimpleText(), refused);
-        EXPECT_TRUE(dialogs.messages.empty());  // not even asked
-        EXPECT_TRUE(dialogs.saves.empty());
-        EXPECT_TRUE(QFile::exists(PicDir() + "eq1.bmp/kept.bmp"));
-        EXPECT_FALSE(QFile::exists(folders.Root() + "/out.bmp"));
-        Stop();
-        QDir(PicDir() + "eq1.bmp").removeRecursively();
-        QFile::remove(PicDir() + "eq2.bmp");
-        dialogs.messageAnswers.clear();
-        dialogs.saveAnswers.clear();
+    const Command commands[] = {{"Delete", &main_window::TfMainControls::bDelete},
+                                {"Copy to", &main_window::TfMainControls::bCopy},
+                                {"Move to", &main_window::TfMainControls::bMove},
+                                {"Edit", &main_window::TfMainControls::bEdit}};
+    // What now stands where the shown file was; kept: what must still be there after.
+    const struct {
+        const char* name;
+        std::function<void(const QString& at)> make;
+        QString kept;
+    } standing[] = {
+        {"a folder with a picture in it",
+         [this](const QString& at) {
+             ASSERT_TRUE(QDir().mkpath(at));
+             AddFile("eq1.bmp/kept.bmp", "BM");
+         },
+         "eq1.bmp/kept.bmp"},
+        {"a link to nothing",
+         [](const QString& at) { ASSERT_EQ(::symlink("eq-gone.bmp", QFile::encodeName(at).constData()), 0); }, {}},
+        {"a link to a folder with a picture in it",
+         [this](const QString& at) {
+             ASSERT_TRUE(QDir().mkpath(PicDir() + "folder"));
+             AddFile("folder/kept.bmp", "BM");
+             ASSERT_EQ(::symlink("folder", QFile::encodeName(at).constData()), 0);
+         },
+         "folder/kept.bmp"},
+    };
+    for (const auto& what : standing) {
+        for (const Command& row : commands) {
+            SCOPED_TRACE(std::string(what.name) + ", " + row.name);
+            AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
+            Start();
+            ASSERT_TRUE(QFile::remove(PicDir() + "eq1.bmp"));
+            what.make(PicDir() + "eq1.bmp");
+            dialogs.messageAnswers = {TMsgButton::Yes};
+            dialogs.saveAnswers = {folders.Root() + "/out.bmp"};
+            (C().*row.button)->click();
+            EXPECT_EQ(C().Status->SimpleText(), refused);
+            EXPECT_TRUE(dialogs.messages.empty());  // not even asked
+            EXPECT_TRUE(dialogs.saves.empty());
+            QFileInfo left(PicDir() + "eq1.bmp");
+            EXPECT_TRUE(left.exists() || left.isSymLink());
+            if (!what.kept.isEmpty()) {
+                EXPECT_TRUE(QFile::exists(PicDir() + what.kept));
+            }
+            EXPECT_FALSE(QFileInfo(folders.Root() + "/out.bmp").exists());
+            Stop();
+            testsupport::RemoveTree(PicDir());
+            QDir().mkpath(PicDir());
+            dialogs.messageAnswers.clear();
+            dialogs.saveAnswers.clear();
+        }
     }
 }
 
