@@ -62,6 +62,11 @@ bool DescriptorUntouched(int fd, const struct stat& begun) {
 
 }  // namespace
 
+IfTargetExists AsAnswered(const QByteArray& target) {
+    struct stat st {};
+    return ::lstat(target.constData(), &st) == 0 ? IfTargetExists::Replace : IfTargetExists::Fail;
+}
+
 bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
     struct stat src {};
     // A source that is not a regular file (a FIFO would never answer) fails at once.

@@ -12,6 +12,11 @@ namespace game {
 
 enum class IfTargetExists { Replace, Fail };
 
+// What a copy to target may do, as the user's answer stands now: a name
+// taken now (a file, a link, anything) was asked about, and may be replaced;
+// a free one was not, so whatever takes it before the copy is whole stays.
+IfTargetExists AsAnswered(const QByteArray& target);
+
 // False, with nothing changed, when the source is not a regular file or
 // cannot be read, the target is the source itself (hard links included) or
 // not a regular file, Fail meets an existing target, or any write fails. The

@@ -111,7 +111,7 @@ void TfMain::bCopyClick() {
     // A name that asks for another format gets it; any other stays the copy of the bytes.
     const auto format = platform::FormatForName(std::string_view(target.constData(), std::size_t(target.size())));
     if (format == platform::PictureFormat::Bitmap) {
-        game::CopyFileTo(PicturePath(now), target, game::IfTargetExists::Replace);
+        game::CopyFileTo(PicturePath(now), target, game::AsAnswered(target));
     } else {
         CopyAs(now, target, format);
     }
@@ -127,7 +127,7 @@ void TfMain::bMoveClick() {
     QString name;
     if (IsPictureFile(now)) {
         name = platform::NameForDisplay(cFile->ItemName(now));
-        moved = game::MoveFileTo(PicturePath(now), target);
+        moved = game::MoveFileTo(PicturePath(now), target, game::AsAnswered(target));
     }
     RereadAndSelect(now);
     // A source left beside its copy is said, never passed over as a move.

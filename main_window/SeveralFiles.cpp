@@ -42,12 +42,6 @@ bool SameFolder(const QByteArray& a, const QByteArray& b) {
            one.st_ino == other.st_ino;
 }
 
-bool Taken(const QByteArray& path) {
-    // A dangling link or a folder is a name taken as much as a file is.
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0;
-}
-
 QString FormatNote(platform::PictureFormat format) {
     switch (format) {
         case platform::PictureFormat::Png: return QStringLiteral(" as PNG");
@@ -174,7 +168,8 @@ void TfMain::TransferSeveral(const std::vector<QByteArray>& names, bool move) {
 }
 
 bool TfMain::ChooseSeveralTarget(const QByteArray& name, TransferWorker::Job& job) {
-    if (!Taken(job.target)) return true;
+    // A dangling link or a folder is a name taken as much as a file is.
+    if (game::AsAnswered(job.target) == game::IfTargetExists::Fail) return true;
     platform::SaveRequest ask;
     ask.owner = this;
     ask.title = job.move ? QStringLiteral("Move to") : QStringLiteral("Copy to");
@@ -191,7 +186,7 @@ bool TfMain::ChooseSeveralTarget(const QByteArray& name, TransferWorker::Job& jo
                                                                  : platform::PathToBytes(*chosen);
     if (!job.move) job.format = platform::FormatForName(View(job.target));
     // Replaced only where the user said so; a name free now is never one another program's file takes.
-    job.ifExists = Taken(job.target) ? game::IfTargetExists::Replace : game::IfTargetExists::Fail;
+    job.ifExists = game::AsAnswered(job.target);
     return true;
 }
 

@@ -134,6 +134,7 @@ public:
     QPoint DragOrigin() const { return {FDragX, FDragY}; }
     // Copies in another format written through write from now on.
     void SetCopyWriterForTests(CopyWriter::Write write) { UseCopyWriter(std::move(write)); }
+    CopyWriter* CopyWriterForTests() const { return FCopies.get(); }
     std::optional<double> ZoomForTests() const { return FZoom; }
     // Copies and moves of several files done through act from now on.
     void SetTransferActForTests(TransferWorker::Act act);

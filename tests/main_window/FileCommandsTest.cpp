@@ -1,6 +1,7 @@
 // GIO's headers first: the toolkit's "signals" keyword would rename a field of theirs.
 #include "tests/support/ScopedGio.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <unistd.h>
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include "game/FileTransfer.h"
 #include "platform/picture/PictureLoader.h"
@@ -177,7 +180,7 @@ public:
     main_window::CopyWriter::Write Writer() {
         return [gate = FGate](const main_window::CopyWriter::Job& job) {
             gate.wait();
-            return game::WritePictureTo(job.picture, job.format, job.source, job.target);
+            return main_window::CopyWriter::WriteJob(job);
         };
     }
     void Release() {
@@ -218,6 +221,66 @@ TEST_F(FileCommands, CopyToAPngOrJpegNameWritesThatFormatWhileTheWindowGoesOn) {
     EXPECT_TRUE(Bytes(out + "/share.JPG").startsWith("\xFF\xD8\xFF"));
     EXPECT_EQ(QImage(out + "/share.JPG", "jpeg").size(), QSize(12, 12));
     EXPECT_EQ(Names().size(), 5);
+    EXPECT_TRUE(QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Closing the window with converted copies still to write: every one asked
+// for is written before the window is gone, the one in hand and the queued.
+TEST_F(FileCommands, ConvertedCopiesStillQueuedWhenTheWindowClosesAreAllWritten) {
+    Five();
+    const QString out = folders.Root() + "/shared";
+    QDir().mkpath(out);
+    std::atomic<main_window::CopyWriter*> writer{nullptr};
+    std::atomic<bool> heldUntilStopping{false};
+    W().SetCopyWriterForTests([&writer, &heldUntilStopping](const main_window::CopyWriter::Job& job) {
+        // The first copy is still being written when the window goes.
+        if (job.target.endsWith("/first.png")) {
+            QDeadlineTimer deadline(20000);
+            while (!writer.load()->Stopping() && !deadline.hasExpired()) std::this_thread::yield();
+            heldUntilStopping = writer.load()->Stopping();
+        }
+        return main_window::CopyWriter::WriteJob(job);
+    });
+    writer = W().CopyWriterForTests();
+    dialogs.saveAnswers = {out + "/first.png", out + "/second.png", out + "/third.jpg"};
+    for (int copy = 0; copy < 3; ++copy) {
+        C().bCopy->click();
+        C().bNext->click();
+    }
+    ASSERT_EQ(dialogs.saves.size(), 3u);
+    Stop();
+    EXPECT_TRUE(heldUntilStopping) << "the first copy was done before the window went";
+    EXPECT_EQ(QImage(out + "/first.png", "png").convertToFormat(QImage::Format_RGB32),
+              platform::LoadPicture(PicDir() + "eq1.bmp"));
+    EXPECT_EQ(QImage(out + "/second.png", "png").convertToFormat(QImage::Format_RGB32),
+              platform::LoadPicture(PicDir() + "eq2.bmp"));
+    EXPECT_EQ(QImage(out + "/third.jpg", "jpeg").size(), QSize(13, 13));
+    EXPECT_TRUE(QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A name free when the user chose it is not the user's to replace: a file
+// that takes it while the copy is encoded stays, and so does one that was
+// there and was asked about.
+TEST_F(FileCommands, AConvertedCopyNeverReplacesAFileThatCameWhileItWasEncoded) {
+    Five();
+    const QString out = folders.Root() + "/shared";
+    QDir().mkpath(out);
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put(out + "/asked.png", "mine");
+    HeldCopies held;
+    W().SetCopyWriterForTests(held.Writer());
+    dialogs.saveAnswers = {out + "/free.png", out + "/asked.png"};
+    C().bCopy->click();
+    C().bCopy->click();
+    put(out + "/free.png", "theirs");  // another program's, while the encode waits
+    held.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().CopyWriterForTests()->Pending() == 0; }, 10000));
+    EXPECT_EQ(Bytes(out + "/free.png"), "theirs");
+    EXPECT_TRUE(Bytes(out + "/asked.png").startsWith("\x89PNG"));  // the replace the user said yes to
     EXPECT_TRUE(QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
