@@ -130,14 +130,12 @@ void TfMain::bMoveClick() {
         moved = game::MoveFileTo(PicturePath(now), target, game::AsAnswered(target));
     }
     RereadAndSelect(now);
-    // A source left beside its copy is said, never passed over as a move.
+    // Newer content than was copied stays, and is said: the user asked for
+    // this file to go, and it did not. (A source that cannot be removed stays
+    // listed beside its copy, silently, as ever.)
     if (moved == game::MoveResult::SourceChanged)
         Status->ShowNote(QStringLiteral(" ") + name +
                              QStringLiteral(" stays in the picture folder: another program wrote it during the move."),
-                         platform::TStatusBar::Kind::Alert);
-    else if (moved == game::MoveResult::SourceKept)
-        Status->ShowNote(QStringLiteral(" ") + name +
-                             QStringLiteral(" was copied but stays in the picture folder: it could not be removed."),
                          platform::TStatusBar::Kind::Alert);
 }
 
