@@ -1,5 +1,6 @@
 #include "FileTransfer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -14,11 +15,14 @@
 namespace game {
 namespace {
 
+std::atomic<SliceRead> gSliceRead{nullptr};
+
 bool CopyAll(int from, int to) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t got = platform::ReadFully(from, buffer.data(), buffer.size());
         if (got < 0) return false;
+        if (const SliceRead step = gSliceRead.load()) step(from);
         if (got == 0) return true;
         if (!platform::WriteAll(to, buffer.data(), std::size_t(got))) return false;
     }
@@ -43,8 +47,28 @@ bool WriteCopy(const struct stat& source, const QByteArray& target, bool failIfE
     return platform::ReplaceFileWith(to, fill, options);
 }
 
-// The copy of source, whose status as copied is left in src.
-bool CopyNoting(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists, struct stat& src) {
+// Whether now is the file begun was, untouched: the same inode, size and
+// times. Change time catches a rewrite that put the modification time back.
+bool Untouched(const struct stat& now, const struct stat& begun) {
+    return now.st_dev == begun.st_dev && now.st_ino == begun.st_ino && now.st_size == begun.st_size &&
+           now.st_mtim.tv_sec == begun.st_mtim.tv_sec && now.st_mtim.tv_nsec == begun.st_mtim.tv_nsec &&
+           now.st_ctim.tv_sec == begun.st_ctim.tv_sec && now.st_ctim.tv_nsec == begun.st_ctim.tv_nsec;
+}
+
+bool DescriptorUntouched(int fd, const struct stat& begun) {
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && Untouched(now, begun);
+}
+
+}  // namespace
+
+IfTargetExists AsAnswered(const QByteArray& target) {
+    struct stat st {};
+    return ::lstat(target.constData(), &st) == 0 ? IfTargetExists::Replace : IfTargetExists::Fail;
+}
+
+bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
+    struct stat src {};
     // A source that is not a regular file (a FIFO would never answer) fails at once.
     const int in = platform::OpenRegularFile(source.constData(), &src);
     if (in < 0) return false;
@@ -53,42 +77,50 @@ bool CopyNoting(const QByteArray& source, const QByteArray& target, IfTargetExis
     return ok;
 }
 
-}  // namespace
-
-bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
-    struct stat src {};
-    return CopyNoting(source, target, ifExists, src);
-}
-
 bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const struct stat& source,
                     const QByteArray& target, IfTargetExists ifExists) {
     return WriteCopy(source, target, ifExists == IfTargetExists::Fail,
                      [&](int out) { return platform::EncodePicture(picture, format, out); });
 }
 
-bool MoveFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists, bool* sourceKept) {
-    if (sourceKept != nullptr) *sourceKept = false;
-    struct stat copied {};
-    if (!CopyNoting(source, target, ifExists, copied)) return false;
+SliceRead SetSliceReadForTests(SliceRead step) { return gSliceRead.exchange(step); }
+
+MoveResult MoveFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
+    struct stat begun {};
+    const int in = platform::OpenRegularFile(source.constData(), &begun);
+    if (in < 0) return MoveResult::NotCopied;
+    bool changed = false;
+    const bool copied = WriteCopy(begun, target, ifExists == IfTargetExists::Fail, [&](int out) {
+        if (!CopyAll(in, out)) return false;
+        // Written over while read: the copy may hold two versions, and goes.
+        changed = !DescriptorUntouched(in, begun);
+        return !changed;
+    });
+    const bool readUntouched = copied && DescriptorUntouched(in, begun);
+    ::close(in);
+    if (!copied) return changed ? MoveResult::SourceChanged : MoveResult::NotCopied;
     // A copy takes time, and the name may meanwhile have been given to another
     // file (the game's next screenshot, a file manager's paste): only the
-    // file copied goes.
+    // file copied goes, and only as it was copied.
     struct stat now {};
-    if (::stat(source.constData(), &now) == 0 && now.st_dev == copied.st_dev && now.st_ino == copied.st_ino &&
-        !DeleteFile(source) && sourceKept != nullptr)
-        *sourceKept = true;
-    return true;
+    if (::stat(source.constData(), &now) != 0 || now.st_dev != begun.st_dev || now.st_ino != begun.st_ino)
+        return MoveResult::Moved;
+    if (!readUntouched || !Untouched(now, begun)) return MoveResult::SourceChanged;
+    return DeleteFile(source) ? MoveResult::Moved : MoveResult::SourceKept;
 }
 
 bool DeleteFile(const QByteArray& path) { return ::unlink(path.constData()) == 0; }
 
-bool TrashFile(const QByteArray& path) {
+TrashOutcome TrashFile(const QByteArray& path, IfNoTrash ifNoTrash) {
     switch (platform::MoveToTrash(path.toStdString())) {
-        case platform::TrashResult::Trashed: return true;
-        case platform::TrashResult::NoTrash: return DeleteFile(path);
-        case platform::TrashResult::Failed: return false;
+        case platform::TrashResult::Trashed: return TrashOutcome::Trashed;
+        case platform::TrashResult::NoTrash:
+            // Nothing goes for good but what the question said would.
+            if (ifNoTrash == IfNoTrash::Keep) return TrashOutcome::KeptNoTrash;
+            return DeleteFile(path) ? TrashOutcome::RemovedForGood : TrashOutcome::Failed;
+        case platform::TrashResult::Failed: return TrashOutcome::Failed;
     }
-    return false;
+    return TrashOutcome::Failed;
 }
 
 }  // namespace game

@@ -48,6 +48,8 @@ void TfMain::CopyAs(int index, const QByteArray& target, platform::PictureFormat
     job.picture = platform::LoadPicture(source);
     job.format = format;
     job.target = target;
+    // Judged now: the encode takes a second or more, and the folder goes on.
+    job.ifExists = game::AsAnswered(target);
     if (!FCopies) UseCopyWriter({});
     FCopyNames.push_back(name);
     FCopies->Start(std::move(job));

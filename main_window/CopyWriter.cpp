@@ -4,10 +4,11 @@
 
 namespace main_window {
 
-CopyWriter::CopyWriter(Write write)
-    : FWrite(write ? std::move(write) : Write([](const Job& job) {
-          return game::WritePictureTo(job.picture, job.format, job.source, job.target);
-      })) {}
+bool CopyWriter::WriteJob(const Job& job) {
+    return game::WritePictureTo(job.picture, job.format, job.source, job.target, job.ifExists);
+}
+
+CopyWriter::CopyWriter(Write write) : FWrite(write ? std::move(write) : Write(&CopyWriter::WriteJob)) {}
 
 CopyWriter::~CopyWriter() {
     {
@@ -17,6 +18,11 @@ CopyWriter::~CopyWriter() {
     FWake.notify_one();
     if (FThread.joinable()) FThread.join();
     // The answers still queued for this object go with it.
+}
+
+bool CopyWriter::Stopping() const {
+    const std::lock_guard lock(FMutex);
+    return FStopping;
 }
 
 void CopyWriter::Start(Job job) {

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "game/FileTransfer.h"
 #include "platform/picture/PictureWriter.h"
 
 namespace main_window {
@@ -27,9 +28,13 @@ public:
         platform::PictureFormat format = platform::PictureFormat::Png;
         struct stat source {};  // whose permission bits and times the copy takes
         QByteArray target;
+        // Replace where the user said so; a name free when chosen is never another program's file taken.
+        game::IfTargetExists ifExists = game::IfTargetExists::Fail;
     };
-    // How a job is written; game::WritePictureTo unless a test says otherwise.
+    // How a job is written; WriteJob unless a test says otherwise.
     using Write = std::function<bool(const Job&)>;
+    // The job written as it asks (game::WritePictureTo). Safe on any thread.
+    static bool WriteJob(const Job& job);
 
     explicit CopyWriter(Write write = {});
     // Every copy asked for is written first: the user was told it would be.
@@ -40,6 +45,9 @@ public:
     void Start(Job job);
     // Copies asked for and not yet answered; the window's thread only.
     int Pending() const { return FPending; }
+    // Whether the owner is going (the destructor has begun): what was asked
+    // for is written all the same. Safe on any thread.
+    bool Stopping() const;
 
 signals:
     void Written(const QByteArray& target, bool ok);
@@ -51,7 +59,7 @@ private:
     // On the owner's thread: gives out the answers the thread left.
     Q_INVOKABLE void TakeWritten();
 
-    std::mutex FMutex;
+    mutable std::mutex FMutex;
     // The thread's answers, handed over under FMutex (not inside the message
     // that says they are there, so the hand-over is one the sanitizer sees).
     std::vector<std::pair<QByteArray, bool>> FWritten;

@@ -7,6 +7,7 @@
 #include "TfMain.h"
 #include "game/FileTransfer.h"
 #include "game/ShellRun.h"
+#include "platform/desktop/Trash.h"
 #include "platform/picture/PictureWriter.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/RegularFile.h"
@@ -36,11 +37,14 @@ bool TfMain::IsPictureFile(int index) {
     return false;
 }
 
-bool TfMain::DeleteConfirmed(const QString& what) {
+bool TfMain::DeleteConfirmed(const QString& what, std::size_t count, bool forGood) {
     platform::MessageRequest ask;
     ask.owner = this;
     ask.caption = QStringLiteral("Confirm");
     ask.text = QStringLiteral("Delete ") + what + u'?';
+    if (forGood)
+        ask.text += count == 1 ? QStringLiteral("\n\nThis disk has no Trash: the file will be removed for good.")
+                               : QStringLiteral("\n\nThis disk has no Trash: the files will be removed for good.");
     ask.icon = platform::TMsgIcon::Question;
     ask.buttons = {platform::TMsgButton::Yes, platform::TMsgButton::No};
     ask.defaultButton = platform::TMsgButton::Yes;
@@ -52,13 +56,26 @@ bool TfMain::DeleteConfirmed(const QString& what) {
 void TfMain::bDeleteClick() {
     const int i = cFile->ItemIndex();
     if (i < 0 || !IsPictureFile(i)) return;
-    if (!DeleteConfirmed(cFile->Item(i))) return;
+    // Asked before the question: a disk without a Trash is said before anything goes.
+    const bool forGood = !platform::HasTrash(PicturePath(i).toStdString());
+    if (!DeleteConfirmed(cFile->Item(i), 1, forGood)) return;
     // The box waited for the user and the live list went on: the selection is
     // still the same name, perhaps at another place, perhaps no file now.
     const int now = cFile->ItemIndex();
     // Into the Trash: a confirmed delete stays undoable.
-    if (IsPictureFile(now)) game::TrashFile(PicturePath(now));
+    game::TrashOutcome outcome = game::TrashOutcome::Failed;
+    QString name;
+    if (IsPictureFile(now)) {
+        name = platform::NameForDisplay(cFile->ItemName(now));
+        outcome = game::TrashFile(PicturePath(now), forGood ? game::IfNoTrash::RemoveForGood : game::IfNoTrash::Keep);
+    }
     RereadAndSelect(now);
+    if (outcome == game::TrashOutcome::RemovedForGood)
+        Status->ShowNote(QStringLiteral(" Deleted ") + name + QStringLiteral(" for good: its disk has no Trash."));
+    else if (outcome == game::TrashOutcome::KeptNoTrash)
+        Status->ShowNote(QStringLiteral(" Nothing deleted: the disk of ") + name +
+                             QStringLiteral(" has no Trash after all. Delete again to remove it for good."),
+                         platform::TStatusBar::Kind::Alert);
 }
 
 QByteArray TfMain::ChooseTarget(const QString& title, int index) {
@@ -94,7 +111,7 @@ void TfMain::bCopyClick() {
     // A name that asks for another format gets it; any other stays the copy of the bytes.
     const auto format = platform::FormatForName(std::string_view(target.constData(), std::size_t(target.size())));
     if (format == platform::PictureFormat::Bitmap) {
-        game::CopyFileTo(PicturePath(now), target, game::IfTargetExists::Replace);
+        game::CopyFileTo(PicturePath(now), target, game::AsAnswered(target));
     } else {
         CopyAs(now, target, format);
     }
@@ -106,8 +123,20 @@ void TfMain::bMoveClick() {
     const QByteArray target = ChooseTarget(QStringLiteral("Move to"), i);
     if (target.isEmpty()) return;
     const int now = cFile->ItemIndex();  // the same name, as after Delete's question
-    if (IsPictureFile(now)) game::MoveFileTo(PicturePath(now), target);
+    game::MoveResult moved = game::MoveResult::NotCopied;
+    QString name;
+    if (IsPictureFile(now)) {
+        name = platform::NameForDisplay(cFile->ItemName(now));
+        moved = game::MoveFileTo(PicturePath(now), target, game::AsAnswered(target));
+    }
     RereadAndSelect(now);
+    // Newer content than was copied stays, and is said: the user asked for
+    // this file to go, and it did not. (A source that cannot be removed stays
+    // listed beside its copy, silently, as ever.)
+    if (moved == game::MoveResult::SourceChanged)
+        Status->ShowNote(QStringLiteral(" ") + name +
+                             QStringLiteral(" stays in the picture folder: another program wrote it during the move."),
+                         platform::TStatusBar::Kind::Alert);
 }
 
 void TfMain::bEditClick() {

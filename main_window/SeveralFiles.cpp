@@ -12,6 +12,7 @@
 
 #include "TfMain.h"
 #include "game/FileTransfer.h"
+#include "platform/desktop/Trash.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/RegularFile.h"
 #include "platform/widgets/Application.h"
@@ -39,12 +40,6 @@ bool SameFolder(const QByteArray& a, const QByteArray& b) {
     struct stat one {}, other {};
     return ::stat(a.constData(), &one) == 0 && ::stat(b.constData(), &other) == 0 && one.st_dev == other.st_dev &&
            one.st_ino == other.st_ino;
-}
-
-bool Taken(const QByteArray& path) {
-    // A dangling link or a folder is a name taken as much as a file is.
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0;
 }
 
 QString FormatNote(platform::PictureFormat format) {
@@ -93,18 +88,32 @@ void TfMain::DeleteSeveral(const std::vector<QByteArray>& names) {
     Guard([&] {
         const std::vector<QByteArray> distinct = DistinctNames(names);
         if (distinct.empty() || RefusedWhileSeveralRun()) return;
-        if (!DeleteConfirmed(Counted(distinct))) return;
+        const QByteArray folder = platform::PathToBytes(FPicDir);
+        // They all lie in the picture folder (a link is trashed as itself), so
+        // the first file's disk is theirs.
+        bool forGood = false;
+        for (const QByteArray& name : distinct) {
+            if (!platform::IsFileCommandTarget(folder.toStdString(), View(name))) continue;
+            forGood = !platform::HasTrash((folder + name).toStdString());
+            break;
+        }
+        if (!DeleteConfirmed(Counted(distinct), distinct.size(), forGood)) return;
         Tally tally;
         tally.asked = int(distinct.size());
-        const QByteArray folder = platform::PathToBytes(FPicDir);
         for (const QByteArray& name : distinct) {
             // Looked at now, not when the user chose: the box waited, the folder did not.
             if (!platform::IsFileCommandTarget(folder.toStdString(), View(name))) {
                 ++tally.gone;
-            } else if (game::TrashFile(folder + name)) {
-                ++tally.done;
-            } else {
-                ++tally.failed;
+                continue;
+            }
+            switch (game::TrashFile(folder + name, forGood ? game::IfNoTrash::RemoveForGood : game::IfNoTrash::Keep)) {
+                case game::TrashOutcome::Trashed: ++tally.done; break;
+                case game::TrashOutcome::RemovedForGood:
+                    ++tally.done;
+                    ++tally.forGood;
+                    break;
+                case game::TrashOutcome::KeptNoTrash: ++tally.noTrash; break;
+                case game::TrashOutcome::Failed: ++tally.failed; break;
             }
         }
         RereadKeeping(cFile->ItemName(cFile->ItemIndex()));
@@ -159,7 +168,8 @@ void TfMain::TransferSeveral(const std::vector<QByteArray>& names, bool move) {
 }
 
 bool TfMain::ChooseSeveralTarget(const QByteArray& name, TransferWorker::Job& job) {
-    if (!Taken(job.target)) return true;
+    // A dangling link or a folder is a name taken as much as a file is.
+    if (game::AsAnswered(job.target) == game::IfTargetExists::Fail) return true;
     platform::SaveRequest ask;
     ask.owner = this;
     ask.title = job.move ? QStringLiteral("Move to") : QStringLiteral("Copy to");
@@ -176,7 +186,7 @@ bool TfMain::ChooseSeveralTarget(const QByteArray& name, TransferWorker::Job& jo
                                                                  : platform::PathToBytes(*chosen);
     if (!job.move) job.format = platform::FormatForName(View(job.target));
     // Replaced only where the user said so; a name free now is never one another program's file takes.
-    job.ifExists = Taken(job.target) ? game::IfTargetExists::Replace : game::IfTargetExists::Fail;
+    job.ifExists = game::AsAnswered(job.target);
     return true;
 }
 
@@ -215,6 +225,7 @@ void TfMain::TransferredOne(TransferWorker::Outcome outcome) {
         case TransferWorker::Outcome::NotAFile: ++FSeveral->tally.gone; break;
         case TransferWorker::Outcome::Failed: ++FSeveral->tally.failed; break;
         case TransferWorker::Outcome::Kept: ++FSeveral->tally.kept; break;
+        case TransferWorker::Outcome::Changed: ++FSeveral->tally.changed; break;
     }
     SendNextOfSeveral();
 }

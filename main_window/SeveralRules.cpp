@@ -58,8 +58,11 @@ Note TallyNote(SeveralVerb verb, const Tally& tally, const QString& as) {
                            : verb == SeveralVerb::Copy ? QStringLiteral("could not be copied")
                                                        : QStringLiteral("could not be moved");
     Note note;
+    const QString how = tally.forGood == 0            ? as
+                        : tally.forGood == tally.done ? as + QStringLiteral(" for good")
+                                                      : as + QStringLiteral(" (%1 of them for good)").arg(tally.forGood);
     if (tally.done == tally.asked) {
-        note.text = QStringLiteral(" %1 %2 %3%4.").arg(done).arg(tally.asked).arg(Screenshots(tally.asked), as);
+        note.text = QStringLiteral(" %1 %2 %3%4.").arg(done).arg(tally.asked).arg(Screenshots(tally.asked), how);
         return note;
     }
     QStringList why;
@@ -67,13 +70,17 @@ Note TallyNote(SeveralVerb verb, const Tally& tally, const QString& as) {
     if (tally.declined > 0) why << QStringLiteral("%1 skipped").arg(tally.declined);
     if (tally.failed > 0) why << QStringLiteral("%1 %2").arg(tally.failed).arg(failed);
     if (tally.kept > 0) why << QStringLiteral("%1 copied but left in the picture folder").arg(tally.kept);
+    if (tally.changed > 0)
+        why << QStringLiteral("%1 changed during the move and left in the picture folder").arg(tally.changed);
+    if (tally.noTrash > 0)
+        why << QStringLiteral("%1 left as they were, their disk has no Trash after all").arg(tally.noTrash);
     if (tally.stopped && tally.Left() > 0) why << QStringLiteral("%1 left as they were when stopped").arg(tally.Left());
     note.text = QStringLiteral(" %1 %2 of %3 %4%5: %6.")
                     .arg(done)
                     .arg(tally.done)
                     .arg(tally.asked)
-                    .arg(Screenshots(tally.asked), as, why.join(QStringLiteral(", ")));
-    note.alert = tally.gone > 0 || tally.failed > 0 || tally.kept > 0;
+                    .arg(Screenshots(tally.asked), how, why.join(QStringLiteral(", ")));
+    note.alert = tally.gone > 0 || tally.failed > 0 || tally.kept > 0 || tally.changed > 0 || tally.noTrash > 0;
     return note;
 }
 

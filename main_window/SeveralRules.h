@@ -35,7 +35,10 @@ struct Tally {
     // Stopped by the user: the names not reached are left as they were.
     bool stopped = false;
     int kept = 0;  // moves whose copy was made but whose source could not be removed
-    int Left() const { return asked - done - gone - declined - failed - kept; }
+    int changed = 0;  // moves whose source another program wrote meanwhile, left where it was
+    int forGood = 0;  // of those done, deleted where their disk has no Trash
+    int noTrash = 0;  // deletes left undone: their disk had no Trash after all, and the question had not said so
+    int Left() const { return asked - done - gone - declined - failed - kept - changed - noTrash; }
 };
 
 enum class SeveralVerb { Delete, Copy, Move };
@@ -47,6 +50,7 @@ struct Note {
 
 // " Copied 3 screenshots.", or how many of how many and why not the rest:
 // " Moved 2 of 4 screenshots: 1 not a file in the picture folder, 1 skipped."
+// Deletes that went for good, not to the Trash, say so: " Deleted 3 screenshots for good."
 // as says which format the copies were written in (" as PNG"), or is empty.
 Note TallyNote(SeveralVerb verb, const Tally& tally, const QString& as = {});
 

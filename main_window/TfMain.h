@@ -134,6 +134,7 @@ public:
     QPoint DragOrigin() const { return {FDragX, FDragY}; }
     // Copies in another format written through write from now on.
     void SetCopyWriterForTests(CopyWriter::Write write) { UseCopyWriter(std::move(write)); }
+    CopyWriter* CopyWriterForTests() const { return FCopies.get(); }
     std::optional<double> ZoomForTests() const { return FZoom; }
     // Copies and moves of several files done through act from now on.
     void SetTransferActForTests(TransferWorker::Act act);
@@ -164,8 +165,10 @@ private:
     void SetViewAllowed(bool allowed);
     // Whether the file commands may act on entry index; says why not in the status line.
     bool IsPictureFile(int index);
-    // Delete's question about what ("eq000123.bmp", "3 screenshots"): true for Yes.
-    bool DeleteConfirmed(const QString& what);
+    // Delete's question about what ("eq000123.bmp", "3 screenshots"), count
+    // files in all: true for Yes. Where their disk has no Trash (forGood) it
+    // says so, after the question, before anything goes for good.
+    bool DeleteConfirmed(const QString& what, std::size_t count, bool forGood);
     // Runs a command however it was given, under the rules every command
     // keeps: the work ahead goes unless the command keeps it, and an error
     // ends the command and nothing else. False when it ended so.

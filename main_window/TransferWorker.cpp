@@ -15,9 +15,13 @@ TransferWorker::Outcome TransferWorker::Transfer(const Job& job) {
     const QByteArray source = job.folder + job.name;
     bool ok = false;
     if (job.move) {
-        bool kept = false;
-        ok = game::MoveFileTo(source, job.target, job.ifExists, &kept);
-        if (ok && kept) return Outcome::Kept;
+        switch (game::MoveFileTo(source, job.target, job.ifExists)) {
+            case game::MoveResult::Moved: return Outcome::Done;
+            case game::MoveResult::NotCopied: return Outcome::Failed;
+            case game::MoveResult::SourceKept: return Outcome::Kept;
+            case game::MoveResult::SourceChanged: return Outcome::Changed;
+        }
+        return Outcome::Failed;
     } else if (job.format == platform::PictureFormat::Bitmap) {
         ok = game::CopyFileTo(source, job.target, job.ifExists);
     } else {

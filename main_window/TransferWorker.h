@@ -22,7 +22,8 @@ class TransferWorker : public QObject {
     Q_OBJECT
 public:
     // Kept: a move's copy was made, but its source could not be removed, so both stand.
-    enum class Outcome { Done, NotAFile, Failed, Kept };
+    // Changed: a move's source was written by another program meanwhile, so it stays.
+    enum class Outcome { Done, NotAFile, Failed, Kept, Changed };
     Q_ENUM(Outcome)
 
     struct Job {

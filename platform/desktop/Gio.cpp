@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "Trash.h"
+
 namespace platform {
 namespace {
 
@@ -30,6 +32,8 @@ const GioCalls* Open(const GioSource& source) {
                      Resolve(library, "g_file_new_for_path", calls.file_new_for_path) &&
                      Resolve(library, "g_file_get_uri", calls.file_get_uri) &&
                      Resolve(library, "g_file_trash", calls.file_trash) &&
+                     Resolve(library, "g_file_query_info", calls.file_query_info) &&
+                     Resolve(library, "g_file_info_get_attribute_boolean", calls.file_info_get_attribute_boolean) &&
                      Resolve(library, "g_io_error_quark", calls.io_error_quark);
     if (!all) {
         ::dlclose(library);
@@ -60,6 +64,7 @@ const GioCalls* Gio() {
 GioSource SetGioSource(GioSource source) {
     std::lock_guard lock(gMutex);
     gOpened = false;
+    ForgetTrashlessDisks();
     return std::exchange(gSource, std::move(source));
 }
 

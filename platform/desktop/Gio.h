@@ -21,6 +21,8 @@ struct GioCalls {
     decltype(&g_file_new_for_path) file_new_for_path;
     decltype(&g_file_get_uri) file_get_uri;
     decltype(&g_file_trash) file_trash;
+    decltype(&g_file_query_info) file_query_info;
+    decltype(&g_file_info_get_attribute_boolean) file_info_get_attribute_boolean;
     decltype(&g_io_error_quark) io_error_quark;
 
     // Whether app is a desktop entry's application (what G_IS_DESKTOP_APP_INFO asks).

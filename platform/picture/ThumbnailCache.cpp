@@ -1,10 +1,14 @@
 #include "ThumbnailCache.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "../system/AtomicFile.h"
 #include "../system/RegularFile.h"
@@ -24,18 +28,52 @@ const char* FlavourFolder(ThumbnailFlavour flavour) { return flavour == Thumbnai
 
 // Only this user may change what is here: a folder another can write lets
 // them plant thumbnails (or links) that we would show and give to others.
-bool OwnFolder(const std::string& path) {
+// Empty when it may be used, else why not, for the user.
+std::string WhyNotOwnFolder(const std::string& path) {
     struct stat st {};
     // A linked cache (~/.cache on another disk) is common: what counts is
     // the folder it leads to, and who may change the link is checked in the
     // folder above.
-    if (::stat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (::stat(path.c_str(), &st) != 0) return path + " cannot be looked at (" + std::strerror(errno) + ")";
+    if (!S_ISDIR(st.st_mode)) return path + " is not a folder";
+    if (st.st_uid != ::getuid()) return path + " belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return path + " may be changed by other users";
+    return {};
 }
 
-bool MakeOwnFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return OwnFolder(path);
+std::string WhyNotMadeOwnFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return path + " cannot be made (" + std::strerror(errno) + ")";
+    return WhyNotOwnFolder(path);
+}
+
+// Whether a thumbnail's Thumb::MTime says modified: its whole seconds in
+// decimal, as the standard writes them, or with a fraction after them, as
+// tumbler (Thunar's thumbnailer) writes "1714566896.789123". Nothing else:
+// no sign, no leading zero, no other trailing text.
+bool MTimeSays(QByteArrayView text, long long modified) {
+    const QByteArray whole = QByteArray::number(modified);
+    if (!text.startsWith(whole)) return false;
+    const QByteArrayView rest = text.sliced(whole.size());
+    if (rest.isEmpty()) return true;
+    if (rest.size() < 2 || rest.front() != '.') return false;
+    return std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The path a URI is made from: the file's own name in its folder as the file
+// system has it (no "//", "." or link on the way), so that the thumbnail is
+// the one a file manager there names, however the folder was reached. A
+// folder that cannot be resolved keeps the path as given.
+QByteArray InCanonicalFolder(const QByteArray& absolutePath) {
+    const qsizetype slash = absolutePath.lastIndexOf('/');
+    if (slash < 0) return absolutePath;
+    const QByteArray folder = slash == 0 ? QByteArray("/") : absolutePath.left(slash);
+    char* resolved = ::realpath(folder.constData(), nullptr);
+    if (resolved == nullptr) return absolutePath;
+    QByteArray canonical(resolved);
+    std::free(resolved);
+    if (!canonical.endsWith('/')) canonical += '/';
+    return canonical + absolutePath.mid(slash + 1);
 }
 
 // The bytes GLib leaves as they are in a file URI's path; all others are %XX.
@@ -71,7 +109,7 @@ std::optional<QImage> FreshImage(const QByteArray& bytes, const ThumbnailSource&
     QImage image;
     if (!image.loadFromData(bytes, "PNG") || image.isNull()) return std::nullopt;
     if (image.text(QStringLiteral("Thumb::URI")).toLatin1() != source.uri ||
-        image.text(QStringLiteral("Thumb::MTime")) != QString::number(source.modified))
+        !MTimeSays(image.text(QStringLiteral("Thumb::MTime")).toLatin1(), source.modified))
         return std::nullopt;
     // Size is the standard's optional key: one that is there must agree.
     const QString sizeText = image.text(QStringLiteral("Thumb::Size"));
@@ -98,7 +136,7 @@ std::optional<bool> KeysSay(const PngTexts& texts, const ThumbnailSource& source
         else if (key == "Thumb::Size") size = &value;
     }
     if (uri == nullptr || mtime == nullptr) return std::nullopt;
-    return *uri == source.uri && *mtime == QByteArray::number(source.modified) &&
+    return *uri == source.uri && MTimeSays(*mtime, source.modified) &&
            (size == nullptr || size->isEmpty() || *size == QByteArray::number(source.size));
 }
 
@@ -130,7 +168,8 @@ std::optional<ThumbnailSource> ThumbnailSource::Of(const QByteArray& absolutePat
     const bool ok = ::fstat(fd, &st) == 0;
     ::close(fd);
     if (!ok) return std::nullopt;
-    return ThumbnailSource{absolutePath, ThumbnailUri(absolutePath), static_cast<long long>(st.st_mtim.tv_sec),
+    return ThumbnailSource{absolutePath, ThumbnailUri(InCanonicalFolder(absolutePath)),
+                           static_cast<long long>(st.st_mtim.tv_sec),
                            static_cast<long long>(st.st_size)};
 }
 
@@ -171,13 +210,28 @@ QByteArray ThumbnailCache::DefaultSoftware() { return QByteArrayLiteral("Lumival
 
 void ThumbnailCache::Open() {
     usable_ = false;
-    if (root_.empty() || root_[0] != '/' || software_.isEmpty()) return;
+    refusal_.clear();
+    if (root_.empty()) {
+        refusal_ = "thumbnails are not shared with the desktop: no cache folder (neither XDG_CACHE_HOME nor a home)";
+        return;
+    }
+    if (root_[0] != '/' || software_.isEmpty()) {
+        refusal_ = "thumbnails are not shared with the desktop: " + root_ + " is not an absolute path";
+        return;
+    }
     // The folder that holds the cache is made as the base-directory rules
     // say (0700) when missing, and must be as private as the cache itself.
-    if (!MakeOwnFolder(FolderOf(root_)) || !MakeOwnFolder(root_)) return;
-    for (const char* folder : {"large", "normal", "fail"})
-        if (!MakeOwnFolder(root_ + "/" + folder)) return;
-    usable_ = MakeOwnFolder(FailureFolder());
+    std::vector<std::string> folders{FolderOf(root_), root_};
+    for (const char* folder : {"large", "normal", "fail"}) folders.push_back(root_ + "/" + folder);
+    folders.push_back(FailureFolder());
+    for (const std::string& folder : folders) {
+        const std::string why = WhyNotMadeOwnFolder(folder);
+        if (!why.empty()) {
+            refusal_ = "thumbnails are not shared with the desktop: " + why;
+            return;
+        }
+    }
+    usable_ = true;
 }
 
 std::string ThumbnailCache::PathOf(const ThumbnailSource& source, ThumbnailFlavour flavour) const {

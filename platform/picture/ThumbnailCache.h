@@ -8,7 +8,7 @@
 // The cache is other programs' input and other programs' output. What is read
 // from it is bounded and checked before it is decoded; a cache folder that
 // another user could change is not used at all, and the thumbnails are then
-// only the caller's to keep. Nothing here is an error the user sees: a
+// only the caller's to keep; Refusal says why, for the caller to tell. A
 // thumbnail that cannot be read or written is simply made again.
 #include <QByteArray>
 #include <QImage>
@@ -25,7 +25,7 @@ int LongestSide(ThumbnailFlavour flavour);
 // The picture a thumbnail stands for, as of one moment.
 struct ThumbnailSource {
     QByteArray path;           // absolute, the name's bytes
-    QByteArray uri;            // ThumbnailUri(path)
+    QByteArray uri;            // ThumbnailUri of path, its folder canonical
     long long modified = 0;    // whole seconds, as Thumb::MTime says them
     long long size = 0;        // bytes
     // The file at path as it stands; empty when it is not a regular file (a
@@ -57,6 +57,10 @@ public:
     // Call it once, before the cache is shared between threads.
     void Open();
     bool Usable() const { return usable_; }
+    // Why Open found the cache unusable, in one line for the user ("thumbnails
+    // are not shared with the desktop: ... may be changed by other users");
+    // empty when it is usable or was never opened.
+    const std::string& Refusal() const { return refusal_; }
 
     // The thumbnail of source in flavour's folder when one is there and fresh
     // (its URI and MTime those of source, its Size too when it says one), no
@@ -88,6 +92,7 @@ private:
     std::string root_;
     QByteArray software_;
     bool usable_ = false;
+    std::string refusal_;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -131,7 +132,13 @@ ThumbnailAnswer ThumbnailWorker::Work(const Job& job, QImage& work) noexcept {
     try {
         answer.path = key.path;
         answer.flavour = key.flavour;
-        std::call_once(opened_, [this] { cache_.Open(); });
+        std::call_once(opened_, [this] {
+            cache_.Open();
+            // Said once, where the program's other start-up words go: a cache
+            // kept private without a word would look like the desktop's own
+            // thumbnails forgotten, each run.
+            if (!cache_.Usable()) std::fprintf(stderr, "vantrel: %s\n", cache_.Refusal().c_str());
+        });
         const std::optional<ThumbnailSource> source = ThumbnailSource::Of(key.path);
         if (!source) return answer;
         if (!job.image) {

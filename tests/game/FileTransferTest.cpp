@@ -1,4 +1,6 @@
+#include <QCryptographicHash>
 #include <QDir>
+#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
@@ -133,7 +135,7 @@ TEST_F(CopyFaults, MoveAcrossFileSystemsCopiesThenRemoves) {
     ASSERT_EQ(::stat(QFile::encodeName(shm).constData(), &b), 0) << "/dev/shm is needed for this test";
     ASSERT_NE(a.st_dev, b.st_dev) << "the scratch folder and /dev/shm must be different file systems";
     const QString target = shm + "/lumivale-move-" + QString::number(::getpid()) + ".bmp";
-    ASSERT_TRUE(game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(target)));
+    ASSERT_EQ(game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(target)), game::MoveResult::Moved);
     EXPECT_EQ(Get(target), source);
     EXPECT_FALSE(QFile::exists(src));
     QFile::remove(target);
@@ -155,14 +157,114 @@ TEST_F(CopyFaults, AMoveWhoseSourceIsReplacedMidCopyLeavesTheNewFileInPlace) {
         ::rename(newerPath.constData(), gReplacedSource.constData());
         return ::fsync(fd);
     };
-    bool moved = false;
+    game::MoveResult moved = game::MoveResult::NotCopied;
     {
         const testsupport::ScopedReplaceSteps watched(steps);
         moved = game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(dst));
     }
-    EXPECT_TRUE(moved);
+    EXPECT_EQ(moved, game::MoveResult::Moved);
     EXPECT_EQ(Get(dst), source);  // what was copied is the file that was there
     EXPECT_EQ(Get(src), newer);   // and the one that came meanwhile was never copied, so it stays
+}
+
+// A short name for a long content, for what a failure prints.
+QByteArray Digest(const QByteArray& bytes) {
+    return QByteArray::number(bytes.size()) + ':' + QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+// What another program writes over the source in place (an editor saving
+// with O_TRUNC, a tool writing over it): the same inode, newer bytes.
+const QByteArray kRewritten = Pattern(5000, 9);
+
+void RewriteInPlace(int fd) { testsupport::RewriteInPlace(fd, kRewritten); }
+
+// The same rewrite, at the size the file had and with its modification time
+// put back (as `touch -r` or a careful tool leaves it): only the change time
+// tells, once the clock has moved past the file's own.
+void RewriteKeepingSizeAndTime(int fd) {
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) return;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const int out = ::open(self.constData(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) return;
+    const QByteArray same = Pattern(int(before.st_size), 11);
+    for (int round = 0; round < 1000000; ++round) {
+        if (::pwrite(out, same.constData(), std::size_t(same.size()), 0) != same.size()) std::abort();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ::futimens(out, times);
+        struct stat now {};
+        ::fstat(out, &now);
+        if (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec) break;
+    }
+    ::close(out);
+}
+
+std::atomic<int> gSlices{0};
+// Once, as the first slice of the copy is read.
+template <void (*Rewrite)(int)>
+void RewriteOnTheFirstSlice(int fd) {
+    if (gSlices++ == 0) Rewrite(fd);
+}
+
+// The copy is whole and about to be named when the rewrite comes: the source
+// stays all the same, the copy made is the file as it was.
+int gCopiedSource = -1;
+int RewriteThenSync(int fd) {
+    RewriteInPlace(gCopiedSource);
+    return ::fsync(fd);
+}
+
+TEST_F(CopyFaults, AMoveWhoseSourceIsRewrittenInPlaceKeepsTheSource) {
+    const struct {
+        const char* row;
+        game::SliceRead slice;
+        bool atSync;
+        bool existingTarget;
+        QByteArray newer;  // what the source holds after the rewrite
+    } rows[] = {
+        {"rewritten mid-copy to another size", &RewriteOnTheFirstSlice<&RewriteInPlace>, false, false, kRewritten},
+        {"rewritten mid-copy over an existing target", &RewriteOnTheFirstSlice<&RewriteInPlace>, false, true,
+         kRewritten},
+        {"rewritten mid-copy at its size, its time put back", &RewriteOnTheFirstSlice<&RewriteKeepingSizeAndTime>,
+         false, false, Pattern(3 << 20, 11)},
+        {"rewritten once the copy is whole", nullptr, true, false, kRewritten},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        Put(src, source);
+        QFile::remove(dst);
+        if (row.existingTarget) Put(dst, "old");
+        gSlices = 0;
+        platform::ReplaceSteps steps;
+        if (row.atSync) {
+            gCopiedSource = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
+            steps.fsync = &RewriteThenSync;
+        }
+        const game::SliceRead before = game::SetSliceReadForTests(row.slice);
+        game::MoveResult moved = game::MoveResult::Moved;
+        {
+            const testsupport::ScopedReplaceSteps watched(steps);
+            moved = game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(dst));
+        }
+        game::SetSliceReadForTests(before);
+        if (gCopiedSource >= 0) ::close(gCopiedSource);
+        gCopiedSource = -1;
+        EXPECT_EQ(moved, game::MoveResult::SourceChanged);
+        EXPECT_EQ(Digest(Get(src)), Digest(row.newer));  // the newer content is where it was written
+        // A copy read while written may be torn between two versions: never put in place.
+        if (row.atSync) {
+            EXPECT_EQ(Digest(Get(dst)), Digest(source));
+        } else {
+            EXPECT_EQ(Digest(Get(dst)), Digest(row.existingTarget ? QByteArray("old") : QByteArray("<missing>")));
+        }
+        EXPECT_TRUE(Strays(folders.Root() + "/out").isEmpty());
+    }
+    // Untouched, the same move goes through: the check does not refuse every move.
+    Put(src, source);
+    QFile::remove(dst);
+    EXPECT_EQ(game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(dst)), game::MoveResult::Moved);
+    EXPECT_FALSE(QFile::exists(src));
+    EXPECT_EQ(Digest(Get(dst)), Digest(source));
 }
 
 }  // namespace

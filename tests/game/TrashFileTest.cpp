@@ -1,38 +1,30 @@
 // Delete's removal, into the Trash where one can be had.
 // GIO's headers first: the toolkit's "signals" keyword would rename a field of theirs.
-#include "platform/desktop/Gio.h"
+#include "tests/support/ScopedGio.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include "game/FileTransfer.h"
+#include "platform/desktop/Trash.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
 
-// GIO's answer for a file system that has no Trash (a removable disk without
-// one, a network share).
-gboolean NoTrashHere(GFile*, GCancellable*, GError** error) {
-    g_set_error_literal(error, platform::Gio()->io_error_quark(), G_IO_ERROR_NOT_SUPPORTED, "no Trash here");
-    return FALSE;
-}
-
-class ScopedGioSource {
-public:
-    explicit ScopedGioSource(platform::GioSource source) : FBefore(platform::SetGioSource(std::move(source))) {}
-    ~ScopedGioSource() { platform::SetGioSource(FBefore); }
-    ScopedGioSource(const ScopedGioSource&) = delete;
-    ScopedGioSource& operator=(const ScopedGioSource&) = delete;
-
-private:
-    platform::GioSource FBefore;
-};
+using testsupport::NoTrashHere;
+using testsupport::ScopedGioSource;
 
 // Where no Trash can be had, a confirmed Delete removes the file at once, as
-// it would on a file system without one; where one can, it goes there.
-TEST(TrashFile, WithoutATrashTheFileIsRemovedAtOnce) {
+// it would on a file system without one, but only when the question said so;
+// where one can, it goes there.
+TEST(TrashFile, WithoutATrashTheFileIsRemovedAtOnceOnlyWhenTheUserWasTold) {
     testsupport::ScopedUserFolders folders;
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
     const struct {
@@ -46,16 +38,61 @@ TEST(TrashFile, WithoutATrashTheFileIsRemovedAtOnce) {
         {"a library without GIO's calls", {.library = "libglib-2.0.so.0"}, false},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ScopedGioSource gio(row.source);
-        ASSERT_EQ(platform::Gio() != nullptr, row.source.library == platform::GioSource().library);
-        const QString name = QString("eq-%1.bmp").arg(&row - rows);
-        const QString path = folders.Root() + "/" + name;
-        bmpwriter::WriteBytes(QFile::encodeName(path).toStdString(), {1, 2, 3});
-        EXPECT_TRUE(game::TrashFile(QFile::encodeName(path)));
-        EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_EQ(QFileInfo::exists(trash + "/" + name), row.trashed);
+        for (const game::IfNoTrash ifNoTrash : {game::IfNoTrash::RemoveForGood, game::IfNoTrash::Keep}) {
+            const bool told = ifNoTrash == game::IfNoTrash::RemoveForGood;
+            SCOPED_TRACE(std::string(row.name) + (told ? ", the user told" : ", the user not told"));
+            ScopedGioSource gio(row.source);
+            ASSERT_EQ(platform::Gio() != nullptr, row.source.library == platform::GioSource().library);
+            const QString name = QString("eq-%1-%2.bmp").arg(&row - rows).arg(told);
+            const QString path = folders.Root() + "/" + name;
+            bmpwriter::WriteBytes(QFile::encodeName(path).toStdString(), {1, 2, 3});
+            const game::TrashOutcome outcome = game::TrashFile(QFile::encodeName(path), ifNoTrash);
+            EXPECT_EQ(int(outcome), int(row.trashed ? game::TrashOutcome::Trashed
+                                        : told      ? game::TrashOutcome::RemovedForGood
+                                                    : game::TrashOutcome::KeptNoTrash));
+            EXPECT_EQ(QFileInfo::exists(path), !row.trashed && !told);
+            EXPECT_EQ(QFileInfo::exists(trash + "/" + name), row.trashed);
+            // A disk that said no once is asked about as one without a Trash.
+            bmpwriter::WriteBytes(QFile::encodeName(path).toStdString(), {1, 2, 3});
+            EXPECT_EQ(platform::HasTrash(QFile::encodeName(path).toStdString()), row.trashed);
+            QFile::remove(path);
+        }
     }
+    // Another GIO judges afresh.
+    const QString path = folders.Root() + "/eq-again.bmp";
+    bmpwriter::WriteBytes(QFile::encodeName(path).toStdString(), {1, 2, 3});
+    EXPECT_TRUE(platform::HasTrash(QFile::encodeName(path).toStdString()));
+}
+
+// A real disk without a Trash: a tmpfs (/dev/shm is one). GIO refuses it, and
+// the question knows so before anything is done, without a folder made there.
+TEST(TrashFile, ATmpfsHasNoTrashAndThatIsKnownBeforeTheQuestion) {
+    QTemporaryDir shm("/dev/shm/lumivale-notrash-XXXXXX");
+    ASSERT_TRUE(shm.isValid()) << "/dev/shm, a tmpfs, is needed for this test";
+    struct statfs fs {};
+    ASSERT_EQ(::statfs(QFile::encodeName(shm.path()).constData(), &fs), 0);
+    ASSERT_EQ(fs.f_type, TMPFS_MAGIC) << "/dev/shm must be a tmpfs";
+    struct stat home {}, disk {};
+    ASSERT_EQ(::stat(g_get_home_dir(), &home), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(shm.path()).constData(), &disk), 0);
+    // A home on that very tmpfs would have its Trash there: nothing would be proven.
+    ASSERT_NE(home.st_dev, disk.st_dev) << "the tests' home must lie on another disk than /dev/shm";
+    const QStringList topBefore = QDir("/dev/shm").entryList({".Trash*"}, QDir::AllEntries | QDir::Hidden);
+    const QByteArray file = QFile::encodeName(shm.path() + "/eq000001.bmp");
+    bmpwriter::WriteBytes(file.toStdString(), {1, 2, 3});
+    const QByteArray atHome = QByteArray(g_get_home_dir()) + "/eq-at-home.bmp";
+    bmpwriter::WriteBytes(atHome.toStdString(), {1, 2, 3});
+
+    EXPECT_FALSE(platform::HasTrash(file.toStdString()));
+    EXPECT_TRUE(platform::HasTrash(atHome.toStdString()));  // the same question can say yes
+    // GIO itself refuses it: kept when the user was not told, removed when told.
+    EXPECT_EQ(int(game::TrashFile(file, game::IfNoTrash::Keep)), int(game::TrashOutcome::KeptNoTrash));
+    EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(file)));
+    EXPECT_EQ(int(game::TrashFile(file, game::IfNoTrash::RemoveForGood)), int(game::TrashOutcome::RemovedForGood));
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(file)));
+    EXPECT_EQ(QDir("/dev/shm").entryList({".Trash*"}, QDir::AllEntries | QDir::Hidden), topBefore);
+    QFile::remove(QFile::decodeName(atHome));
+    platform::ForgetTrashlessDisks();
 }
 
 }  // namespace

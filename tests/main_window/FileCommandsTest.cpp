@@ -1,15 +1,26 @@
+// GIO's headers first: the toolkit's "signals" keyword would rename a field of theirs.
+#include "tests/support/ScopedGio.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <functional>
+#include <unistd.h>
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include "game/FileTransfer.h"
 #include "platform/picture/PictureLoader.h"
 #include "platform/picture/PictureWriter.h"
 
 #include "WindowFixture.h"
+#include "tests/support/ScopedSeams.h"
 
 using platform::TMsgButton;
 
@@ -31,6 +42,16 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // Delete's box, whatever its text: the same caption, icon and buttons.
+    static void ExpectDeleteBox(const platform::MessageRequest& ask, const QString& text) {
+        EXPECT_EQ(ask.caption, "Confirm");
+        EXPECT_EQ(ask.text, text);
+        EXPECT_EQ(ask.icon, platform::TMsgIcon::Question);
+        EXPECT_EQ(ask.buttons, (std::vector<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
+        EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
+        EXPECT_EQ(ask.escapeButton, TMsgButton::No);
+        EXPECT_TRUE(ask.centreOnScreen);
+    }
 };
 
 TEST_F(FileCommands, DeleteAsksByNameAndShowsTheEntryThatFollowed) {
@@ -40,13 +61,7 @@ TEST_F(FileCommands, DeleteAsksByNameAndShowsTheEntryThatFollowed) {
     dialogs.messageAnswers = {TMsgButton::Yes};
     C().bDelete->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    const auto& ask = dialogs.messages[0];
-    EXPECT_EQ(ask.caption, "Confirm");
-    EXPECT_EQ(ask.text, "Delete eq3.bmp?");
-    EXPECT_EQ(ask.icon, platform::TMsgIcon::Question);
-    EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
-    EXPECT_EQ(ask.escapeButton, TMsgButton::No);
-    EXPECT_TRUE(ask.centreOnScreen);
+    ExpectDeleteBox(dialogs.messages[0], "Delete eq3.bmp?");
     EXPECT_FALSE(QFile::exists(PicDir() + "eq3.bmp"));
     EXPECT_EQ(C().cFile->ItemIndex(), 2);
     EXPECT_EQ(C().cFile->Item(2), "eq4.bmp");
@@ -94,6 +109,47 @@ TEST_F(FileCommands, AnythingButYesLeavesEverythingAsItWas) {
     EXPECT_EQ(C().cFile->ItemIndex(), 0);
 }
 
+// On a disk without a Trash the file would go for good: the question says so
+// before anything is done, its own text first and its buttons the same, and
+// the line afterwards says it was not trashed.
+TEST_F(FileCommands, OnADiskWithoutATrashTheQuestionSaysTheFileGoesForGood) {
+    QTemporaryDir shm("/dev/shm/lumivale-delete-XXXXXX");
+    ASSERT_TRUE(shm.isValid()) << "/dev/shm, a tmpfs, is needed for this test";
+    PlaceGameOnTmpfs(shm.path());
+    Five();
+    C().bNext->click();
+    dialogs.messageAnswers = {TMsgButton::No};
+    C().bDelete->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    ExpectDeleteBox(dialogs.messages[0], "Delete eq2.bmp?\n\nThis disk has no Trash: the file will be removed for good.");
+    EXPECT_TRUE(QFile::exists(PicDir() + "eq2.bmp"));  // No: nothing done
+    dialogs.messageAnswers = {TMsgButton::Yes};
+    C().bDelete->click();
+    EXPECT_FALSE(QFile::exists(PicDir() + "eq2.bmp"));
+    EXPECT_EQ(Names(), (QStringList{"eq1.bmp", "eq3.bmp", "eq4.bmp", "eq5.bmp"}));
+    EXPECT_EQ(C().Status->SimpleText(), " Deleted eq2.bmp for good: its disk has no Trash.");
+    Stop();
+}
+
+// GIO's look ahead said a Trash, and its trashing found none: the file stays,
+// the line says so, and the next question says what the next Delete does.
+TEST_F(FileCommands, ATrashThatFailsUnforetoldRemovesNothingAndTheNextQuestionSaysSo) {
+    const testsupport::ScopedGioSource refusing({.trash = &testsupport::NoTrashHere});
+    Five();
+    dialogs.messageAnswers = {TMsgButton::Yes, TMsgButton::Yes};
+    C().bDelete->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Delete eq1.bmp?");
+    EXPECT_TRUE(QFile::exists(PicDir() + "eq1.bmp"));
+    EXPECT_EQ(C().Status->SimpleText(),
+              " Nothing deleted: the disk of eq1.bmp has no Trash after all. Delete again to remove it for good.");
+    C().bDelete->click();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, "Delete eq1.bmp?\n\nThis disk has no Trash: the file will be removed for good.");
+    EXPECT_FALSE(QFile::exists(PicDir() + "eq1.bmp"));
+    EXPECT_EQ(C().Status->SimpleText(), " Deleted eq1.bmp for good: its disk has no Trash.");
+}
+
 TEST_F(FileCommands, CopyWritesTheChosenFileAndRemembersItsFolder) {
     Five();
     const QString elsewhere = folders.Root() + "/kept";
@@ -124,7 +180,7 @@ public:
     main_window::CopyWriter::Write Writer() {
         return [gate = FGate](const main_window::CopyWriter::Job& job) {
             gate.wait();
-            return game::WritePictureTo(job.picture, job.format, job.source, job.target);
+            return main_window::CopyWriter::WriteJob(job);
         };
     }
     void Release() {
@@ -165,6 +221,66 @@ TEST_F(FileCommands, CopyToAPngOrJpegNameWritesThatFormatWhileTheWindowGoesOn) {
     EXPECT_TRUE(Bytes(out + "/share.JPG").startsWith("\xFF\xD8\xFF"));
     EXPECT_EQ(QImage(out + "/share.JPG", "jpeg").size(), QSize(12, 12));
     EXPECT_EQ(Names().size(), 5);
+    EXPECT_TRUE(QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Closing the window with converted copies still to write: every one asked
+// for is written before the window is gone, the one in hand and the queued.
+TEST_F(FileCommands, ConvertedCopiesStillQueuedWhenTheWindowClosesAreAllWritten) {
+    Five();
+    const QString out = folders.Root() + "/shared";
+    QDir().mkpath(out);
+    std::atomic<main_window::CopyWriter*> writer{nullptr};
+    std::atomic<bool> heldUntilStopping{false};
+    W().SetCopyWriterForTests([&writer, &heldUntilStopping](const main_window::CopyWriter::Job& job) {
+        // The first copy is still being written when the window goes.
+        if (job.target.endsWith("/first.png")) {
+            QDeadlineTimer deadline(20000);
+            while (!writer.load()->Stopping() && !deadline.hasExpired()) std::this_thread::yield();
+            heldUntilStopping = writer.load()->Stopping();
+        }
+        return main_window::CopyWriter::WriteJob(job);
+    });
+    writer = W().CopyWriterForTests();
+    dialogs.saveAnswers = {out + "/first.png", out + "/second.png", out + "/third.jpg"};
+    for (int copy = 0; copy < 3; ++copy) {
+        C().bCopy->click();
+        C().bNext->click();
+    }
+    ASSERT_EQ(dialogs.saves.size(), 3u);
+    Stop();
+    EXPECT_TRUE(heldUntilStopping) << "the first copy was done before the window went";
+    EXPECT_EQ(QImage(out + "/first.png", "png").convertToFormat(QImage::Format_RGB32),
+              platform::LoadPicture(PicDir() + "eq1.bmp"));
+    EXPECT_EQ(QImage(out + "/second.png", "png").convertToFormat(QImage::Format_RGB32),
+              platform::LoadPicture(PicDir() + "eq2.bmp"));
+    EXPECT_EQ(QImage(out + "/third.jpg", "jpeg").size(), QSize(13, 13));
+    EXPECT_TRUE(QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A name free when the user chose it is not the user's to replace: a file
+// that takes it while the copy is encoded stays, and so does one that was
+// there and was asked about.
+TEST_F(FileCommands, AConvertedCopyNeverReplacesAFileThatCameWhileItWasEncoded) {
+    Five();
+    const QString out = folders.Root() + "/shared";
+    QDir().mkpath(out);
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put(out + "/asked.png", "mine");
+    HeldCopies held;
+    W().SetCopyWriterForTests(held.Writer());
+    dialogs.saveAnswers = {out + "/free.png", out + "/asked.png"};
+    C().bCopy->click();
+    C().bCopy->click();
+    put(out + "/free.png", "theirs");  // another program's, while the encode waits
+    held.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().CopyWriterForTests()->Pending() == 0; }, 10000));
+    EXPECT_EQ(Bytes(out + "/free.png"), "theirs");
+    EXPECT_TRUE(Bytes(out + "/asked.png").startsWith("\x89PNG"));  // the replace the user said yes to
     EXPECT_TRUE(QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
@@ -222,6 +338,28 @@ TEST_F(FileCommands, CancelledMoveDoesNotReReadTheList) {
     EXPECT_EQ(C().cFile->ItemIndex(), 0);
 }
 
+// Another program writes the screenshot over while it is moved: the newer
+// content stays where it was written, the list keeps it, and the line says so.
+TEST_F(FileCommands, AMoveWhoseSourceIsRewrittenMeanwhileKeepsItAndSaysSo) {
+    Five();
+    C().bNext->click();
+    const QString elsewhere = folders.Root() + "/moved";
+    QDir().mkpath(elsewhere);
+    dialogs.saveAnswers = {elsewhere + "/eq2.bmp"};
+    const QByteArray newer = Bytes(PicDir() + "eq5.bmp");
+    {
+        const testsupport::ScopedRewriteMidCopy rewrite(newer);
+        C().bMove->click();
+        ASSERT_GE(rewrite.Count(), 1) << "the move never read its source";
+    }
+    EXPECT_EQ(Bytes(PicDir() + "eq2.bmp"), newer);
+    EXPECT_FALSE(QFile::exists(elsewhere + "/eq2.bmp"));  // a copy that may be torn is not put in place
+    EXPECT_EQ(Names(), (QStringList{"eq1.bmp", "eq2.bmp", "eq3.bmp", "eq4.bmp", "eq5.bmp"}));
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_EQ(C().Status->SimpleText(),
+              " eq2.bmp stays in the picture folder: another program wrote it during the move.");
+}
+
 TEST_F(FileCommands, FailedMoveDeletesNothingAndShowsTheSameEntry) {
     Five();
     C().bNext->click();
@@ -247,31 +385,57 @@ TEST_F(FileCommandTargets, OnlyAFileOfThePictureFolderIsActedOn) {
         const char* name;
         QPushButton* main_window::TfMainControls::* button;
     };
-    const Command rows[] = {{"Delete", &main_window::TfMainControls::bDelete},
-                            {"Copy to", &main_window::TfMainControls::bCopy},
-                            {"Move to", &main_window::TfMainControls::bMove},
-                            {"Edit", &main_window::TfMainControls::bEdit}};
-    for (const Command& row : rows) {
-        SCOPED_TRACE(row.name);
-        AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
-        Start();
-        // A folder with a picture in it now stands where the shown file was.
-        ASSERT_TRUE(QFile::remove(PicDir() + "eq1.bmp"));
-        ASSERT_TRUE(QDir().mkpath(PicDir() + "eq1.bmp"));
-        AddFile("eq1.bmp/kept.bmp", "BM");
-        dialogs.messageAnswers = {TMsgButton::Yes};
-        dialogs.saveAnswers = {folders.Root() + "/out.bmp"};
-        (C().*row.button)->click();
-        EXPECT_EQ(C().Status->SimpleText(), refused);
-        EXPECT_TRUE(dialogs.messages.empty());  // not even asked
-        EXPECT_TRUE(dialogs.saves.empty());
-        EXPECT_TRUE(QFile::exists(PicDir() + "eq1.bmp/kept.bmp"));
-        EXPECT_FALSE(QFile::exists(folders.Root() + "/out.bmp"));
-        Stop();
-        QDir(PicDir() + "eq1.bmp").removeRecursively();
-        QFile::remove(PicDir() + "eq2.bmp");
-        dialogs.messageAnswers.clear();
-        dialogs.saveAnswers.clear();
+    const Command commands[] = {{"Delete", &main_window::TfMainControls::bDelete},
+                                {"Copy to", &main_window::TfMainControls::bCopy},
+                                {"Move to", &main_window::TfMainControls::bMove},
+                                {"Edit", &main_window::TfMainControls::bEdit}};
+    // What now stands where the shown file was; kept: what must still be there after.
+    const struct {
+        const char* name;
+        std::function<void(const QString& at)> make;
+        QString kept;
+    } standing[] = {
+        {"a folder with a picture in it",
+         [this](const QString& at) {
+             ASSERT_TRUE(QDir().mkpath(at));
+             AddFile("eq1.bmp/kept.bmp", "BM");
+         },
+         "eq1.bmp/kept.bmp"},
+        {"a link to nothing",
+         [](const QString& at) { ASSERT_EQ(::symlink("eq-gone.bmp", QFile::encodeName(at).constData()), 0); }, {}},
+        {"a link to a folder with a picture in it",
+         [this](const QString& at) {
+             ASSERT_TRUE(QDir().mkpath(PicDir() + "folder"));
+             AddFile("folder/kept.bmp", "BM");
+             ASSERT_EQ(::symlink("folder", QFile::encodeName(at).constData()), 0);
+         },
+         "folder/kept.bmp"},
+    };
+    for (const auto& what : standing) {
+        for (const Command& row : commands) {
+            SCOPED_TRACE(std::string(what.name) + ", " + row.name);
+            AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
+            Start();
+            ASSERT_TRUE(QFile::remove(PicDir() + "eq1.bmp"));
+            what.make(PicDir() + "eq1.bmp");
+            dialogs.messageAnswers = {TMsgButton::Yes};
+            dialogs.saveAnswers = {folders.Root() + "/out.bmp"};
+            (C().*row.button)->click();
+            EXPECT_EQ(C().Status->SimpleText(), refused);
+            EXPECT_TRUE(dialogs.messages.empty());  // not even asked
+            EXPECT_TRUE(dialogs.saves.empty());
+            QFileInfo left(PicDir() + "eq1.bmp");
+            EXPECT_TRUE(left.exists() || left.isSymLink());
+            if (!what.kept.isEmpty()) {
+                EXPECT_TRUE(QFile::exists(PicDir() + what.kept));
+            }
+            EXPECT_FALSE(QFileInfo(folders.Root() + "/out.bmp").exists());
+            Stop();
+            testsupport::RemoveTree(PicDir());
+            QDir().mkpath(PicDir());
+            dialogs.messageAnswers.clear();
+            dialogs.saveAnswers.clear();
+        }
     }
 }
 

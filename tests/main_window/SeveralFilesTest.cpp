@@ -1,3 +1,6 @@
+// GIO's headers first: the toolkit's "signals" keyword would rename a field of theirs.
+#include "tests/support/ScopedGio.h"
+
 // Delete, Copy to and Move to on several screenshots at once, as a view that
 // selects several calls them: one question, then each file as the one
 // selected would be, the copies and moves beside the window.
@@ -7,6 +10,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <condition_variable>
@@ -18,6 +22,7 @@
 #include "tools/bmpwriter/MakeBmp.h"
 
 #include "WindowFixture.h"
+#include "tests/support/ScopedSeams.h"
 
 using platform::TMsgButton;
 using main_window::TransferWorker;
@@ -182,6 +187,25 @@ TEST_F(SeveralFiles, DeleteAsksOnceByTheCountAndOnlyYesSendsThemAllToTheTrash) {
     }
 }
 
+TEST_F(SeveralFiles, OnADiskWithoutATrashTheQuestionSaysTheFilesGoForGood) {
+    QTemporaryDir shm("/dev/shm/lumivale-delete-XXXXXX");
+    ASSERT_TRUE(shm.isValid()) << "/dev/shm, a tmpfs, is needed for this test";
+    PlaceGameOnTmpfs(shm.path());
+    Four();
+    dialogs.messageAnswers = {TMsgButton::No, TMsgButton::Yes};
+    W().DeleteSeveral(kThree);
+    W().DeleteSeveral(kThree);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    for (const auto& ask : dialogs.messages) {
+        EXPECT_EQ(ask.text, "Delete 3 screenshots?\n\nThis disk has no Trash: the files will be removed for good.");
+        EXPECT_EQ(ask.buttons, (std::vector<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
+        EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
+    }
+    EXPECT_EQ(Entries(PicDir()), QStringList{"eq4.bmp"});
+    EXPECT_EQ(C().Status->SimpleText(), " Deleted 3 screenshots for good.");
+    Stop();
+}
+
 TEST_F(SeveralFiles, ANameGoneOrMadeAFolderMeanwhileIsLeftAloneAndSaid) {
     const struct {
         const char* row;
@@ -318,6 +342,133 @@ TEST_F(SeveralFiles, ANameTakenInTheTargetIsAskedForAndNeverReplacedUnasked) {
     }
 }
 
+// How far the pixels of a copy written in another format (format: told by
+// its contents when null) stray from the screenshot's own at worst; 256 when
+// its size is not the screenshot's.
+int WorstDifference(const QString& copy, const char* format, const QString& screenshot) {
+    const QImage decoded = QImage(copy, format).convertToFormat(QImage::Format_RGB32);
+    const QImage source = platform::LoadPicture(screenshot);
+    if (decoded.size() != source.size()) return 256;
+    int worst = 0;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb a = decoded.pixel(x, y), b = source.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    return worst;
+}
+
+// The name given for a taken one says the format, as Copy to's name does.
+TEST_F(SeveralFiles, ATakenNameAnsweredWithAnotherFormatsNameIsWrittenInThatFormat) {
+    const struct {
+        const char* row;
+        int kind;         // as the batch was asked for
+        QString taken;    // the name taken in the target folder
+        QString answer;   // the name the user gives for it
+        QByteArray magic; // what the copy begins with; empty: the screenshot's own bytes
+        QString note;
+    } rows[] = {
+        {"bitmaps, one answered as .png", 0, "eq2.bmp", "x.png", "\x89PNG", " Copied 3 screenshots."},
+        {"PNG, one answered as .bmp", 1, "eq2.png", "x.bmp", {}, " Copied 3 screenshots as PNG."},
+        {"PNG, one answered as .JPG", 1, "eq2.png", "x.JPG", "\xFF\xD8\xFF", " Copied 3 screenshots as PNG."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        Four();
+        {
+            QFile mine(Out() + '/' + row.taken);
+            ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+            mine.write("mine");
+        }
+        dialogs.folderAnswers = {Out()};
+        dialogs.kindAnswers = {row.kind};
+        dialogs.saveAnswers = {Out() + '/' + row.answer};
+        W().TransferSeveral(kThree, false);
+        WaitForTheEnd();
+        ASSERT_EQ(dialogs.saves.size(), 1u);
+        const QString copy = Out() + '/' + row.answer;
+        EXPECT_EQ(Bytes(Out() + '/' + row.taken), "mine");
+        if (row.magic.isEmpty()) {
+            EXPECT_EQ(Bytes(copy), Bytes(PicDir() + "eq2.bmp"));
+        } else {
+            EXPECT_TRUE(Bytes(copy).startsWith(row.magic)) << Bytes(copy).left(4).toHex().constData();
+            // PNG is the very pixels; JPEG of so small and sharp a picture only its size.
+            EXPECT_LE(WorstDifference(copy, nullptr, PicDir() + "eq2.bmp"), row.magic.startsWith("\x89") ? 0 : 255);
+        }
+        EXPECT_EQ(C().Status->SimpleText(), row.note);
+        ClearPictures();
+    }
+}
+
+// Only a move into the picture folder is refused: a copy there under new
+// names, or in another format, is a copy like any other.
+TEST_F(SeveralFiles, CopiesIntoThePictureFolderItselfUnderNewNamesOrAsPngAreMade) {
+    Four();
+    dialogs.folderAnswers = {PicDir()};
+    dialogs.kindAnswers = {1};
+    W().TransferSeveral(kThree, false);
+    WaitForTheEnd();
+    EXPECT_TRUE(dialogs.saves.empty());  // no name taken: the copies' names are their own
+    EXPECT_EQ(Entries(PicDir()),
+              (QStringList{"eq1.bmp", "eq1.png", "eq2.bmp", "eq2.png", "eq3.bmp", "eq3.png", "eq4.bmp"}));
+    for (const QString stem : {"eq1", "eq2", "eq3"}) {
+        SCOPED_TRACE(stem.toStdString());
+        EXPECT_EQ(WorstDifference(PicDir() + stem + ".png", "png", PicDir() + stem + ".bmp"), 0);
+    }
+    EXPECT_EQ(C().Status->SimpleText(), " Copied 3 screenshots as PNG.");
+    // As bitmaps, each name is its own source's: each is asked for, and a new name is written.
+    dialogs.folderAnswers = {PicDir()};
+    dialogs.kindAnswers = {0};
+    dialogs.saveAnswers = {PicDir() + "copy1.bmp", PicDir() + "copy2.bmp"};
+    W().TransferSeveral({"eq1.bmp", "eq2.bmp"}, false);
+    WaitForTheEnd();
+    ASSERT_EQ(dialogs.saves.size(), 2u);
+    EXPECT_EQ(Bytes(PicDir() + "copy1.bmp"), Bytes(PicDir() + "eq1.bmp"));
+    EXPECT_EQ(Bytes(PicDir() + "copy2.bmp"), Bytes(PicDir() + "eq2.bmp"));
+    EXPECT_EQ(C().Status->SimpleText(), " Copied 2 screenshots.");
+}
+
+// A name free when the batch looked is never taken from a file that came
+// there before the copy (or its conversion, or a move's copy) was made.
+TEST_F(SeveralFiles, ANameFreeWhenCheckedButTakenBeforeTheCopyIsNeverReplaced) {
+    const struct {
+        const char* row;
+        bool move;
+        int kind;
+        QString name;  // the copy's name, taken meanwhile
+        QString note;
+    } rows[] = {
+        {"a copy", false, 0, "eq1.bmp", " Copied 0 of 1 screenshot: 1 could not be copied."},
+        {"a copy as PNG", false, 1, "eq1.png", " Copied 0 of 1 screenshot as PNG: 1 could not be copied."},
+        {"a move", true, 0, "eq1.bmp", " Moved 0 of 1 screenshot: 1 could not be moved."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        Four();
+        HeldTransfers held;
+        W().SetTransferActForTests(held.Act());
+        dialogs.folderAnswers = {Out()};
+        dialogs.kindAnswers = {row.kind};
+        W().TransferSeveral({"eq1.bmp"}, row.move);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.Arrived() == 1; }, 10000));
+        {
+            // Another program's file, arrived after the name was looked at.
+            QFile theirs(Out() + '/' + row.name);
+            ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+            theirs.write("theirs");
+        }
+        held.Open();
+        WaitForTheEnd();
+        EXPECT_TRUE(dialogs.saves.empty());
+        EXPECT_EQ(Bytes(Out() + '/' + row.name), "theirs");
+        EXPECT_EQ(Entries(Out()), QStringList{row.name});
+        EXPECT_TRUE(QFile::exists(PicDir() + "eq1.bmp"));
+        EXPECT_EQ(C().Status->SimpleText(), row.note);
+        ClearPictures();
+    }
+}
+
 TEST_F(SeveralFiles, MoveRemovesEachSourceOnlyOnceItsCopyIsWhole) {
     Four();
     Select(1);  // eq2.bmp, among those moved
@@ -378,6 +529,25 @@ TEST_F(SeveralFiles, AMoveWhoseSourceCannotBeRemovedKeepsBothAndSaysSo) {
     EXPECT_EQ(C().Status->SimpleText(), " Moved 2 of 3 screenshots: 1 copied but left in the picture folder.");
 }
 
+TEST_F(SeveralFiles, AMoveWhoseSourceIsRewrittenMeanwhileKeepsItAndSaysSo) {
+    Four();
+    const QByteArray newer = Bytes(PicDir() + "eq4.bmp");
+    dialogs.folderAnswers = {Out()};
+    {
+        // The first file the batch reads is written over as it is read.
+        const testsupport::ScopedRewriteMidCopy rewrite(newer);
+        W().TransferSeveral(kThree, true);
+        WaitForTheEnd();
+        ASSERT_GE(rewrite.Count(), 1) << "the batch never read a source";
+    }
+    EXPECT_EQ(Bytes(PicDir() + "eq1.bmp"), newer);
+    EXPECT_EQ(Entries(Out()), (QStringList{"eq2.bmp", "eq3.bmp"}));
+    EXPECT_EQ(Entries(PicDir()), (QStringList{"eq1.bmp", "eq4.bmp"}));
+    EXPECT_EQ(Names(), (QStringList{"eq1.bmp", "eq4.bmp"}));
+    EXPECT_EQ(C().Status->SimpleText(),
+              " Moved 2 of 3 screenshots: 1 changed during the move and left in the picture folder.");
+}
+
 TEST_F(SeveralFiles, AMoveThatCannotBeCopiedOrGoesNowhereRemovesNothing) {
     Four();
     // A folder stands at the name taken; the user says to replace it, and the copy refuses.
@@ -432,17 +602,7 @@ TEST_F(SeveralFiles, CopiesConvertedToPngOrJpegDecodeToTheScreenshotsPixels) {
             SCOPED_TRACE(stem.toStdString());
             const QString copy = Out() + '/' + stem + row.extension;
             EXPECT_TRUE(Bytes(copy).startsWith(row.magic));
-            const QImage decoded = QImage(copy, row.format).convertToFormat(QImage::Format_RGB32);
-            const QImage source = platform::LoadPicture(PicDir() + stem + ".bmp");
-            ASSERT_EQ(decoded.size(), source.size());
-            int worst = 0;
-            for (int y = 0; y < source.height(); ++y)
-                for (int x = 0; x < source.width(); ++x) {
-                    const QRgb a = decoded.pixel(x, y), b = source.pixel(x, y);
-                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b))});
-                }
-            EXPECT_LE(worst, row.tolerance);
+            EXPECT_LE(WorstDifference(copy, row.format, PicDir() + stem + ".bmp"), row.tolerance);
         }
         EXPECT_EQ(C().Status->SimpleText(), row.note);
         ClearPictures();

@@ -50,6 +50,16 @@ TEST(SeveralRules, TheNoteSaysWhatWasDoneAndWhyNotTheRest) {
         {"copied but kept", SeveralVerb::Move, {3, 2, 0, 0, 0, false, 1}, {},
          " Moved 2 of 3 screenshots: 1 copied but left in the picture folder.", true},
         {"stopped at the last", SeveralVerb::Move, {2, 2, 0, 0, 0, true}, {}, " Moved 2 screenshots.", false},
+        {"changed during the move", SeveralVerb::Move, {3, 2, 0, 0, 0, false, 0, 1}, {},
+         " Moved 2 of 3 screenshots: 1 changed during the move and left in the picture folder.", true},
+        {"all deleted for good", SeveralVerb::Delete, {3, 3, 0, 0, 0, false, 0, 0, 3}, {},
+         " Deleted 3 screenshots for good.", false},
+        {"some deleted for good", SeveralVerb::Delete, {3, 3, 0, 0, 0, false, 0, 0, 1}, {},
+         " Deleted 3 screenshots (1 of them for good).", false},
+        {"deleted for good, one gone", SeveralVerb::Delete, {3, 2, 1, 0, 0, false, 0, 0, 2}, {},
+         " Deleted 2 of 3 screenshots for good: 1 not a file in the picture folder.", true},
+        {"no Trash after all", SeveralVerb::Delete, {2, 0, 0, 0, 0, false, 0, 0, 0, 2}, {},
+         " Deleted 0 of 2 screenshots: 2 left as they were, their disk has no Trash after all.", true},
     };
     for (const auto& c : cases) {
         const Note note = TallyNote(c.verb, c.tally, c.as);

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include "game/LaunchOptions.h"
 #include "platform/widgets/Application.h"
@@ -16,6 +19,22 @@ WindowFixture::WindowFixture() {
 }
 
 WindowFixture::~WindowFixture() { Stop(); }
+
+void WindowFixture::PlaceGameOnTmpfs(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    struct statfs fs {};
+    ASSERT_EQ(::statfs(path.constData(), &fs), 0) << folder.toStdString();
+    ASSERT_EQ(fs.f_type, TMPFS_MAGIC) << folder.toStdString() << " must be on a tmpfs";
+    struct stat there {}, home {}, temporary {};
+    ASSERT_EQ(::stat(path.constData(), &there), 0);
+    ASSERT_EQ(::stat(qgetenv("HOME").constData(), &home), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(QDir::tempPath()).constData(), &temporary), 0);
+    // On the home's disk the home's Trash would take the files: nothing would be proven.
+    ASSERT_NE(there.st_dev, home.st_dev) << "the tests' home must lie on another disk than " << folder.toStdString();
+    ASSERT_NE(there.st_dev, temporary.st_dev) << "the tests' temporary folder must lie on another disk than "
+                                              << folder.toStdString();
+    FGame = MakeGameFolder(folder + "/EverQuest");
+}
 
 void WindowFixture::AddPictures(const std::vector<Shot>& shots) {
     for (const Shot& s : shots) {

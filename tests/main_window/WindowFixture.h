@@ -23,6 +23,10 @@ protected:
     WindowFixture();
     ~WindowFixture() override;
 
+    // Makes the game folder anew in folder, which must lie on a tmpfs (such
+    // as /dev/shm) and not on the home's disk: a disk without a Trash, on
+    // which nothing may pass for trashed. Before Start.
+    void PlaceGameOnTmpfs(const QString& folder);
     // Writes pictures into the game's Screenshots folder.
     void AddPictures(const std::vector<Shot>& shots);
     void AddFile(const QString& name, const QByteArray& bytes);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,7 +147,16 @@ TEST(ThumbnailCache, AThumbnailThatIsNotOfThePictureAsItStandsIsNotTaken) {
         {"another size", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size + "0"}}, false},
         {"no MTime", {{"Thumb::URI", source.uri}}, false},
         {"no URI", {{"Thumb::MTime", mtime}}, false},
-        {"MTime in another form", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime + ".0"}}, false},
+        {"MTime with a fraction, as tumbler writes it", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime + ".789123"}},
+         true},
+        {"MTime with a fraction of nothing", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime + ".0"}}, true},
+        {"an older MTime with a fraction",
+         {{"Thumb::URI", source.uri}, {"Thumb::MTime", QByteArray::number(source.modified - 1) + ".999999"}}, false},
+        {"MTime with a dot alone", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime + "."}}, false},
+        {"MTime with more after it", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime + "0"}}, false},
+        {"MTime with text after its fraction", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime + ".5s"}}, false},
+        {"MTime with a sign", {{"Thumb::URI", source.uri}, {"Thumb::MTime", "+" + mtime}}, false},
+        {"MTime with a leading zero", {{"Thumb::URI", source.uri}, {"Thumb::MTime", "0" + mtime}}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -262,6 +272,65 @@ TEST(ThumbnailCache, ACacheAnotherUserCouldChangeIsNotUsed) {
         EXPECT_EQ(cache.WriteFailure(other), trusted);
         EXPECT_EQ(cache.HasFailure(other), trusted);
     }
+}
+
+// A file manager names a thumbnail after the folder as it is: the same
+// picture reached as "/a//b/./" or through a link to its folder is the same
+// thumbnail.
+TEST(ThumbnailNames, TheUriIsMadeFromTheCanonicalFolder) {
+    ThumbnailFolders folders;
+    const ThumbnailSource plain = folders.Picture("eq000010.bmp", 30, 20);
+    EXPECT_EQ(plain.uri, platform::ThumbnailUri(QByteArray::fromStdString(folders.PicturePath("eq000010.bmp"))));
+    const std::string pictures = folders.Pictures();
+    const std::string root = pictures.substr(0, pictures.rfind('/'));
+    ASSERT_EQ(::symlink(pictures.c_str(), (root + "/linked").c_str()), 0);
+    for (const std::string& reached : {root + "//pictures/./eq000010.bmp", root + "/pictures//eq000010.bmp",
+                                       root + "/linked/eq000010.bmp", root + "/pictures/../pictures/eq000010.bmp"}) {
+        SCOPED_TRACE(reached);
+        const std::optional<ThumbnailSource> source = ThumbnailSource::Of(QByteArray::fromStdString(reached));
+        ASSERT_TRUE(source.has_value());
+        EXPECT_EQ(source->uri, plain.uri);
+        EXPECT_EQ(source->path, QByteArray::fromStdString(reached));  // the file is still read where it was named
+    }
+    // A link to a picture is a thumbnail of its own name, as a file manager shows it.
+    ASSERT_EQ(::symlink((pictures + "/eq000010.bmp").c_str(), (pictures + "/eq000011.bmp").c_str()), 0);
+    const std::optional<ThumbnailSource> link = ThumbnailSource::Of(QByteArray::fromStdString(pictures + "/eq000011.bmp"));
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->uri, platform::ThumbnailUri(QByteArray::fromStdString(pictures + "/eq000011.bmp")));
+}
+
+// A cache that cannot be used says why, in a line for the user.
+TEST(ThumbnailCache, ARefusedCacheSaysWhy) {
+    ASSERT_EQ(::geteuid(), 0u) << "giving a folder to another user needs root (CI runs as root)";
+    ThumbnailFolders folders;
+    const std::string root = folders.CacheRoot();
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string why;
+    } rows[] = {
+        {"usable", [] {}, ""},
+        {"writable by others", [&] { ASSERT_EQ(::chmod((root + "/normal").c_str(), 0777), 0); },
+         root + "/normal may be changed by other users"},
+        {"another user's", [&] { ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0); }, root + " belongs to another user"},
+        {"a file in its place", [&] {
+             testsupport::RemoveTree(QString::fromStdString(root + "/large"));
+             testsupport::WriteBytes(root + "/large", "x");
+         }, root + "/large is not a folder"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(folders.OpenCache().Usable());
+        row.spoil();
+        ThumbnailCache cache = folders.OpenCache();
+        EXPECT_EQ(cache.Usable(), row.why.empty());
+        EXPECT_EQ(cache.Refusal(), row.why.empty() ? std::string() : "thumbnails are not shared with the desktop: " + row.why);
+        testsupport::RemoveTree(QString::fromStdString(root));
+    }
+    ThumbnailCache nowhere{std::string()};
+    nowhere.Open();
+    EXPECT_EQ(nowhere.Refusal(),
+              "thumbnails are not shared with the desktop: no cache folder (neither XDG_CACHE_HOME nor a home)");
 }
 
 TEST(ThumbnailCache, TheUsersCacheFollowsTheBaseDirectoryRules) {

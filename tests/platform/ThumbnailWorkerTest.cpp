@@ -242,13 +242,23 @@ TEST(ThumbnailWorker, WithTheCacheUnusableThumbnailsAreStillMade) {
     folders.Picture("eq000040.bmp", 640, 480);
     ASSERT_TRUE(folders.OpenCache().Usable());
     ASSERT_EQ(::chmod(folders.CacheRoot().c_str(), 0777), 0);
-    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 1);
-    Answers answers(worker);
-    worker.Ask({Path(folders, "eq000040.bmp"), ThumbnailFlavour::Large, 0});
-    ASSERT_TRUE(answers.WaitFor(1));
-    EXPECT_EQ(answers.list[0].thumbnail.size(), QSize(256, 192));
+    std::string said;
+    {
+        ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 1);
+        Answers answers(worker);
+        ::testing::internal::CaptureStderr();
+        worker.Ask({Path(folders, "eq000040.bmp"), ThumbnailFlavour::Large, 0});
+        worker.Ask({Path(folders, "eq000040.bmp"), ThumbnailFlavour::Normal, 0});
+        const bool answered = answers.WaitFor(2);
+        said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(answers.list[0].thumbnail.size(), QSize(256, 192));
+    }
     EXPECT_EQ(QDir(QString::fromStdString(folders.CacheRoot() + "/large")).entryList(QDir::Files | QDir::Hidden),
               QStringList{});
+    // Not switched off without a word: once, and why.
+    EXPECT_EQ(said, "vantrel: thumbnails are not shared with the desktop: " + folders.CacheRoot() +
+                        " may be changed by other users\n");
 }
 
 TEST(ThumbnailWorker, AWorkerGoneLeavesWhatWaitedUndone) {

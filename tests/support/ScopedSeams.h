@@ -1,9 +1,15 @@
 #pragma once
 // The program's global seams, set for one scope and given back at its end,
 // also when an assertion leaves the test early: no test sees another's.
+#include <QByteArray>
 #include <QDir>
 #include <QString>
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include "game/FileTransfer.h"
 #include "game/LaunchOptions.h"
 #include "game/ShellRun.h"
 #include "platform/system/AtomicFile.h"
@@ -56,6 +62,48 @@ public:
 
 private:
     QString FBefore;
+};
+
+// Writes newer over the file open as fd, through a descriptor of its own, as
+// another program saving with O_TRUNC does: the inode stays, its bytes, size
+// and times change.
+inline void RewriteInPlace(int fd, const QByteArray& newer) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const int out = ::open(self.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) std::abort();
+    if (::write(out, newer.constData(), std::size_t(newer.size())) != newer.size()) std::abort();
+    ::close(out);
+}
+
+// While it lives, the first slice a copy reads (a move's among them) brings
+// such a write over the source: the moment a program saves the screenshot
+// the user is moving.
+class ScopedRewriteMidCopy {
+public:
+    explicit ScopedRewriteMidCopy(QByteArray newer) {
+        Newer() = std::move(newer);
+        Rewrites() = 0;
+        FBefore = game::SetSliceReadForTests(&Step);
+    }
+    ~ScopedRewriteMidCopy() { game::SetSliceReadForTests(FBefore); }
+    ScopedRewriteMidCopy(const ScopedRewriteMidCopy&) = delete;
+    ScopedRewriteMidCopy& operator=(const ScopedRewriteMidCopy&) = delete;
+    // The slices read while it lived; the rewrite came with the first.
+    int Count() const { return Rewrites(); }
+
+private:
+    static QByteArray& Newer() {
+        static QByteArray newer;
+        return newer;
+    }
+    static std::atomic<int>& Rewrites() {
+        static std::atomic<int> rewrites{0};
+        return rewrites;
+    }
+    static void Step(int fd) {
+        if (Rewrites()++ == 0) RewriteInPlace(fd, Newer());
+    }
+    game::SliceRead FBefore = nullptr;
 };
 
 }  // namespace testsupport
