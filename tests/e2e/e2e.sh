@@ -1054,6 +1054,43 @@ listener atspi_gallery.py "a list named Gallery, its thumbnails by their files, 
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="natively on Wayland"
+# weston's headless compositor, and the program on Qt's Wayland platform, with
+# no X display to fall back on. Nothing outside a Wayland client can press its
+# keys or learn its place, so AT-SPI drives it and reads it; what it stored
+# shows the rest. The window cannot know where it stands there: a close keeps
+# the stored place, and stores the size View gave it.
+fresh_user wayland
+make_game "$work/wayland" eq1.bmp:1024:768:00FF00
+store_placement 200 150 700 520 0
+weston --backend=headless-backend.so --socket=lumivale-e2e --width=1280 --height=1024 --idle-time=0 >"$work/weston.out" 2>&1 &
+weston=$!
+pids+=("$weston")
+if wait_ready "$weston" test -S "$XDG_RUNTIME_DIR/lumivale-e2e"; then
+  WAYLAND_DISPLAY=lumivale-e2e QT_QPA_PLATFORM=wayland timeout 120 dbus-run-session -- bash -c '
+    unset DISPLAY
+    /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
+    /usr/bin/python3 "$@"' _ "$here/atspi_wayland.py" "$VANTREL" "$work/wayland" 1024 768 >"$work/wayland.out" 2>&1
+  code=$?
+  grep "^FAIL" "$work/wayland.out"
+  check "started, shown, viewed and closed through AT-SPI ($(tail -n 1 "$work/wayland.out"))" '[ "$code" -eq 0 ]'
+  # The client sizes AT-SPI read at the start and after View; the frame is
+  # what the start's outer 700x520 held besides the first.
+  read -r start_w start_h < <(sed -n "s/^size \([0-9]*\)x\([0-9]*\)$/\1 \2/p" "$work/wayland.out" | head -n 1)
+  read -r view_w view_h < <(sed -n "s/^size \([0-9]*\)x\([0-9]*\)$/\1 \2/p" "$work/wayland.out" | sed -n 2p)
+  check "the stored place is kept (Left $(value_of user.reg Left), Top $(value_of user.reg Top))" \
+    'value_is user.reg Left 200 && value_is user.reg Top 150'
+  check "the size View gave is stored, frame and all ($(value_of user.reg Width)x$(value_of user.reg Height) for ${view_w:-?}x${view_h:-?} inside)" \
+    '[ -n "${view_h:-}" ] && value_is user.reg Width $((view_w + 700 - start_w)) && value_is user.reg Height $((view_h + 520 - start_h))'
+  check "and stored as not maximised" 'value_is user.reg Maximised 0'
+else
+  bad "weston did not start: $(tail -n 3 "$work/weston.out")"
+fi
+kill "$weston" 2>/dev/null
+wait "$weston" 2>/dev/null
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="no display"
 ( unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$VANTREL" >"$work/nodisplay.out" 2>"$work/nodisplay.err" )
 code=$?

@@ -6,6 +6,7 @@
 
 #include "game/LaunchOptions.h"
 #include "game/ShellRun.h"
+#include "platform/desktop/FrameGeometry.h"
 #include "platform/system/AtomicFile.h"
 
 namespace testsupport {
@@ -56,6 +57,19 @@ public:
 
 private:
     QString FBefore;
+};
+
+// A window system that says whether a window learns its place (Wayland: no).
+class ScopedPlaceReported {
+public:
+    explicit ScopedPlaceReported(bool reported)
+        : FBefore(platform::SetPlaceQuestion(reported ? +[] { return true; } : +[] { return false; })) {}
+    ~ScopedPlaceReported() { platform::SetPlaceQuestion(FBefore); }
+    ScopedPlaceReported(const ScopedPlaceReported&) = delete;
+    ScopedPlaceReported& operator=(const ScopedPlaceReported&) = delete;
+
+private:
+    platform::PlaceQuestion FBefore;
 };
 
 }  // namespace testsupport
