@@ -1055,15 +1055,16 @@ end_scenario
 
 # ---------------------------------------------------------------------------
 scenario="natively on Wayland"
-# weston's headless compositor, and the program on Qt's Wayland platform, with
-# no X display to fall back on. Nothing outside a Wayland client can press its
+# weston's headless compositor (reading no weston.ini of the machine's), and
+# the program on Qt's Wayland platform, with no X display to fall back on.
+# Nothing outside a Wayland client can press its
 # keys or learn its place, so AT-SPI drives it and reads it; what it stored
 # shows the rest. The window cannot know where it stands there: a close keeps
 # the stored place, and stores the size View gave it; a window stored
 # maximised opens maximised, and its close keeps the normal place and size.
 fresh_user wayland
 make_game "$work/wayland" eq1.bmp:1024:768:00FF00
-weston --backend=headless-backend.so --socket=lumivale-e2e --width=1280 --height=1024 --idle-time=0 >"$work/weston.out" 2>&1 &
+weston --backend=headless-backend.so --no-config --socket=lumivale-e2e --width=1280 --height=1024 --idle-time=0 >"$work/weston.out" 2>&1 &
 weston=$!
 pids+=("$weston")
 on_wayland() {  # STEP [NUMBERS...]: atspi_wayland.py's, its output in $work/wayland.out
