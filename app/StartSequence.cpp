@@ -1,9 +1,11 @@
 #include "StartSequence.h"
 
 #include <QApplication>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Just1Fix.h"
@@ -29,11 +31,30 @@ std::string DisplayTried() {
     return tried;
 }
 
+// Whether the toolkit looked for its Wayland platform plugin and found none.
+// It looks only where Wayland was asked for (QT_QPA_PLATFORM, a Wayland
+// display or session); it says so as the warning of its plugin loading.
+std::atomic<bool> gWaylandPluginMissing = false;
+
+bool SaysWaylandPluginMissing(const QMessageLogContext& context, const QString& message) {
+    return context.category != nullptr && std::strcmp(context.category, "qt.qpa.plugin") == 0 &&
+           message.startsWith(QLatin1String("Could not find the Qt platform plugin \"wayland"));
+}
+
 // While the toolkit starts, its complaints are held back: when it cannot
-// start at all it aborts, and the user is owed one plain line instead.
-void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&) {
+// start at all it aborts, and the user is owed one plain line instead, which
+// says what is missing when the toolkit's own part for Wayland is.
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && SaysWaylandPluginMissing(context, message)) gWaylandPluginMissing = true;
     if (type != QtFatalMsg) return;
-    std::fprintf(stderr, "vantrel: cannot connect to a display (%s)\n", DisplayTried().c_str());
+    if (gWaylandPluginMissing) {
+        std::fprintf(stderr,
+                     "vantrel: Qt's Wayland platform plugin is not installed (Debian's package qt6-wayland), so it "
+                     "cannot start on Wayland (%s)\n",
+                     DisplayTried().c_str());
+    } else {
+        std::fprintf(stderr, "vantrel: cannot connect to a display (%s)\n", DisplayTried().c_str());
+    }
     std::_Exit(1);
 }
 
@@ -69,6 +90,9 @@ int RunProgram(int argc, char** argv) {
     qInstallMessageHandler(previous);
     platform::SetApplicationTitle(QStringLiteral(LUMIVALE_PRODUCT_NAME));
     QApplication::setStyle(new platform::TFocusStyle);  // the application owns it
+    // The window's class (WM_CLASS) on X11, which the menu entry's
+    // StartupWMClass names so that docks tie the window to it; on Wayland the
+    // desktop file name below is the window's application id.
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setOrganizationName(QStringLiteral("Tessivar"));
     QApplication::setDesktopFileName(QStringLiteral(LUMIVALE_DESKTOP_ID));

@@ -8,6 +8,7 @@
 #include "TfMain.h"
 #include "game/GameFolder.h"
 #include "game/LaunchOptions.h"
+#include "platform/desktop/FrameGeometry.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/FileMask.h"
 #include "platform/widgets/Application.h"
@@ -137,9 +138,12 @@ void TfMain::ChooseGameFolder() {
 void TfMain::FormClose() {
     settings::ClosingPlacement p;
     p.maximised = Maximized();
-    const QPoint at = pos();
-    p.left = AtLeastOne(at.x());
-    p.top = AtLeastOne(at.y());
+    // A place the window was never told is not stored over one it was.
+    if (platform::PlaceReported()) {
+        const QPoint at = pos();
+        p.left = AtLeastOne(at.x());
+        p.top = AtLeastOne(at.y());
+    }
     p.width = OuterWidth();
     p.height = OuterHeight();
     settings::SavePlacement(p);

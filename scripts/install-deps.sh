@@ -9,6 +9,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth openbox icewm xdotool wmctrl x11-utils imagemagick xclip
   python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
+  weston qt6-wayland
   fonts-dejavu-core desktop-file-utils appstream dpkg-dev file lintian
 )
 missing=()

@@ -56,8 +56,8 @@ void SavePlacement(const ClosingPlacement& p) {
     if (p.maximised) {
         store.WriteString(kMaximisedValue, QStringLiteral("1"));
     } else {
-        store.WriteString(kLeftValue, QString::number(p.left));
-        store.WriteString(kTopValue, QString::number(p.top));
+        if (p.left) store.WriteString(kLeftValue, QString::number(*p.left));
+        if (p.top) store.WriteString(kTopValue, QString::number(*p.top));
         store.WriteString(kWidthValue, QString::number(p.width));
         store.WriteString(kHeightValue, QString::number(p.height));
         store.WriteString(kMaximisedValue, QStringLiteral("0"));

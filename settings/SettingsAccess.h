@@ -29,7 +29,10 @@ bool ReadPlacement(const PlacementSteps& apply);
 
 struct ClosingPlacement {
     bool maximised = false;
-    int left = 0, top = 0, width = 0, height = 0;
+    // Absent where the window system never told the window where it stands:
+    // the stored place stays as it is.
+    std::optional<int> left, top;
+    int width = 0, height = 0;
 };
 void SavePlacement(const ClosingPlacement& placement);
 

@@ -1,7 +1,9 @@
 #include "FrameGeometry.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -35,5 +37,23 @@ bool MostlyOffScreen(const QRect& outer, const QList<QRect>& screens) {
     }
     return 2 * shown < whole;
 }
+
+bool PlatformReportsPlace(QStringView platformName) {
+    // The toolkit offers no capability for it; its Wayland family of
+    // platforms (wayland, wayland-egl, wayland-xcomposite-...) is where the
+    // window system will not say.
+    return !platformName.startsWith(u"wayland", Qt::CaseInsensitive);
+}
+
+namespace {
+PlaceQuestion gPlaceQuestion = nullptr;
+}
+
+bool PlaceReported() {
+    if (gPlaceQuestion != nullptr) return gPlaceQuestion();
+    return PlatformReportsPlace(QGuiApplication::platformName());
+}
+
+PlaceQuestion SetPlaceQuestion(PlaceQuestion question) { return std::exchange(gPlaceQuestion, question); }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QSize>
+#include <QStringView>
 
 namespace platform {
 
@@ -26,5 +27,15 @@ QSize ClampClient(const QSize& requestedOuter, const ClientLimits& limits, const
 // Whether less than half of the outer frame lies on the screens' available
 // areas: a placement stored on a monitor that is gone, or at another scale.
 bool MostlyOffScreen(const QRect& outer, const QList<QRect>& screens);
+
+// Whether a window of the toolkit's platform of that name learns where it
+// stands. A Wayland compositor keeps every window's place to itself: the
+// toolkit there says 0,0, which is no place at all.
+bool PlatformReportsPlace(QStringView platformName);
+// The same for the platform the program runs on. Another answer can stand in
+// for it (nullptr: the platform's own again); the one it replaces comes back.
+using PlaceQuestion = bool (*)();
+bool PlaceReported();
+PlaceQuestion SetPlaceQuestion(PlaceQuestion question);
 
 }  // namespace platform

@@ -1054,6 +1054,57 @@ listener atspi_gallery.py "a list named Gallery, its thumbnails by their files, 
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="natively on Wayland"
+# weston's headless compositor (reading no weston.ini of the machine's), and
+# the program on Qt's Wayland platform, with no X display to fall back on.
+# Nothing outside a Wayland client can press its keys or learn its place, so
+# AT-SPI drives it and reads it; what it stored shows the rest. The window
+# cannot know where it stands there: a close keeps the stored place, and
+# stores the size View gave it; a window stored maximised opens maximised,
+# and its close keeps the normal place and size.
+fresh_user wayland
+make_game "$work/wayland" eq1.bmp:1024:768:00FF00
+weston --backend=headless-backend.so --no-config --socket=lumivale-e2e --width=1280 --height=1024 --idle-time=0 >"$work/weston.out" 2>&1 &
+weston=$!
+pids+=("$weston")
+on_wayland() {  # STEP [NUMBERS...]: atspi_wayland.py's, its output in $work/wayland.out
+  start_w="" start_h="" step_w="" step_h=""
+  WAYLAND_DISPLAY=lumivale-e2e QT_QPA_PLATFORM=wayland timeout 120 dbus-run-session -- bash -c '
+    unset DISPLAY
+    /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
+    /usr/bin/python3 "$@"' _ "$here/atspi_wayland.py" "$VANTREL" "$work/wayland" "$@" >"$work/wayland.out" 2>&1
+  local code=$?
+  grep "^FAIL" "$work/wayland.out"
+  # The client sizes AT-SPI read at the start and after the step.
+  read -r start_w start_h < <(sed -n 's/^size \([0-9]*\)x\([0-9]*\)$/\1 \2/p' "$work/wayland.out" | sed -n 1p)
+  read -r step_w step_h < <(sed -n 's/^size \([0-9]*\)x\([0-9]*\)$/\1 \2/p' "$work/wayland.out" | sed -n 2p)
+  return $code
+}
+placement() { echo "$(value_of user.reg Left),$(value_of user.reg Top) $(value_of user.reg Width)x$(value_of user.reg Height) $(value_of user.reg Maximised)"; }
+if wait_ready "$weston" test -S "$XDG_RUNTIME_DIR/lumivale-e2e"; then
+  store_placement 200 150 700 520 0
+  on_wayland view 1024 768
+  code=$?
+  check "started, shown, viewed and closed through AT-SPI ($(tail -n 1 "$work/wayland.out"))" '[ "$code" -eq 0 ]'
+  # The frame Qt draws is what the stored outer 700x520 held besides the client.
+  frame_w=$((700 - ${start_w:-700})) frame_h=$((520 - ${start_h:-520}))
+  # What a close stored, once the program was seen to close.
+  check "the stored place is kept, and the size View gave stored, frame and all (stored $(placement), inside ${step_w:-?}x${step_h:-?})" \
+    '[ "$code" -eq 0 ] && [ -n "$step_h" ] && [ "$(placement)" = "200,150 $((step_w + frame_w))x$((step_h + frame_h)) 0" ]'
+  store_placement 200 150 700 520 1
+  # weston's panel is above the window: the width alone tells it fills the screen.
+  on_wayland wide $((1280 - frame_w))
+  code=$?
+  check "stored maximised, it opens filling the screen's width ($(tail -n 1 "$work/wayland.out"))" '[ "$code" -eq 0 ]'
+  check "and its close keeps the normal place and size (stored $(placement))" '[ "$code" -eq 0 ] && [ "$(placement)" = "200,150 700x520 1" ]'
+else
+  bad "weston did not start: $(tail -n 3 "$work/weston.out")"
+fi
+kill "$weston" 2>/dev/null
+wait "$weston" 2>/dev/null
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="no display"
 ( unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$VANTREL" >"$work/nodisplay.out" 2>"$work/nodisplay.err" )
 code=$?

@@ -7,8 +7,9 @@ set -uo pipefail
 build="$1"
 makebmp="$2"
 root="$(mktemp -d)"
-trap 'kill -9 $app 2>/dev/null; rm -rf "$root"' EXIT
+trap 'kill -9 $app $xvfb 2>/dev/null; rm -rf "$root"' EXIT
 app=""
+xvfb=""
 passed=0
 failed=0
 check() { local what="$1"; shift; if "$@" >"$root/out" 2>&1; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; cat "$root/out"; fi; }
@@ -56,8 +57,14 @@ mkdir -p "$game/Screenshots"
 : >"$game/EverQuest.exe"
 : >"$game/eqclient.ini"
 "$makebmp" "$game/Screenshots/eq1.bmp" 64 48 336699
-export XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# On an X display of its own, where the window's class can be read as a dock reads it.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$root/display" >/dev/null 2>&1 &
+xvfb=$!
+until [ -s "$root/display" ] || ! kill -0 "$xvfb" 2>/dev/null; do sleep 0.05; done
+export DISPLAY=":$(head -n 1 "$root/display")"
 "$root/unpacked/usr/bin/vantrel" -p "$game" >"$root/program.out" 2>&1 &
 app=$!
 # The mark lives where the user's identity says, whatever XDG_RUNTIME_DIR is.
@@ -88,6 +95,18 @@ started() {
 }
 check "installed program starts" started
 check "and records itself" eval 'wait_reg() { local d=$((SECONDS + 20)); while [ $SECONDS -lt $d ]; do grep -q "\"Path\"=\"$root/unpacked/usr/bin/\"" "$XDG_CONFIG_HOME/Tessivar/Vantrel/system.reg" 2>/dev/null && return 0; sleep 0.05; done; return 1; }; wait_reg'
+# A dock ties the window to its menu entry by the class the window gives (WM_CLASS), which the entry names.
+window_class() {
+  local deadline=$((SECONDS + 20)) wid
+  while [ $SECONDS -lt $deadline ]; do
+    wid="$(xdotool search --onlyvisible --name '^Lumivale 1\.3$' 2>/dev/null | head -n 1)"
+    [ -n "$wid" ] && { xprop -id "$wid" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p'; return; }
+    sleep 0.05
+  done
+}
+class="$(window_class)"
+check "the window has a class (got '$class')" test -n "$class"
+check "the menu entry names the window's class" grep -qx "StartupWMClass=$class" "$entry"
 kill "$app" 2>/dev/null
 
 # The README's install lines, pasted as they stand (as root here, where sudo may not exist).

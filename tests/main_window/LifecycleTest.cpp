@@ -127,6 +127,49 @@ TEST_F(Lifecycle, CloseStoresThePlacement) {
     EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Maximised"), "0");
 }
 
+// Where the window system keeps the window's place to itself (Wayland), the
+// toolkit's 0,0 is no place: a close keeps what the store holds, or nothing,
+// and stores the rest as ever.
+struct UnknownPlaceCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> stored;
+    bool maximise;
+    const char *left, *top, *width, *height, *maximised;
+};
+
+const UnknownPlaceCase kUnknownPlaces[] = {
+    {"StoredPlace", {{"Left", "200"}, {"Top", "150"}, {"Width", "700"}, {"Height", "520"}}, false,
+     "200", "150", "720", "530", "0"},
+    {"StoredCentred", {{"Left", "0"}, {"Top", "0"}}, false, "0", "0", "720", "530", "0"},
+    {"NothingStored", {}, false, "<absent>", "<absent>", "720", "530", "0"},
+    {"Maximised", {{"Left", "200"}, {"Top", "150"}, {"Width", "700"}, {"Height", "520"}}, true,
+     "200", "150", "700", "520", "1"},
+};
+
+void PrintTo(const UnknownPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseWithUnknownPlace : public Lifecycle, public ::testing::WithParamInterface<UnknownPlaceCase> {};
+
+TEST_P(CloseWithUnknownPlace, KeepsTheStoredPlace) {
+    const UnknownPlaceCase& c = GetParam();
+    const testsupport::ScopedPlaceReported noPlace(false);
+    Place(c.stored);
+    Start();
+    // Where the toolkit puts such a window: nowhere it knows.
+    W().move(0, 0);
+    W().resize(720, 530);
+    if (c.maximise) W().showMaximized();
+    Stop();
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Left"), QString(c.left));
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Top"), QString(c.top));
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Width"), QString(c.width));
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Height"), QString(c.height));
+    EXPECT_EQ(GetValue(RegRoot::User, settings::kPlacementKey, "Maximised"), QString(c.maximised));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, CloseWithUnknownPlace, ::testing::ValuesIn(kUnknownPlaces),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(Lifecycle, AWindowClosedAtTheScreensEdgeComesBackThereNotCentred) {
     for (QPoint closedAt : {QPoint(0, 40), QPoint(40, 0), QPoint(-30, -12)}) {
         SCOPED_TRACE(testing::Message() << closedAt.x() << "," << closedAt.y());

@@ -88,3 +88,17 @@ TEST(FrameGeometry, APlacementMostlyOffTheScreensIsTakenForGone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The toolkit's names for its platforms (QT_QPA_PLATFORM): the Wayland family
+// keeps the window's place from it; X11 and the offscreen tests' platform say it.
+TEST(FrameGeometry, WhichPlatformsReportTheWindowsPlace) {
+    const struct { const char* name; bool reported; } rows[] = {
+        {"xcb", true}, {"offscreen", true}, {"minimal", true}, {"vnc", true},
+        {"wayland", false}, {"wayland-egl", false}, {"wayland-xcomposite-egl", false}, {"Wayland", false},
+    };
+    for (const auto& r : rows) EXPECT_EQ(PlatformReportsPlace(QString::fromLatin1(r.name)), r.reported) << r.name;
+}
+
+}  // namespace

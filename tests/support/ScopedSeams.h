@@ -12,6 +12,7 @@
 #include "game/FileTransfer.h"
 #include "game/LaunchOptions.h"
 #include "game/ShellRun.h"
+#include "platform/desktop/FrameGeometry.h"
 #include "platform/system/AtomicFile.h"
 
 namespace testsupport {
@@ -104,6 +105,19 @@ private:
         if (Rewrites()++ == 0) RewriteInPlace(fd, Newer());
     }
     game::SliceRead FBefore = nullptr;
+};
+
+// A window system that says whether a window learns its place (Wayland: no).
+class ScopedPlaceReported {
+public:
+    explicit ScopedPlaceReported(bool reported)
+        : FBefore(platform::SetPlaceQuestion(reported ? +[] { return true; } : +[] { return false; })) {}
+    ~ScopedPlaceReported() { platform::SetPlaceQuestion(FBefore); }
+    ScopedPlaceReported(const ScopedPlaceReported&) = delete;
+    ScopedPlaceReported& operator=(const ScopedPlaceReported&) = delete;
+
+private:
+    platform::PlaceQuestion FBefore;
 };
 
 }  // namespace testsupport
