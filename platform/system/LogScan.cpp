@@ -299,11 +299,15 @@ std::size_t LogIndex::Footprint() const {
     return bytes;
 }
 
-const std::string* LogIndex::ZoneAt(std::int64_t time) const {
+const LogZone* LogIndex::ZoneEntryAt(std::int64_t time) const {
     const auto after = std::upper_bound(zones_.begin(), zones_.end(), time,
                                         [](std::int64_t t, const LogZone& z) { return t < z.time; });
-    if (after == zones_.begin()) return nullptr;
-    return &names_[std::prev(after)->name];
+    return after == zones_.begin() ? nullptr : &*std::prev(after);
+}
+
+const std::string* LogIndex::ZoneAt(std::int64_t time) const {
+    const LogZone* entered = ZoneEntryAt(time);
+    return entered == nullptr ? nullptr : &names_[entered->name];
 }
 
 std::int64_t LogIndex::DistanceBefore(std::int64_t time) const {

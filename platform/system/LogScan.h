@@ -73,6 +73,7 @@ public:
 
     // The zone entered last at or before time; nullptr when none was.
     const std::string* ZoneAt(std::int64_t time) const;
+    const LogZone* ZoneEntryAt(std::int64_t time) const;
     // How long before time the log's nearest line is (0 within a stretch,
     // where lines are at most kStretchGap apart); -1 when none is before it.
     std::int64_t DistanceBefore(std::int64_t time) const;

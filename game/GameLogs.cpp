@@ -1,0 +1,172 @@
+#include "GameLogs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/system/FileMask.h"
+#include "platform/system/PathBytes.h"
+#include "platform/system/RegularFile.h"
+
+namespace game {
+namespace {
+
+constexpr std::string_view kLogMask = "eqlog_*.txt";
+// Enough of a log's start to tell it from another file in its place.
+constexpr std::size_t kHeadBytes = 64;
+// A game folder holds thousands of entries at most; a folder of millions is
+// not looked through for its Logs folder past this many.
+constexpr int kMostEntriesLooked = 100000;
+
+// The entry of folder named "Logs" without regard to case, when it is a folder.
+std::string LogsFolderOf(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return {};
+    std::string found;
+    int looked = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (++looked > kMostEntriesLooked) break;
+        if (::strcasecmp(entry->d_name, "logs") != 0) continue;
+        struct stat st {};
+        const std::string path = folder + entry->d_name + '/';
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            found = path;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+}  // namespace
+
+bool ParseLogName(std::string_view name, std::string& character, std::string& server) {
+    if (!platform::MatchesMask(name, kLogMask)) return false;
+    const std::string_view middle = name.substr(6, name.size() - 6 - 4);
+    // Characters' names are one word; the server's name is what follows.
+    const std::size_t cut = middle.find('_');
+    if (cut == 0 || cut == std::string_view::npos || cut + 1 == middle.size()) return false;
+    character = middle.substr(0, cut);
+    server = middle.substr(cut + 1);
+    return true;
+}
+
+std::vector<std::string> FindGameLogs(const std::string& gameFolder) {
+    std::vector<std::string> found;
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    std::string character, server;
+    for (const std::string& folder : {LogsFolderOf(gameFolder), gameFolder}) {
+        if (folder.empty()) continue;
+        const platform::NameList names = platform::ListMatchingNames(folder, kLogMask);
+        for (std::size_t i = 0; i < names.size() && found.size() < kMostLogs; ++i) {
+            if (!ParseLogName(names[i], character, server)) continue;
+            const std::string path = folder + std::string(names[i]);
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            // One log reached twice (a link, a Logs folder that is the game's own) is one log.
+            if (std::find(seen.begin(), seen.end(), std::pair{st.st_dev, st.st_ino}) != seen.end()) continue;
+            seen.emplace_back(st.st_dev, st.st_ino);
+            found.push_back(path);
+        }
+    }
+    return found;
+}
+
+QString PlaceLine(const LogPlace& place) {
+    const QString who = platform::NameForDisplay(QByteArrayView(place.character.data(), qsizetype(place.character.size()))) +
+                        QStringLiteral(" (") +
+                        platform::NameForDisplay(QByteArrayView(place.server.data(), qsizetype(place.server.size()))) +
+                        QStringLiteral(")");
+    if (place.zone.empty()) return platform::PathForDisplay(who);
+    return platform::PathForDisplay(QString::fromUtf8(place.zone.data(), qsizetype(place.zone.size())) +
+                                    QStringLiteral(" \u00B7 ") + who);
+}
+
+std::optional<LogPlace> LogSnapshot::At(std::int64_t time) const {
+    const Log* best = nullptr;
+    std::int64_t bestDistance = 0, bestEntered = 0;
+    for (const Log& log : logs) {
+        const platform::LogIndex& index = *log.index;
+        if (index.Empty() || time < index.FirstTime() || time > index.LastTime() + kQuietAfterLastLine) continue;
+        const std::int64_t distance = index.DistanceBefore(time);
+        const platform::LogZone* entered = index.ZoneEntryAt(time);
+        const std::int64_t enteredAt = entered == nullptr ? INT64_MIN : entered->time;
+        if (best == nullptr || distance < bestDistance || (distance == bestDistance && enteredAt > bestEntered)) {
+            best = &log;
+            bestDistance = distance;
+            bestEntered = enteredAt;
+        }
+    }
+    if (best == nullptr) return std::nullopt;
+    const std::string* zone = best->index->ZoneAt(time);
+    return LogPlace{zone != nullptr ? *zone : std::string(), best->character, best->server};
+}
+
+bool GameLogs::Read(Kept& log) {
+    struct stat st {};
+    const int fd = platform::OpenRegularFile(log.path.c_str(), &st);
+    if (fd < 0) return false;
+    char head[kHeadBytes];
+    const ssize_t got = platform::ReadFully(fd, head, sizeof head, 0);
+    if (got < 0) {
+        ::close(fd);
+        return false;
+    }
+    const std::string_view now(head, std::size_t(got));
+    const bool known = log.index.Offset() > 0 || !log.head.empty();
+    // Another file in its place, or the same one cut short or written anew
+    // (a rotation, a truncation): what was read of it says nothing now.
+    const bool other = known && (st.st_dev != log.device || st.st_ino != log.inode ||
+                                 std::uint64_t(st.st_size) < log.index.Offset() ||
+                                 now.substr(0, log.head.size()) != log.head);
+    if (other) {
+        log.index = platform::LogIndex();
+        ++rereads_;
+    }
+    log.device = st.st_dev;
+    log.inode = st.st_ino;
+    log.head.assign(now);
+    if (other || log.shared == nullptr || std::uint64_t(st.st_size) != log.index.Offset()) {
+        const std::uint64_t before = log.index.Offset();
+        const bool read = log.index.ReadFrom(fd);
+        if (log.shared == nullptr || other || log.index.Offset() != before)
+            log.shared = std::make_shared<const platform::LogIndex>(log.index);
+        if (!read && log.index.Offset() == 0) {
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+void GameLogs::Refresh(const std::string& gameFolder) {
+    if (gameFolder != folder_) {
+        logs_.clear();
+        folder_ = gameFolder;
+    }
+    std::vector<Kept> next;
+    for (const std::string& path : FindGameLogs(gameFolder)) {
+        const auto was = std::find_if(logs_.begin(), logs_.end(), [&](const Kept& k) { return k.path == path; });
+        Kept log;
+        if (was != logs_.end()) log = std::move(*was);
+        else log.path = path;
+        if (Read(log)) next.push_back(std::move(log));
+    }
+    logs_ = std::move(next);
+    auto snapshot = std::make_shared<LogSnapshot>();
+    for (const Kept& log : logs_) {
+        LogSnapshot::Log shown;
+        shown.path = log.path;
+        const std::size_t slash = log.path.rfind('/');
+        ParseLogName(std::string_view(log.path).substr(slash + 1), shown.character, shown.server);
+        shown.index = log.shared;
+        snapshot->logs.push_back(std::move(shown));
+    }
+    snapshot_ = std::move(snapshot);
+}
+
+}  // namespace game

@@ -1,0 +1,189 @@
+// The game's logs of one folder: which files are logs and whose, which log
+// covers a time when two characters played at once, and a log followed as it
+// grows, shrinks, is replaced or rotated; and the watcher that reads them
+// off the caller's thread.
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "game/GameLogs.h"
+#include "game/LogWatch.h"
+
+namespace {
+
+using game::GameLogs;
+using game::LogPlace;
+
+void Write(const std::string& path, const std::string& bytes, int flags = O_TRUNC) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+std::string Zone(const char* stamp, const char* zone) {
+    return std::string("[") + stamp + "] You have entered " + zone + ".\r\n";
+}
+
+std::string Said(const char* stamp) { return std::string("[") + stamp + "] You say, 'hail'\r\n"; }
+
+// Seconds since the epoch of a stamp, in the machine's local time.
+std::int64_t At(const char* stamp) {
+    std::int64_t t = 0;
+    EXPECT_TRUE(platform::ParseLogStamp(std::string("[") + stamp + "]", INT64_MIN, t)) << stamp;
+    return t;
+}
+
+class GameLogsTest : public ::testing::Test {
+protected:
+    GameLogsTest() : game_(dir_.path().toStdString() + "/game/") {
+        ::mkdir(game_.c_str(), 0700);
+        ::mkdir((game_ + "LOGS").c_str(), 0700);
+    }
+    std::string Logs() const { return game_ + "LOGS/"; }
+    std::optional<LogPlace> Place(const char* stamp) const { return logs_.Snapshot()->At(At(stamp)); }
+    std::string ZoneAt(const char* stamp) const {
+        const auto place = Place(stamp);
+        return place ? place->zone + " / " + place->character + " / " + place->server : std::string("(none)");
+    }
+
+    QTemporaryDir dir_;
+    std::string game_;
+    GameLogs logs_;
+};
+
+TEST_F(GameLogsTest, LogsAreTheGamesNamesInLogsAndBesideTheGameAndNothingElseBlocks) {
+    const std::string line = Zone("Sat Nov 14 20:00:05 2026", "Greater Faydark");
+    Write(Logs() + "eqlog_Xanthor_bristlebane.txt", line);
+    Write(game_ + "EQLOG_Mirela_Xegony.TXT", line);  // an older client's, in the game's own letter case
+    // Not the game's names.
+    for (const char* other : {"eqlog_.txt", "eqlog_Solo.txt", "eqlog__server.txt", "eqlog_Xan_.txt", "eqlogXan_b.txt",
+                              "eqlog_Xan_b.txt.bak", "notes.txt"})
+        Write(Logs() + other, line);
+    // Named like logs and no files: a FIFO that no one writes, a folder, a link to nowhere.
+    ASSERT_EQ(::mkfifo((Logs() + "eqlog_Fifo_server.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((Logs() + "eqlog_Folder_server.txt").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("nowhere", (Logs() + "eqlog_Gone_server.txt").c_str()), 0);
+    // The same log reached twice.
+    ASSERT_EQ(::symlink("LOGS/eqlog_Xanthor_bristlebane.txt", (game_ + "eqlog_Xanthor_bristlebane.txt").c_str()), 0);
+
+    EXPECT_EQ(game::FindGameLogs(game_),
+              (std::vector<std::string>{Logs() + "eqlog_Xanthor_bristlebane.txt", game_ + "EQLOG_Mirela_Xegony.TXT"}));
+    logs_.Refresh(game_);
+    ASSERT_EQ(logs_.Snapshot()->logs.size(), 2u);
+    EXPECT_EQ(logs_.Snapshot()->logs[0].character, "Xanthor");
+    EXPECT_EQ(logs_.Snapshot()->logs[0].server, "bristlebane");
+    EXPECT_EQ(logs_.Snapshot()->logs[1].character, "Mirela");
+    EXPECT_EQ(logs_.Snapshot()->logs[1].server, "Xegony");
+
+    // At most so many logs, however many a folder holds.
+    for (std::size_t i = 0; i < game::kMostLogs + 10; ++i)
+        Write(Logs() + "eqlog_Alt" + std::to_string(i) + "_server.txt", line);
+    EXPECT_EQ(game::FindGameLogs(game_).size(), game::kMostLogs);
+}
+
+TEST_F(GameLogsTest, ATimeIsPlacedByTheLogCoveringItAndOfTwoByTheNearestLineBefore) {
+    // Two game windows: Xanthor plays all evening, Mirela logs in for an hour.
+    Write(Logs() + "eqlog_Xanthor_bristlebane.txt",
+          Zone("Sat Nov 14 20:00:05 2026", "Greater Faydark") + Said("Sat Nov 14 20:00:30 2026") +
+              Zone("Sat Nov 14 21:00:00 2026", "The Plane of Hate") + Said("Sat Nov 14 21:40:00 2026") +
+              Said("Sat Nov 14 23:00:00 2026"));
+    Write(game_ + "eqlog_Mirela_xegony.txt",
+          Zone("Sat Nov 14 21:10:00 2026", "North Freeport") + Said("Sat Nov 14 21:10:20 2026") +
+              Zone("Sat Nov 14 21:30:00 2026", "Lower Guk") + Said("Sat Nov 14 21:30:30 2026"));
+    logs_.Refresh(game_);
+    const struct {
+        const char* stamp;
+        std::string expected;
+    } cases[] = {
+        {"Sat Nov 14 19:59:00 2026", "(none)"},                                        // before any line
+        {"Sat Nov 14 20:00:05 2026", "Greater Faydark / Xanthor / bristlebane"},       // the zone's own second
+        {"Sat Nov 14 20:30:00 2026", "Greater Faydark / Xanthor / bristlebane"},       // only Xanthor's covers it
+        {"Sat Nov 14 21:10:10 2026", "North Freeport / Mirela / xegony"},              // Mirela's line is nearer
+        {"Sat Nov 14 21:20:00 2026", "North Freeport / Mirela / xegony"},              // 9:40 against 38:00 before
+        {"Sat Nov 14 21:30:10 2026", "Lower Guk / Mirela / xegony"},
+        {"Sat Nov 14 21:45:00 2026", "The Plane of Hate / Xanthor / bristlebane"},     // Xanthor's line at 21:40
+        {"Sat Nov 14 23:20:00 2026", "The Plane of Hate / Xanthor / bristlebane"},     // quiet after the last line
+        {"Sun Nov 15 01:00:00 2026", "(none)"},                                        // long after it
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZoneAt(c.stamp), c.expected) << c.stamp;
+    // Both within a stretch of lines: the one that entered its zone last.
+    Write(Logs() + "eqlog_Xanthor_bristlebane.txt", Said("Sat Nov 14 21:30:15 2026"), O_APPEND);
+    logs_.Refresh(game_);
+    EXPECT_EQ(ZoneAt("Sat Nov 14 21:30:20 2026"), "Lower Guk / Mirela / xegony");
+}
+
+TEST_F(GameLogsTest, ALogIsFollowedAsItGrowsAndReadAgainWhenItShrankOrWasReplacedOrRotated) {
+    const std::string log = Logs() + "eqlog_Xanthor_bristlebane.txt";
+    Write(log, Zone("Sat Nov 14 20:00:05 2026", "Greater Faydark"));
+    logs_.Refresh(game_);
+    const auto first = logs_.Snapshot();
+    EXPECT_EQ(ZoneAt("Sat Nov 14 20:01:00 2026"), "Greater Faydark / Xanthor / bristlebane");
+
+    // Unchanged: the same index, nothing read.
+    logs_.Refresh(game_);
+    EXPECT_EQ(logs_.Snapshot()->logs[0].index, first->logs[0].index);
+    // Grown: read on from where it ended; the snapshot before is as it was.
+    Write(log, Zone("Sat Nov 14 20:30:00 2026", "Lower Guk"), O_APPEND);
+    logs_.Refresh(game_);
+    EXPECT_EQ(ZoneAt("Sat Nov 14 20:31:00 2026"), "Lower Guk / Xanthor / bristlebane");
+    EXPECT_EQ(logs_.Snapshot()->logs[0].index->Lines(), 2u);
+    EXPECT_EQ(first->logs[0].index->Lines(), 1u);
+    EXPECT_EQ(logs_.Rereads(), 0);
+
+    // Shrunk (cut and written anew, shorter): read again from its start.
+    Write(log, Zone("Sun Nov 15 10:00:00 2026", "Nektulos"));
+    logs_.Refresh(game_);
+    EXPECT_EQ(logs_.Rereads(), 1);
+    EXPECT_EQ(logs_.Snapshot()->logs[0].index->Lines(), 1u);
+    EXPECT_EQ(ZoneAt("Sun Nov 15 10:01:00 2026"), "Nektulos / Xanthor / bristlebane");
+    EXPECT_EQ(ZoneAt("Sat Nov 14 20:31:00 2026"), "(none)");
+
+    // Rotated: renamed away and a new file in its place, longer than the old one.
+    ASSERT_EQ(::rename(log.c_str(), (Logs() + "old.txt").c_str()), 0);
+    Write(log, Zone("Sun Nov 15 11:00:00 2026", "North Freeport") + Said("Sun Nov 15 11:00:30 2026"));
+    logs_.Refresh(game_);
+    EXPECT_EQ(logs_.Rereads(), 2);
+    EXPECT_EQ(ZoneAt("Sun Nov 15 11:01:00 2026"), "North Freeport / Xanthor / bristlebane");
+    EXPECT_EQ(ZoneAt("Sun Nov 15 10:01:00 2026"), "(none)");
+
+    // Copied over in place, the same inode and a longer text with other first bytes.
+    Write(log, Zone("Mon Nov 16 09:00:00 2026", "The Plane of Hate") + Said("Mon Nov 16 09:00:30 2026") +
+                   Said("Mon Nov 16 09:00:40 2026"));
+    logs_.Refresh(game_);
+    EXPECT_EQ(logs_.Rereads(), 3);
+    EXPECT_EQ(logs_.Snapshot()->logs[0].index->Lines(), 3u);
+    EXPECT_EQ(ZoneAt("Mon Nov 16 09:00:50 2026"), "The Plane of Hate / Xanthor / bristlebane");
+
+    // Gone: forgotten.
+    ASSERT_EQ(::unlink(log.c_str()), 0);
+    logs_.Refresh(game_);
+    EXPECT_TRUE(logs_.Snapshot()->logs.empty());
+}
+
+TEST_F(GameLogsTest, TheWatcherReadsOffTheCallersThreadAndAnswersOnIt) {
+    Write(Logs() + "eqlog_Xanthor_bristlebane.txt", Zone("Sat Nov 14 20:00:05 2026", "Greater Faydark"));
+    game::LogWatch watch;
+    EXPECT_TRUE(watch.Snapshot()->logs.empty());
+    int changed = 0;
+    QObject::connect(&watch, &game::LogWatch::Changed, [&] {
+        ++changed;
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+    });
+    watch.Ask(game_);
+    EXPECT_TRUE(watch.Pending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.Pending(); }, 20000));
+    EXPECT_GE(changed, 1);
+    ASSERT_TRUE(watch.Snapshot()->At(At("Sat Nov 14 20:01:00 2026")));
+    EXPECT_EQ(watch.Snapshot()->At(At("Sat Nov 14 20:01:00 2026"))->zone, "Greater Faydark");
+    // Asks in a burst are answered by the readings that follow the last of them.
+    Write(Logs() + "eqlog_Xanthor_bristlebane.txt", Zone("Sat Nov 14 20:10:00 2026", "Lower Guk"), O_APPEND);
+    for (int i = 0; i < 5; ++i) watch.Ask(game_);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.Pending(); }, 20000));
+    EXPECT_EQ(watch.Snapshot()->At(At("Sat Nov 14 20:11:00 2026"))->zone, "Lower Guk");
+}
+
+}  // namespace
