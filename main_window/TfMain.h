@@ -32,6 +32,7 @@
 #include "platform/picture/PictureAhead.h"
 #include "platform/system/IdleTrim.h"
 #include "components/FolderDialog.h"
+#include "game/LogWatch.h"
 #include "components/Frmszlmt.h"
 #include "platform/widgets/TFileListBox.h"
 #include "platform/widgets/TForm.h"
@@ -174,6 +175,11 @@ private:
     void WireViewerKeys();
     void CopyPicture();
     void WatchPictureFolder();
+    // The game's logs (GameLog.cpp): read off the window's thread, they say
+    // where and who each screenshot was taken.
+    void ReadGameLogs();
+    void GameLogsChanged();
+    QString InformationOf(const QByteArray& path);
     void FolderChanged();
     // Shows a screenshot that arrived, when the user asked to follow them.
     void Arrived(const std::vector<std::string>& names);
@@ -255,6 +261,10 @@ private:
     std::unique_ptr<GalleryThumbs> FThumbs;
     QPointer<QWidget> FFocusBeforeGallery;
     platform::FolderWatch* FWatch = nullptr;  // the picture folder, once it is known
+    game::LogWatch* FLogs = nullptr;  // made with the window's picture folder
+    // When the logs were last asked to be read: a picture written after it
+    // may be in what they have said since.
+    qint64 FLogsAskedAt = 0;
     std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
     // The start's work, ended as the window goes: its picture prepared
     // ahead and the icons' lookups until they are set.

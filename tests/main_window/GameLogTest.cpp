@@ -1,0 +1,177 @@
+// What the game's logs add to a screenshot's information: its zone and
+// character, in the entry's tooltip and description, the gallery's and full
+// screen's I, filled in once the logs are read and never waited for; a
+// screenshot no log covers says what it said; a log followed while the game
+// writes it; and nothing written into the game's folder.
+#include <QAccessible>
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+#include <ctime>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+
+#include "WindowFixture.h"
+#include "platform/picture/PictureFacts.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FullScreenView.h"
+
+namespace {
+
+constexpr int kDeadlineMs = 20000;
+// Sat 14 Nov 2026, 20:00 at noon UTC's offset of the machine: a time well
+// inside the first session, whatever the machine's zone.
+std::time_t Local(int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 10;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+std::string Stamp(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[40];
+    std::strftime(text, sizeof text, "[%a %b %d %H:%M:%S %Y] ", &local);
+    return text;
+}
+
+class GameLog : public testsupport::WindowFixture {
+protected:
+    void Log(const QString& relative, const std::string& lines) {
+        const QByteArray path = QFile::encodeName(FGame + "/" + relative);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
+        ::close(fd);
+    }
+    static std::string Line(std::time_t t, const std::string& text) { return Stamp(t) + text + "\r\n"; }
+    static std::string Entered(std::time_t t, const std::string& zone) { return Line(t, "You have entered " + zone + "."); }
+    void Shot(const QString& name, std::time_t t) {
+        AddPictures({{name, 64, 48}});
+        const struct timespec times[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(PicDir() + name).constData(), times, 0), 0);
+    }
+    QString FactsOf(const QString& name) {
+        const auto facts = platform::ReadPictureFacts(QFile::encodeName(PicDir() + name));
+        return facts ? platform::FactsLine(*facts) : QStringLiteral("(unreadable)");
+    }
+    QString Description(int row) {
+        return QAccessible::queryAccessibleInterface(C().cFile)->child(row)->text(QAccessible::Description);
+    }
+    bool DescriptionBecomes(int row, const QString& expected) {
+        return QTest::qWaitFor([&] { return Description(row) == expected; }, kDeadlineMs);
+    }
+    // Every file of the game folder with its size and times.
+    std::map<QString, QString> GameFolderState() {
+        std::map<QString, QString> state;
+        QDirIterator it(FGame, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            ::lstat(QFile::encodeName(path).constData(), &st);
+            state[path] = QStringLiteral("%1 %2.%3 %4.%5")
+                              .arg(st.st_size)
+                              .arg(st.st_mtim.tv_sec)
+                              .arg(st.st_mtim.tv_nsec)
+                              .arg(st.st_ctim.tv_sec)
+                              .arg(st.st_ctim.tv_nsec);
+        }
+        return state;
+    }
+};
+
+TEST_F(GameLog, EachScreenshotSaysItsZoneAndCharacterWhereverItsInformationShows) {
+    // Xanthor in the Logs folder plays from 20:00; Mirela, in an older
+    // client's place beside the game, from 22:00.
+    QDir(FGame).mkpath(QStringLiteral("Logs"));
+    Log("Logs/eqlog_Xanthor_bristlebane.txt",
+        Entered(Local(14, 20, 0, 5), "Greater Faydark") + Line(Local(14, 20, 1, 0), "You say, 'hail'") +
+            Entered(Local(14, 20, 30, 0), "The Plane of Hate") + Line(Local(14, 21, 0, 0), "You have gained experience!"));
+    Log("eqlog_Mirela_xegony.txt",
+        Entered(Local(14, 22, 0, 0), "<b>Lower</b> Guk") + Line(Local(14, 22, 59, 0), "You say, 'bye'"));
+    Shot("eq000001.bmp", Local(14, 20, 1, 40));
+    Shot("eq000002.bmp", Local(14, 20, 45, 0));
+    Shot("eq000003.bmp", Local(14, 22, 10, 0));
+    Shot("eq000004.bmp", Local(1, 12, 0, 0));  // no log covers it
+    const std::map<QString, QString> before = GameFolderState();
+    Start();
+
+    const QString first = FactsOf("eq000001.bmp") + QString::fromUtf8(" \u00B7 Greater Faydark \u00B7 Xanthor (bristlebane)");
+    ASSERT_TRUE(DescriptionBecomes(0, first)) << Description(0).toStdString();
+    EXPECT_TRUE(FactsOf("eq000001.bmp").startsWith(QStringLiteral("64 \u00D7 48 \u00B7 ")));
+    EXPECT_EQ(Description(1), FactsOf("eq000002.bmp") + QString::fromUtf8(" \u00B7 The Plane of Hate \u00B7 Xanthor (bristlebane)"));
+    const QString third = FactsOf("eq000003.bmp") + QString::fromUtf8(" \u00B7 <b>Lower</b> Guk \u00B7 Mirela (xegony)");
+    EXPECT_EQ(Description(2), third);
+    EXPECT_EQ(Description(3), FactsOf("eq000004.bmp"));
+
+    // The tooltip says it too, a zone's text shown as it is, never as markup.
+    const auto tooltipOf = [this](int row) {
+        QWidget* rows = C().cFile->viewport();
+        const QPoint on = C().cFile->visualRect(C().cFile->model()->index(row, 0)).center();
+        QHelpEvent asked(QEvent::ToolTip, on, rows->mapToGlobal(on));
+        QApplication::sendEvent(rows, &asked);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, kDeadlineMs));
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tooltipOf(0), first);
+    EXPECT_EQ(tooltipOf(2), platform::PlainToolTip(third));
+    EXPECT_EQ(tooltipOf(3), FactsOf("eq000004.bmp"));
+
+    // The gallery's items are described as the list's entries are.
+    QTest::keyClick(&W(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(W().GalleryShown());
+    QAccessibleInterface* gallery = QAccessible::queryAccessibleInterface(W().GalleryForTests());
+    EXPECT_EQ(gallery->child(0)->text(QAccessible::Description), first);
+    EXPECT_EQ(gallery->child(3)->text(QAccessible::Description), FactsOf("eq000004.bmp"));
+    QTest::keyClick(W().GalleryForTests(), Qt::Key_Escape);
+
+    // Full screen's I.
+    QTest::keyClick(&W(), Qt::Key_F11);
+    platform::TFullScreenView* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<platform::TFullScreenView*>(w); v != nullptr && v->isVisible()) view = v;
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(view, Qt::Key_I);
+    EXPECT_EQ(view->Information(), QStringLiteral("eq000001.bmp\n") + first);
+    EXPECT_EQ(view->accessibleDescription(), first);
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->accessibleDescription(), FactsOf("eq000004.bmp"));
+    QTest::keyClick(view, Qt::Key_Escape);
+
+    EXPECT_TRUE(dialogs.messages.empty());
+    // The logs were read, and nothing of the game's folder was touched.
+    EXPECT_EQ(GameFolderState(), before);
+}
+
+TEST_F(GameLog, AScreenshotArrivingIsNamedWithTheZoneTheLogSaysNow) {
+    const std::time_t now = std::time(nullptr);
+    QDir(FGame).mkpath(QStringLiteral("Logs"));
+    Log("Logs/eqlog_Xanthor_bristlebane.txt", Entered(now - 120, "Greater Faydark") + Line(now - 60, "You say, 'hail'"));
+    Shot("eq000001.bmp", now - 90);
+    Start();
+    ASSERT_TRUE(DescriptionBecomes(0, FactsOf("eq000001.bmp") +
+                                          QString::fromUtf8(" \u00B7 Greater Faydark \u00B7 Xanthor (bristlebane)")));
+    // The game goes on: the character zones, and a screenshot is taken there.
+    Log("Logs/eqlog_Xanthor_bristlebane.txt", Entered(now - 5, "The Plane of Hate"));
+    Shot("eq000002.bmp", now);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return C().cFile->Count() == 2; }, kDeadlineMs));
+    EXPECT_TRUE(DescriptionBecomes(1, FactsOf("eq000002.bmp") +
+                                          QString::fromUtf8(" \u00B7 The Plane of Hate \u00B7 Xanthor (bristlebane)")))
+        << Description(1).toStdString();
+    // What the earlier one says is as it was.
+    EXPECT_TRUE(Description(0).endsWith(QString::fromUtf8("Greater Faydark \u00B7 Xanthor (bristlebane)")));
+}
+
+}  // namespace
