@@ -63,11 +63,21 @@ void TfMain::MakeGallery() {
     FGallery->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGallery, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(FGallery->viewport()->mapToGlobal(at)); });
+    MakeFilter();
 }
 
 void TfMain::PlaceGallery() {
     // Over everything but the status line, which still says what arrives.
-    if (GalleryShown()) FGallery->setGeometry(0, 0, width(), std::max(0, height() - Status->height()));
+    if (!GalleryShown()) return;
+    int top = 0;
+    if (FFilter != nullptr && !FFilter->isHidden()) {
+        // The filter over the grid, as wide as it, the desktop's own field.
+        const int margin = FFilter->fontMetrics().height() / 3 + 2;
+        const int height = FFilter->sizeHint().height();
+        FFilter->setGeometry(margin, margin, std::max(0, width() - 2 * margin), height);
+        top = height + 2 * margin;
+    }
+    FGallery->setGeometry(0, top, width(), std::max(0, height() - Status->height() - top));
 }
 
 void TfMain::ShowGallery() {
@@ -84,6 +94,7 @@ void TfMain::ShowGallery() {
 }
 
 void TfMain::LeaveGallery() {
+    CloseFilter();  // a filter is of the gallery shown, not kept for the next
     for (QWidget* column : {Panel2, Panel4, Panel5}) column->show();
     FGallery->hide();
     Gallery1->setChecked(false);

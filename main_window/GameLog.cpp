@@ -32,6 +32,7 @@ void TfMain::ReadGameLogs() {
 void TfMain::GameLogsChanged() {
     cFile->DescriptionsChanged();
     if (FFullScreen != nullptr) FFullScreen->DescriptionChanged();
+    if (FGallery != nullptr && FGallery->Filtered()) FGallery->Refilter();
 }
 
 QString TfMain::InformationOf(const QByteArray& path) {

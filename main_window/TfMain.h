@@ -28,6 +28,7 @@
 #include "TransferWorker.h"
 #include "platform/desktop/FolderWatch.h"
 #include "platform/widgets/FullScreenView.h"
+#include "platform/widgets/FilterField.h"
 #include "platform/widgets/GalleryView.h"
 #include "platform/picture/PictureAhead.h"
 #include "platform/system/IdleTrim.h"
@@ -125,6 +126,7 @@ public:
     bool OnSeveralInGallery(Command command);
     std::vector<QByteArray> GallerySelectedNames() const;
     platform::GalleryView* GalleryForTests() const { return FGallery; }
+    platform::FilterField* FilterForTests() const { return FFilter; }
     GalleryThumbs* GalleryThumbsForTests() const { return FThumbs.get(); }
 
     // For tests and tools: the private fields, read only.
@@ -180,6 +182,13 @@ private:
     void ReadGameLogs();
     void GameLogsChanged();
     QString InformationOf(const QByteArray& path);
+    // Where and who the entry's screenshot was taken, as the logs say now.
+    std::optional<game::LogPlace> PlaceOfEntry(int row) const;
+    // The gallery's filter (GalleryFilter.cpp).
+    void MakeFilter();
+    void OpenFilter(const QString& typed);
+    void CloseFilter();
+    void ApplyFilter();
     void FolderChanged();
     // Shows a screenshot that arrived, when the user asked to follow them.
     void Arrived(const std::vector<std::string>& names);
@@ -258,6 +267,7 @@ private:
     std::optional<double> FZoom;  // the picture's scale while zoomed; none: as Scale has it
 
     platform::GalleryView* FGallery = nullptr;  // made when first asked for
+    platform::FilterField* FFilter = nullptr;   // made with the gallery
     std::unique_ptr<GalleryThumbs> FThumbs;
     QPointer<QWidget> FFocusBeforeGallery;
     platform::FolderWatch* FWatch = nullptr;  // the picture folder, once it is known

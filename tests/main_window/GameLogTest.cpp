@@ -19,6 +19,7 @@
 #include "WindowFixture.h"
 #include "platform/picture/PictureFacts.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FilterField.h"
 #include "platform/widgets/FullScreenView.h"
 
 namespace {
@@ -172,6 +173,102 @@ TEST_F(GameLog, AScreenshotArrivingIsNamedWithTheZoneTheLogSaysNow) {
         << Description(1).toStdString();
     // What the earlier one says is as it was.
     EXPECT_TRUE(Description(0).endsWith(QString::fromUtf8("Greater Faydark \u00B7 Xanthor (bristlebane)")));
+}
+
+TEST_F(GameLog, TheGallerysFilterKeepsTheThumbnailsWhoseZoneCharacterServerOrNameHoldTheText) {
+    QDir(FGame).mkpath(QStringLiteral("Logs"));
+    Log("Logs/eqlog_Xanthor_bristlebane.txt",
+        Entered(Local(14, 20, 0, 5), "Greater Faydark") + Entered(Local(14, 20, 30, 0), "The Plane of Hate") +
+            Line(Local(14, 21, 0, 0), "You have gained experience!"));
+    Log("eqlog_Mirela_xegony.txt", Entered(Local(14, 22, 0, 0), "Lower Guk") + Line(Local(14, 22, 59, 0), "bye"));
+    Shot("eq000001.bmp", Local(14, 20, 1, 40));   // Greater Faydark, Xanthor
+    Shot("eq000002.bmp", Local(14, 20, 45, 0));   // The Plane of Hate, Xanthor
+    Shot("eq000003.bmp", Local(14, 22, 10, 0));   // Lower Guk, Mirela
+    Shot("eqhatred.bmp", Local(1, 12, 0, 0));     // no log covers it; its name holds "hat"
+    Shot("eq000005.bmp", Local(14, 22, 30, 0));   // Lower Guk, Mirela
+    Start();
+    ASSERT_TRUE(DescriptionBecomes(0, FactsOf("eq000001.bmp") +
+                                          QString::fromUtf8(" · Greater Faydark · Xanthor (bristlebane)")));
+    QTest::keyClick(&W(), Qt::Key_G, Qt::ControlModifier);
+    platform::GalleryView* gallery = W().GalleryForTests();
+    ASSERT_TRUE(W().GalleryShown());
+    const auto shown = [gallery] {
+        QStringList names;
+        for (int at = 0; at < gallery->ShownCount(); ++at)
+            names << gallery->model()->index(gallery->RowAt(at), 0).data().toString();
+        return names;
+    };
+    const QStringList all = {"eq000001.bmp", "eq000002.bmp", "eq000003.bmp", "eq000005.bmp", "eqhatred.bmp"};
+    ASSERT_EQ(shown(), all);
+
+    // Typing in the gallery opens the field with what was typed.
+    QTest::keyClicks(gallery, QStringLiteral("H"));
+    platform::FilterField* field = W().FilterForTests();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("aT"));
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(field->objectName(), QStringLiteral("Filter"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), QStringLiteral("Filter"));
+    EXPECT_EQ(field->text(), QStringLiteral("HaT"));
+    EXPECT_EQ(shown(), (QStringList{"eq000002.bmp", "eqhatred.bmp"}));  // the zone, and a file's name
+    // The field sits over the grid, and the grid below it.
+    EXPECT_LE(field->geometry().bottom(), gallery->geometry().top());
+    // What is left out is not there for the keys, a screen reader or a command.
+    // The shown picture was left out: the first left is shown.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return C().cFile->Item(C().cFile->ItemIndex()) == "eq000002.bmp"; }, kDeadlineMs));
+    gallery->setFocus();
+    gallery->selectAll();
+    EXPECT_EQ(gallery->SelectedRows(), (std::vector<int>{1, 4}));
+    QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(gallery);
+    EXPECT_TRUE(readable->child(0)->state().invisible);
+    EXPECT_FALSE(readable->child(1)->state().invisible);
+    QTest::keyClick(gallery, Qt::Key_End);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return C().cFile->Item(C().cFile->ItemIndex()) == "eqhatred.bmp"; }, kDeadlineMs));
+    QTest::keyClick(gallery, Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return C().cFile->Item(C().cFile->ItemIndex()) == "eq000002.bmp"; }, kDeadlineMs));
+
+    const struct {
+        const char* typed;
+        QStringList left;
+    } cases[] = {
+        {"xanthor", {"eq000001.bmp", "eq000002.bmp"}},                  // a character
+        {"XEGONY", {"eq000003.bmp", "eq000005.bmp"}},                   // a server
+        {"lower guk", {"eq000003.bmp", "eq000005.bmp"}},                // a zone of two words
+        {"000005", {"eq000005.bmp"}},                                   // a file's name
+        {"faydark", {"eq000001.bmp"}},
+        {"nowhere", {}},
+    };
+    for (const auto& c : cases) {
+        // Ctrl+F in the gallery opens the field, its text selected to be typed over.
+        gallery->setFocus();
+        QTest::keyClick(gallery, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(shown(), c.left) << c.typed;
+    }
+    // Escape clears it: every thumbnail again, the keys back in the grid.
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(shown(), all);
+    EXPECT_EQ(QApplication::focusWidget(), gallery);
+    EXPECT_TRUE(W().GalleryShown());
+    EXPECT_EQ(gallery->geometry().top(), 0);
+    // Left and Right in the field move its cursor; they never step the list.
+    QTest::keyClicks(gallery, QStringLiteral("e"));
+    QTest::keyClicks(field, QStringLiteral("q"));
+    const int selected = C().cFile->ItemIndex();
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(field->cursorPosition(), 1);
+    EXPECT_EQ(C().cFile->ItemIndex(), selected);
+    // Leaving the gallery gives the filter up.
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), gallery);
+    QTest::keyClick(gallery, Qt::Key_Escape);
+    EXPECT_FALSE(W().GalleryShown());
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(field->text(), QString());
 }
 
 }  // namespace
