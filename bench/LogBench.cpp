@@ -2,7 +2,9 @@
 // a generated 512 MiB log (a player's years: fights, chat, zones, nights
 // away) in the page cache, both read whole, the median of several runs each.
 // Then what an append costs: the lines a game writes in a minute, read from
-// where the last reading ended, against reading that whole log.
+// where the last reading ended, against reading that whole log; and the same
+// as the window has it, the game folder's logs looked at again and a new
+// snapshot of what they say made (the index of the log that grew copied).
 //
 //   build/bench/bench_log [MiB] [runs]
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/GameLogs.h"
 #include "platform/system/LogScan.h"
 
 namespace {
@@ -94,8 +97,12 @@ double GrepOnce(const char* path) {
 int main(int argc, char** argv) {
     const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 512;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
-    char path[] = "/tmp/lumivale-bench-log-XXXXXX";
-    const int fd = ::mkstemp(path);
+    char folder[] = "/tmp/lumivale-bench-log-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return 1;
+    const std::string game = std::string(folder) + "/";
+    const std::string log = game + "eqlog_Xanthor_bristlebane.txt";
+    const char* const path = log.c_str();
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return 1;
     std::time_t t = 1700000000;
     std::uint64_t n = 0;
@@ -153,7 +160,26 @@ int main(int argc, char** argv) {
     const double a = Median(appended);
     std::printf("an append:    %8.1f us for %llu bytes  (%.6fx reading the whole log; %.2fx its cost a byte)\n", a * 1e6,
                 static_cast<unsigned long long>(bytes), a / o, (a / double(bytes)) / (o / double(whole)));
+
+    game::GameLogs logs;
+    logs.Refresh(game);
+    std::vector<double> refreshed, unchanged;
+    for (int i = 0; i < runs; ++i) {
+        std::string minute;
+        for (int k = 0; k < 40; ++k) Append(minute, t, n);
+        if (::write(fd, minute.data(), minute.size()) != ssize_t(minute.size())) return 1;
+        auto start = Clock::now();
+        logs.Refresh(game);
+        refreshed.push_back(Seconds(start));
+        start = Clock::now();
+        logs.Refresh(game);
+        unchanged.push_back(Seconds(start));
+    }
+    const double r = Median(refreshed), u = Median(unchanged);
+    std::printf("the window's: %8.1f us a reading after an append, %.1f us with nothing new  (%.5fx and %.5fx the whole log)\n",
+                r * 1e6, u * 1e6, r / o, u / o);
     ::close(fd);
     ::unlink(path);
+    ::rmdir(folder);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHelpEvent>
+#include <QProcess>
 #include <QTest>
 #include <QToolTip>
 #include <ctime>
@@ -21,30 +22,15 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FilterField.h"
 #include "platform/widgets/FullScreenView.h"
+#include "tools/bmpwriter/LogLines.h"
 
 namespace {
 
 constexpr int kDeadlineMs = 20000;
-// Sat 14 Nov 2026, 20:00 at noon UTC's offset of the machine: a time well
-// inside the first session, whatever the machine's zone.
-std::time_t Local(int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 10;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
 
-std::string Stamp(std::time_t t) {
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[40];
-    std::strftime(text, sizeof text, "[%a %b %d %H:%M:%S %Y] ", &local);
-    return text;
+// A November 2026 evening in the machine's local time, as the game writes its lines.
+std::time_t Local(int day, int hour, int minute, int second) {
+    return bmpwriter::LocalTime(2026, 11, day, hour, minute, second);
 }
 
 class GameLog : public testsupport::WindowFixture {
@@ -56,7 +42,7 @@ protected:
         ASSERT_EQ(::write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
         ::close(fd);
     }
-    static std::string Line(std::time_t t, const std::string& text) { return Stamp(t) + text + "\r\n"; }
+    static std::string Line(std::time_t t, const std::string& text) { return bmpwriter::LogLine(t, text); }
     static std::string Entered(std::time_t t, const std::string& zone) { return Line(t, "You have entered " + zone + "."); }
     void Shot(const QString& name, std::time_t t) {
         AddPictures({{name, 64, 48}});
@@ -154,6 +140,27 @@ TEST_F(GameLog, EachScreenshotSaysItsZoneAndCharacterWhereverItsInformationShows
     EXPECT_TRUE(dialogs.messages.empty());
     // The logs were read, and nothing of the game's folder was touched.
     EXPECT_EQ(GameFolderState(), before);
+}
+
+TEST_F(GameLog, TheDemosGameFolderNamesEachScreenshotsZoneAndCharacter) {
+    const QString demo = folders.Root() + "/demo";
+    QProcess make;
+    make.start(QStringLiteral(LUMIVALE_MAKEGAMEFOLDER), {demo});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0);
+    StartAt(demo);
+    const QString expected[] = {
+        "Greater Faydark \u00B7 Xanthor (bristlebane)", "The Plane of Hate \u00B7 Xanthor (bristlebane)",
+        "The Plane of Hate \u00B7 Xanthor (bristlebane)", "North Freeport \u00B7 Mirela (xegony)",
+        "Lower Guk \u00B7 Mirela (xegony)",
+    };
+    ASSERT_EQ(C().cFile->Count(), 5);
+    for (int row = 0; row < 5; ++row) {
+        const auto facts = platform::ReadPictureFacts(QFile::encodeName(demo + "/Screenshots/" + C().cFile->Item(row)));
+        ASSERT_TRUE(facts);
+        EXPECT_TRUE(DescriptionBecomes(row, platform::FactsLine(*facts) + QString::fromUtf8(" \u00B7 ") + expected[row]))
+            << Description(row).toStdString();
+    }
 }
 
 TEST_F(GameLog, AScreenshotArrivingIsNamedWithTheZoneTheLogSaysNow) {

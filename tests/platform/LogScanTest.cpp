@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/system/LogScan.h"
+#include "tools/bmpwriter/LogLines.h"
 
 namespace {
 
@@ -42,14 +43,7 @@ private:
 constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
 
 std::int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return std::int64_t(::timegm(&t));
+    return std::int64_t(bmpwriter::UtcTime(year, month, day, hour, minute, second));
 }
 
 std::vector<std::string> ZoneNames(const LogIndex& index) {
