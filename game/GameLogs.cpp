@@ -1,5 +1,8 @@
 #include "GameLogs.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -85,7 +88,7 @@ QString PlaceLine(const LogPlace& place) {
                                     QStringLiteral(" \u00B7 ") + who);
 }
 
-std::optional<LogPlace> LogSnapshot::At(std::int64_t time) const {
+const LogSnapshot::Log* LogSnapshot::Covering(std::int64_t time) const {
     const Log* best = nullptr;
     std::int64_t bestDistance = 0, bestEntered = 0;
     for (const Log& log : logs) {
@@ -100,9 +103,51 @@ std::optional<LogPlace> LogSnapshot::At(std::int64_t time) const {
             bestEntered = enteredAt;
         }
     }
+    return best;
+}
+
+std::optional<LogPlace> LogSnapshot::At(std::int64_t time) const {
+    const Log* best = Covering(time);
     if (best == nullptr) return std::nullopt;
     const std::string* zone = best->index->ZoneAt(time);
     return LogPlace{zone != nullptr ? *zone : std::string(), best->character, best->server};
+}
+
+std::optional<LogSession> LogSnapshot::SessionAt(std::int64_t time) const {
+    const Log* log = Covering(time);
+    if (log == nullptr) return std::nullopt;
+    const platform::LogIndex& index = *log->index;
+    const platform::LogStretch span = index.SpanAround(time, kQuietAfterLastLine);
+    // Long after a session's last line, and before the next, the character was not playing.
+    if (span.last < span.first || time > span.last + kQuietAfterLastLine) return std::nullopt;
+    LogSession session{span.first, span.last, log->character, log->server, {}};
+    const auto& zones = index.Zones();
+    // The zone it began in, then each one entered until its last line.
+    auto at = std::upper_bound(zones.begin(), zones.end(), span.first,
+                               [](std::int64_t t, const platform::LogZone& z) { return t < z.time; });
+    if (at != zones.begin()) --at;
+    for (; at != zones.end() && at->time <= span.last && session.zones.size() < kMostSessionZones; ++at) {
+        const std::string& name = index.Names()[at->name];
+        if (session.zones.empty() || session.zones.back() != name) session.zones.push_back(name);
+    }
+    return session;
+}
+
+QString SessionLine(const LogSession& session) {
+    const QLocale locale;
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(session.first);
+    const QDateTime last = QDateTime::fromSecsSinceEpoch(session.last);
+    // Hours and minutes as the locale writes them; seconds say nothing of an evening.
+    QString hours = locale.timeFormat(QLocale::ShortFormat);
+    hours.remove(QStringLiteral(":ss"));
+    QString line = locale.toString(first.date(), QLocale::LongFormat) + QStringLiteral(", ") +
+                   locale.toString(first.time(), hours) + QStringLiteral("\u2013") + locale.toString(last.time(), hours) +
+                   QStringLiteral(" \u00B7 ") +
+                   PlaceLine(LogPlace{{}, session.character, session.server});
+    QStringList zones;
+    for (const std::string& zone : session.zones) zones << QString::fromUtf8(zone.data(), qsizetype(zone.size()));
+    if (!zones.isEmpty()) line += QStringLiteral(" \u00B7 ") + platform::PathForDisplay(zones.join(QStringLiteral(" \u2192 ")));
+    return line;
 }
 
 bool GameLogs::Read(Kept& log) {

@@ -44,6 +44,21 @@ struct LogPlace {
 // (the log's reader keeps no other), the name's as a shown file name is.
 QString PlaceLine(const LogPlace& place);
 
+// A session of play: a character's lines no more than kQuietAfterLastLine
+// apart, and the zones entered in it in their order (the one it began in first).
+struct LogSession {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    std::string character;
+    std::string server;
+    std::vector<std::string> zones;  // at most kMostSessionZones, each change once
+};
+inline constexpr std::size_t kMostSessionZones = 12;
+
+// "Saturday, 14 November 2026, 20:00–21:30 · Xanthor (bristlebane) · Greater
+// Faydark → The Plane of Hate", in the locale's words.
+QString SessionLine(const LogSession& session);
+
 // What is known of the logs at one moment; never changed once made, so the
 // window reads it while the next one is made.
 struct LogSnapshot {
@@ -59,6 +74,12 @@ struct LogSnapshot {
     // before time is nearest; of those equally near, the one that entered
     // its zone last. Nothing when no log covers it.
     std::optional<LogPlace> At(std::int64_t time) const;
+    // The session of play of the log At chooses, around time; none in the
+    // gap between two sessions more than kQuietAfterLastLine after the first.
+    std::optional<LogSession> SessionAt(std::int64_t time) const;
+
+private:
+    const Log* Covering(std::int64_t time) const;
 };
 
 // The logs of one game folder as they are read. Single-threaded: the

@@ -70,13 +70,18 @@ void TfMain::PlaceGallery() {
     // Over everything but the status line, which still says what arrives.
     if (!GalleryShown()) return;
     int top = 0;
-    if (FFilter != nullptr && !FFilter->isHidden()) {
-        // The filter over the grid, as wide as it, the desktop's own field.
-        const int margin = FFilter->fontMetrics().height() / 3 + 2;
-        const int height = FFilter->sizeHint().height();
-        FFilter->setGeometry(margin, margin, std::max(0, width() - 2 * margin), height);
-        top = height + 2 * margin;
+    const int margin = fontMetrics().height() / 3 + 2;
+    // The filter over the grid, as wide as it, the desktop's own field; then the session's line.
+    const int wide = std::max(0, width() - 2 * margin);
+    if (FSession != nullptr && !FSession->isHidden())
+        FSession->setText(FSession->fontMetrics().elidedText(FSession->accessibleName(), Qt::ElideRight, wide));
+    for (QWidget* above : {static_cast<QWidget*>(FFilter), static_cast<QWidget*>(FSession)}) {
+        if (above == nullptr || above->isHidden()) continue;
+        const int height = above->sizeHint().height();
+        above->setGeometry(margin, top + margin, wide, height);
+        top += height + margin;
     }
+    if (top > 0) top += margin;
     FGallery->setGeometry(0, top, width(), std::max(0, height() - Status->height() - top));
 }
 
@@ -91,12 +96,14 @@ void TfMain::ShowGallery() {
     if (FGallery->currentIndex().isValid()) FGallery->scrollTo(FGallery->currentIndex(), QAbstractItemView::PositionAtCenter);
     FGallery->setFocus(Qt::OtherFocusReason);
     Gallery1->setChecked(true);
+    ShowSession();
 }
 
 void TfMain::LeaveGallery() {
     CloseFilter();  // a filter is of the gallery shown, not kept for the next
     for (QWidget* column : {Panel2, Panel4, Panel5}) column->show();
     FGallery->hide();
+    FSession->hide();
     Gallery1->setChecked(false);
     // Back where the keys were, unless that control is of no use now.
     QWidget* back = FFocusBeforeGallery;

@@ -2,19 +2,45 @@
 // gallery opens a field named "Filter" over the thumbnails; those left are
 // the screenshots whose file name, or zone, character or server as the
 // game's logs say, holds the text typed, without regard to case. Escape
-// there clears it and the gallery shows every thumbnail again.
+// there clears it and the gallery shows every thumbnail again. Over the
+// grid, a line names the current thumbnail's play session: its day and
+// hours, the character and the zones in their order.
 #include <sys/stat.h>
+
+#include <QLabel>
 
 #include "TfMain.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
 
 namespace main_window {
 
-std::optional<game::LogPlace> TfMain::PlaceOfEntry(int row) const {
-    if (FLogs == nullptr) return std::nullopt;
+std::optional<std::int64_t> TfMain::WrittenAt(int row) const {
     struct stat st {};
-    if (::stat(AbsolutePicturePath(row).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FLogs->Snapshot()->At(std::int64_t(st.st_mtim.tv_sec));
+    if (row < 0 || FLogs == nullptr || ::stat(AbsolutePicturePath(row).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return std::int64_t(st.st_mtim.tv_sec);
+}
+
+std::optional<game::LogPlace> TfMain::PlaceOfEntry(int row) const {
+    const auto written = WrittenAt(row);
+    return written ? FLogs->Snapshot()->At(*written) : std::nullopt;
+}
+
+void TfMain::ShowSession() {
+    if (FSession == nullptr) return;
+    const int row = GalleryShown() ? FGallery->currentIndex().row() : -1;
+    const auto written = WrittenAt(row);
+    const auto session = written ? FLogs->Snapshot()->SessionAt(*written) : std::nullopt;
+    const QString line = session ? game::SessionLine(*session) : QString();
+    // The whole line is its name and its tooltip; it shows cut to its width (PlaceGallery).
+    FSession->setAccessibleName(line);
+    FSession->setToolTip(platform::PlainToolTip(line));
+    FSession->setText(line);
+    FSession->setVisible(!line.isEmpty() && GalleryShown());
+    // A screen reader hears it with the gallery, as the list's description.
+    FGallery->setAccessibleDescription(line);
+    PlaceGallery();
 }
 
 void TfMain::MakeFilter() {
@@ -27,6 +53,15 @@ void TfMain::MakeFilter() {
     FFilter->OnDown = [this] { FGallery->setFocus(Qt::OtherFocusReason); };
     FGallery->OnFind = [this] { OpenFilter(QString()); };
     FGallery->OnType = [this](const QString& typed) { OpenFilter(typed); };
+    FSession = new QLabel(this);
+    FSession->setObjectName(QStringLiteral("Session"));
+    FSession->setTextFormat(Qt::PlainText);  // the logs' words, never markup
+    QFont heading = FSession->font();
+    heading.setBold(true);
+    FSession->setFont(heading);
+    FSession->hide();
+    connect(FGallery->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { platform::Guard([this] { ShowSession(); }); });
 }
 
 void TfMain::OpenFilter(const QString& typed) {

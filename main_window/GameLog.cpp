@@ -33,6 +33,7 @@ void TfMain::GameLogsChanged() {
     cFile->DescriptionsChanged();
     if (FFullScreen != nullptr) FFullScreen->DescriptionChanged();
     if (FGallery != nullptr && FGallery->Filtered()) FGallery->Refilter();
+    ShowSession();
 }
 
 QString TfMain::InformationOf(const QByteArray& path) {

@@ -127,6 +127,7 @@ public:
     std::vector<QByteArray> GallerySelectedNames() const;
     platform::GalleryView* GalleryForTests() const { return FGallery; }
     platform::FilterField* FilterForTests() const { return FFilter; }
+    QLabel* SessionForTests() const { return FSession; }
     GalleryThumbs* GalleryThumbsForTests() const { return FThumbs.get(); }
 
     // For tests and tools: the private fields, read only.
@@ -182,6 +183,8 @@ private:
     void ReadGameLogs();
     void GameLogsChanged();
     QString InformationOf(const QByteArray& path);
+    // When the entry's file was written, while there are logs to ask about it.
+    std::optional<std::int64_t> WrittenAt(int row) const;
     // Where and who the entry's screenshot was taken, as the logs say now.
     std::optional<game::LogPlace> PlaceOfEntry(int row) const;
     // The gallery's filter (GalleryFilter.cpp).
@@ -189,6 +192,8 @@ private:
     void OpenFilter(const QString& typed);
     void CloseFilter();
     void ApplyFilter();
+    // The play session of the gallery's current thumbnail, over the grid.
+    void ShowSession();
     void FolderChanged();
     // Shows a screenshot that arrived, when the user asked to follow them.
     void Arrived(const std::vector<std::string>& names);
@@ -268,6 +273,7 @@ private:
 
     platform::GalleryView* FGallery = nullptr;  // made when first asked for
     platform::FilterField* FFilter = nullptr;   // made with the gallery
+    QLabel* FSession = nullptr;                  // the current thumbnail's play session
     std::unique_ptr<GalleryThumbs> FThumbs;
     QPointer<QWidget> FFocusBeforeGallery;
     platform::FolderWatch* FWatch = nullptr;  // the picture folder, once it is known

@@ -310,6 +310,16 @@ const std::string* LogIndex::ZoneAt(std::int64_t time) const {
     return entered == nullptr ? nullptr : &names_[entered->name];
 }
 
+LogStretch LogIndex::SpanAround(std::int64_t time, std::int64_t gap) const {
+    const auto after = std::upper_bound(stretches_.begin(), stretches_.end(), time,
+                                        [](std::int64_t t, const LogStretch& s) { return t < s.first; });
+    if (after == stretches_.begin()) return {0, -1};
+    auto first = std::prev(after), last = first;
+    while (first != stretches_.begin() && first->first - std::prev(first)->last <= gap) --first;
+    while (std::next(last) != stretches_.end() && std::next(last)->first - last->last <= gap) ++last;
+    return {first->first, last->last};
+}
+
 std::int64_t LogIndex::DistanceBefore(std::int64_t time) const {
     const auto after = std::upper_bound(stretches_.begin(), stretches_.end(), time,
                                         [](std::int64_t t, const LogStretch& s) { return t < s.first; });

@@ -74,6 +74,9 @@ public:
     // The zone entered last at or before time; nullptr when none was.
     const std::string* ZoneAt(std::int64_t time) const;
     const LogZone* ZoneEntryAt(std::int64_t time) const;
+    // The stretches around time no more than gap apart, first line to last:
+    // a session of play. {0, -1} when time is before the first line.
+    LogStretch SpanAround(std::int64_t time, std::int64_t gap) const;
     // How long before time the log's nearest line is (0 within a stretch,
     // where lines are at most kStretchGap apart); -1 when none is before it.
     std::int64_t DistanceBefore(std::int64_t time) const;

@@ -116,6 +116,29 @@ TEST_F(GameLogsTest, ATimeIsPlacedByTheLogCoveringItAndOfTwoByTheNearestLineBefo
     EXPECT_EQ(ZoneAt("Sat Nov 14 21:30:20 2026"), "Lower Guk / Mirela / xegony");
 }
 
+TEST_F(GameLogsTest, ASessionIsTheCharactersLinesUpToHalfAnHourApartWithItsZonesInOrder) {
+    Write(Logs() + "eqlog_Xanthor_bristlebane.txt",
+          // Friday: one zone. Saturday: logged in where Friday ended, then two zones, one twice.
+          Zone("Fri Nov 13 19:00:00 2026", "North Freeport") + Said("Fri Nov 13 19:20:00 2026") +
+              Said("Sat Nov 14 20:00:00 2026") + Said("Sat Nov 14 20:25:00 2026") +
+              Zone("Sat Nov 14 20:30:00 2026", "Greater Faydark") + Zone("Sat Nov 14 20:50:00 2026", "The Plane of Hate") +
+              Zone("Sat Nov 14 21:00:00 2026", "The Plane of Hate") + Said("Sat Nov 14 21:20:00 2026"));
+    logs_.Refresh(game_);
+    const auto saturday = logs_.Snapshot()->SessionAt(At("Sat Nov 14 20:40:00 2026"));
+    ASSERT_TRUE(saturday);
+    EXPECT_EQ(saturday->first, At("Sat Nov 14 20:00:00 2026"));
+    EXPECT_EQ(saturday->last, At("Sat Nov 14 21:20:00 2026"));
+    EXPECT_EQ(saturday->character, "Xanthor");
+    EXPECT_EQ(saturday->zones, (std::vector<std::string>{"North Freeport", "Greater Faydark", "The Plane of Hate"}));
+    const auto friday = logs_.Snapshot()->SessionAt(At("Fri Nov 13 19:10:00 2026"));
+    ASSERT_TRUE(friday);
+    EXPECT_EQ(friday->last, At("Fri Nov 13 19:20:00 2026"));
+    EXPECT_EQ(friday->zones, std::vector<std::string>{"North Freeport"});
+    EXPECT_TRUE(game::SessionLine(*saturday).endsWith(
+        QString::fromUtf8(" \u00B7 Xanthor (bristlebane) \u00B7 North Freeport \u2192 Greater Faydark \u2192 The Plane of Hate")));
+    EXPECT_FALSE(logs_.Snapshot()->SessionAt(At("Sat Nov 14 12:00:00 2026")));
+}
+
 TEST_F(GameLogsTest, ALogIsFollowedAsItGrowsAndReadAgainWhenItShrankOrWasReplacedOrRotated) {
     const std::string log = Logs() + "eqlog_Xanthor_bristlebane.txt";
     Write(log, Zone("Sat Nov 14 20:00:05 2026", "Greater Faydark"));

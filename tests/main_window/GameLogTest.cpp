@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QToolTip>
@@ -58,6 +59,17 @@ protected:
     }
     bool DescriptionBecomes(int row, const QString& expected) {
         return QTest::qWaitFor([&] { return Description(row) == expected; }, kDeadlineMs);
+    }
+    // Xanthor in the Logs folder, from 20:00 on the 14th: two zones.
+    void XanthorsEvening() {
+        QDir(FGame).mkpath(QStringLiteral("Logs"));
+        Log("Logs/eqlog_Xanthor_bristlebane.txt",
+            Entered(Local(14, 20, 0, 5), "Greater Faydark") + Entered(Local(14, 20, 30, 0), "The Plane of Hate") +
+                Line(Local(14, 21, 0, 0), "You have gained experience!"));
+    }
+    // Mirela beside the game, as an older client keeps her log: an hour in one zone.
+    void MirelasHour(int day, int hour, const std::string& zone) {
+        Log("eqlog_Mirela_xegony.txt", Entered(Local(day, hour, 0, 0), zone) + Line(Local(day, hour, 59, 0), "bye"));
     }
     // Every file of the game folder with its size and times.
     std::map<QString, QString> GameFolderState() {
@@ -183,11 +195,8 @@ TEST_F(GameLog, AScreenshotArrivingIsNamedWithTheZoneTheLogSaysNow) {
 }
 
 TEST_F(GameLog, TheGallerysFilterKeepsTheThumbnailsWhoseZoneCharacterServerOrNameHoldTheText) {
-    QDir(FGame).mkpath(QStringLiteral("Logs"));
-    Log("Logs/eqlog_Xanthor_bristlebane.txt",
-        Entered(Local(14, 20, 0, 5), "Greater Faydark") + Entered(Local(14, 20, 30, 0), "The Plane of Hate") +
-            Line(Local(14, 21, 0, 0), "You have gained experience!"));
-    Log("eqlog_Mirela_xegony.txt", Entered(Local(14, 22, 0, 0), "Lower Guk") + Line(Local(14, 22, 59, 0), "bye"));
+    XanthorsEvening();
+    MirelasHour(14, 22, "Lower Guk");
     Shot("eq000001.bmp", Local(14, 20, 1, 40));   // Greater Faydark, Xanthor
     Shot("eq000002.bmp", Local(14, 20, 45, 0));   // The Plane of Hate, Xanthor
     Shot("eq000003.bmp", Local(14, 22, 10, 0));   // Lower Guk, Mirela
@@ -261,13 +270,18 @@ TEST_F(GameLog, TheGallerysFilterKeepsTheThumbnailsWhoseZoneCharacterServerOrNam
     EXPECT_EQ(shown(), all);
     EXPECT_EQ(QApplication::focusWidget(), gallery);
     EXPECT_TRUE(W().GalleryShown());
-    EXPECT_EQ(gallery->geometry().top(), 0);
+    // Over the grid, the current thumbnail's play session.
+    QLabel* session = W().SessionForTests();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->isVisible());
+    EXPECT_LE(session->geometry().bottom(), gallery->geometry().top());
     // Left and Right in the field move its cursor; they never step the list.
     QTest::keyClicks(gallery, QStringLiteral("e"));
     QTest::keyClicks(field, QStringLiteral("q"));
     const int selected = C().cFile->ItemIndex();
     QTest::keyClick(field, Qt::Key_Left);
     EXPECT_EQ(field->cursorPosition(), 1);
+    EXPECT_LE(field->geometry().bottom(), session->geometry().top());
     EXPECT_EQ(C().cFile->ItemIndex(), selected);
     // Leaving the gallery gives the filter up.
     QTest::keyClick(field, Qt::Key_Down);
@@ -276,6 +290,45 @@ TEST_F(GameLog, TheGallerysFilterKeepsTheThumbnailsWhoseZoneCharacterServerOrNam
     EXPECT_FALSE(W().GalleryShown());
     EXPECT_FALSE(field->isVisible());
     EXPECT_EQ(field->text(), QString());
+    EXPECT_FALSE(session->isVisible());
+}
+
+TEST_F(GameLog, TheGallerySaysTheCurrentThumbnailsPlaySessionItsDayCharacterAndZonesInOrder) {
+    XanthorsEvening();
+    MirelasHour(15, 19, "<b>Lower</b> Guk");
+    Shot("eq000001.bmp", Local(14, 20, 1, 40));
+    Shot("eq000002.bmp", Local(15, 19, 10, 0));
+    Shot("eq000003.bmp", Local(1, 12, 0, 0));  // no log covers it
+    Start();
+    ASSERT_TRUE(DescriptionBecomes(0, FactsOf("eq000001.bmp") +
+                                          QString::fromUtf8(" \u00B7 Greater Faydark \u00B7 Xanthor (bristlebane)")));
+    QTest::keyClick(&W(), Qt::Key_G, Qt::ControlModifier);
+    platform::GalleryView* gallery = W().GalleryForTests();
+    QLabel* session = W().SessionForTests();
+    ASSERT_NE(session, nullptr);
+    const QLocale locale;
+    const auto day = [&](int d) { return locale.toString(QDate(2026, 11, d), QLocale::LongFormat); };
+    EXPECT_TRUE(session->isVisible());
+    EXPECT_TRUE(session->accessibleName().startsWith(day(14) + ", ")) << session->accessibleName().toStdString();
+    EXPECT_TRUE(session->accessibleName().endsWith(
+        QString::fromUtf8(" \u00B7 Xanthor (bristlebane) \u00B7 Greater Faydark \u2192 The Plane of Hate")))
+        << session->accessibleName().toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(gallery)->text(QAccessible::Description), session->accessibleName());
+    EXPECT_LE(session->geometry().bottom(), gallery->geometry().top());
+    // Longer than the designed window is wide: shown cut to its width, whole in its tooltip.
+    EXPECT_LT(session->text().size(), session->accessibleName().size());
+    EXPECT_LE(session->fontMetrics().horizontalAdvance(session->text()), session->width());
+    EXPECT_EQ(session->toolTip(), platform::PlainToolTip(session->accessibleName()));
+    // It follows the current thumbnail; a log's text stays text.
+    QTest::keyClick(gallery, Qt::Key_Right);
+    EXPECT_TRUE(session->accessibleName().startsWith(day(15) + ", "));
+    EXPECT_TRUE(session->accessibleName().endsWith(QString::fromUtf8(" \u00B7 Mirela (xegony) \u00B7 <b>Lower</b> Guk")));
+    EXPECT_EQ(session->textFormat(), Qt::PlainText);
+    // None for a screenshot no log covers: the grid takes its place.
+    QTest::keyClick(gallery, Qt::Key_Right);
+    EXPECT_FALSE(session->isVisible());
+    EXPECT_EQ(gallery->geometry().top(), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(gallery)->text(QAccessible::Description), QString());
 }
 
 }  // namespace
