@@ -4,7 +4,8 @@
 // Then what an append costs: the lines a game writes in a minute, read from
 // where the last reading ended, against reading that whole log; and the same
 // as the window has it, the game folder's logs looked at again and a new
-// snapshot of what they say made (the index of the log that grew copied).
+// snapshot of what they say made (the index of the log that grew copied);
+// and a start that finds what is known of the log in the cache.
 //
 //   build/bench/bench_log [MiB] [runs]
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -178,8 +180,38 @@ int main(int argc, char** argv) {
     const double r = Median(refreshed), u = Median(unchanged);
     std::printf("the window's: %8.1f us a reading after an append, %.1f us with nothing new  (%.5fx and %.5fx the whole log)\n",
                 r * 1e6, u * 1e6, r / o, u / o);
+
+    // A start that finds the log's record in the cache reads only that.
+    const std::string cache = game + "cache/gamelogs";
+    {
+        game::GameLogs keeping;
+        keeping.SetCacheFolder(cache);
+        keeping.Refresh(game);
+    }
+    std::vector<double> started;
+    std::uint64_t read = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        game::GameLogs fresh;
+        fresh.SetCacheFolder(cache);
+        fresh.Refresh(game);
+        started.push_back(Seconds(start));
+        read = fresh.BytesRead();
+    }
+    const double s = Median(started);
+    std::printf("a start:      %8.1f us with the log's record in the cache, %llu bytes of the log read  (%.4fx the whole log)\n",
+                s * 1e6, static_cast<unsigned long long>(read), s / o);
     ::close(fd);
     ::unlink(path);
+    for (const char* name : {"cache/gamelogs", "cache"}) {
+        const std::string sub = game + name;
+        if (DIR* dir = ::opendir(sub.c_str())) {
+            while (const dirent* entry = ::readdir(dir))
+                if (entry->d_name[0] != '.') ::unlink((sub + "/" + entry->d_name).c_str());
+            ::closedir(dir);
+        }
+        ::rmdir(sub.c_str());
+    }
     ::rmdir(folder);
     return 0;
 }

@@ -10,7 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+
+#include "platform/system/AtomicFile.h"
 #include "platform/system/FileMask.h"
+#include "platform/system/XdgFolders.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/RegularFile.h"
 
@@ -150,6 +154,75 @@ QString SessionLine(const LogSession& session) {
     return line;
 }
 
+void GameLogs::SetCacheFolder(const std::string& folder) {
+    cache_.clear();
+    if (folder.empty() || !platform::MakeOwnFolder(platform::FolderOf(folder)) || !platform::MakeOwnFolder(folder)) return;
+    cache_ = folder;
+    platform::RemoveStaleTemporaries(cache_, platform::kStaleTemporaryAge);
+}
+
+std::string GameLogs::RecordOf(const std::string& path) const {
+    return cache_ + '/' + QCryptographicHash::hash(QByteArray::fromStdString(path), QCryptographicHash::Md5).toHex().toStdString() +
+           ".index";
+}
+
+std::string GameLogs::Stamp(const Kept& log, int fd, std::uint64_t offset) {
+    char before[kHeadBytes];
+    const std::uint64_t from = offset > sizeof before ? offset - sizeof before : 0;
+    const ssize_t got = platform::ReadFully(fd, before, std::size_t(offset - from), off_t(from));
+    if (got != ssize_t(offset - from)) return {};
+    return log.path + '\n' + std::to_string(log.device) + ' ' + std::to_string(log.inode) + '\n' +
+           QByteArray::fromStdString(log.head).toHex().toStdString() + '\n' +
+           QByteArray(before, qsizetype(got)).toHex().toStdString();
+}
+
+void GameLogs::TakeKept(Kept& log, int fd, std::uint64_t size) {
+    std::string bytes;
+    const bool read = platform::ReadRegularFileInto(RecordOf(log.path).c_str(), kMostKeptBytes, [&](std::size_t n) {
+        bytes.resize(n);
+        return bytes.data();
+    });
+    platform::LogIndex kept;
+    std::string stamp;
+    if (!read) return;
+    if (!kept.Restore(bytes, stamp) || kept.Offset() > size || stamp.empty() || stamp != Stamp(log, fd, kept.Offset())) {
+        log.stale = true;
+        return;
+    }
+    log.index = std::move(kept);
+    log.keptAt = log.index.Offset();
+}
+
+void GameLogs::Keep(Kept& log, int fd) {
+    const std::string stamp = Stamp(log, fd, log.index.Offset());
+    if (stamp.empty()) return;
+    const std::string saved = log.index.Saved(stamp);
+    if (saved.size() > kMostKeptBytes) return;
+    platform::ReplaceOptions options;
+    options.durable = false;  // a record lost to a crash is only a reading to do again
+    if (!platform::ReplaceFileWith(RecordOf(log.path), [&](int out) { return platform::WriteAll(out, saved.data(), saved.size()); },
+                                   options))
+        return;
+    log.keptAt = log.index.Offset();
+    log.stale = false;
+    // Bounded: past so many records, the ones least recently written go.
+    DIR* dir = ::opendir(cache_.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::pair<std::int64_t, std::string>> records;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat st {};
+        if (name.size() > 6 && name.compare(name.size() - 6, 6, ".index") == 0 &&
+            ::stat((cache_ + '/' + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            records.emplace_back(std::int64_t(st.st_mtim.tv_sec), name);
+        if (records.size() > 4 * kMostKept) break;
+    }
+    ::closedir(dir);
+    if (records.size() <= kMostKept) return;
+    std::sort(records.begin(), records.end());
+    for (std::size_t i = 0; i + kMostKept < records.size(); ++i) ::unlink((cache_ + '/' + records[i].second).c_str());
+}
+
 bool GameLogs::Read(Kept& log) {
     struct stat st {};
     const int fd = platform::OpenRegularFile(log.path.c_str(), &st);
@@ -169,14 +242,20 @@ bool GameLogs::Read(Kept& log) {
                                  now.substr(0, log.head.size()) != log.head);
     if (other) {
         log.index = platform::LogIndex();
+        log.keptAt = 0;
         ++rereads_;
     }
     log.device = st.st_dev;
     log.inode = st.st_ino;
     log.head.assign(now);
+    // Met for the first time this run: what an earlier run read of it may still hold.
+    if (!known && !cache_.empty()) TakeKept(log, fd, std::uint64_t(st.st_size));
     if (other || log.shared == nullptr || std::uint64_t(st.st_size) != log.index.Offset()) {
         const std::uint64_t before = log.index.Offset();
         const bool read = log.index.ReadFrom(fd);
+        bytesRead_ += log.index.Offset() - before;
+        if (!cache_.empty() && (other || log.stale || log.index.Offset() >= log.keptAt + kKeepEvery))
+            Keep(log, fd);
         if (log.shared == nullptr || other || log.index.Offset() != before)
             log.shared = std::make_shared<const platform::LogIndex>(log.index);
         if (!read && log.index.Offset() == 0) {

@@ -20,6 +20,11 @@ namespace game {
 
 // A game keeps one log a character and server; a folder of more is read for these many.
 inline constexpr std::size_t kMostLogs = 64;
+// What is known of a log is kept between runs once this much more of it was read.
+inline constexpr std::uint64_t kKeepEvery = std::uint64_t(1) << 20;
+// The cache holds at most these many logs' records (the oldest go), each at most so large.
+inline constexpr std::size_t kMostKept = 2 * kMostLogs;
+inline constexpr std::size_t kMostKeptBytes = std::size_t(64) << 20;
 // Past a log's last line the character may still be standing there, saying
 // nothing: a screenshot that soon after is still taken where that log says.
 inline constexpr std::int64_t kQuietAfterLastLine = 30 * 60;
@@ -93,6 +98,13 @@ public:
     std::shared_ptr<const LogSnapshot> Snapshot() const { return snapshot_; }
     // How many times a log was read again from its start (for tests).
     int Rereads() const { return rereads_; }
+    // Keeps what is known of each log between runs in folder, one record a
+    // log, when its parent and it are the user's own (made 0700 when
+    // missing); a record that does not match its log (another file, other
+    // bytes where its reading ended) is not used and is made anew. Empty: nowhere.
+    void SetCacheFolder(const std::string& folder);
+    // The bytes of logs read so far (for tests and the benchmark).
+    std::uint64_t BytesRead() const { return bytesRead_; }
 
 private:
     struct Kept {
@@ -102,15 +114,25 @@ private:
         std::string head;  // its first bytes, to know it when its inode is reused
         platform::LogIndex index;
         std::shared_ptr<const platform::LogIndex> shared;
+        std::uint64_t keptAt = 0;  // how far the cache's record of it goes
+        bool stale = false;        // its record matched it no more: to be made anew
     };
     // False when the log cannot be read now (gone, not a regular file,
     // refused): it is left out until it can.
     bool Read(Kept& log);
+    // What the cache's record is known by: the log's path, file and the
+    // bytes at its start and before offset.
+    static std::string Stamp(const Kept& log, int fd, std::uint64_t offset);
+    std::string RecordOf(const std::string& path) const;
+    void TakeKept(Kept& log, int fd, std::uint64_t size);
+    void Keep(Kept& log, int fd);
 
     std::string folder_;
     std::vector<Kept> logs_;
     std::shared_ptr<const LogSnapshot> snapshot_ = std::make_shared<LogSnapshot>();
     int rereads_ = 0;
+    std::uint64_t bytesRead_ = 0;
+    std::string cache_;  // empty: none usable
 };
 
 }  // namespace game

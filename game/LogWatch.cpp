@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/system/XdgFolders.h"
+
 namespace game {
 
 LogWatch::LogWatch(QObject* parent) : QObject(parent), thread_([this] { Run(); }) {}
@@ -31,6 +33,10 @@ void LogWatch::Run() {
     // Below the window's own work, as the other workers are.
     ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
     GameLogs logs;
+    // What is known of a log of years is kept in the user's cache, so a start
+    // reads only what the game wrote since.
+    const std::string cacheHome = platform::UserCacheHome();
+    if (!cacheHome.empty() && platform::MakeOwnFolder(cacheHome)) logs.SetCacheFolder(cacheHome + "/lumivale/gamelogs");
     for (;;) {
         std::string folder;
         std::uint64_t number = 0;

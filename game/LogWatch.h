@@ -5,7 +5,8 @@
 // appended since, and each reading's result comes back as a queued signal on
 // the owner's thread. The owner never waits: until a reading is in, it has
 // the one before (at first, none). Asks made while a reading runs make one
-// reading more; no exception leaves the thread.
+// reading more; no exception leaves the thread. What is known of each log is
+// kept in the user's cache ($XDG_CACHE_HOME/lumivale/gamelogs) between runs.
 #include <QObject>
 #include <condition_variable>
 #include <cstdint>

@@ -8,7 +8,6 @@
 
 #include "../system/AtomicFile.h"
 #include "../system/RegularFile.h"
-#include "../system/UserHome.h"
 #include "../system/XdgFolders.h"
 #include "ThumbnailPng.h"
 
@@ -21,22 +20,6 @@ constexpr std::size_t kMostFileBytes = std::size_t(1) << 20;
 constexpr int kMostSide = 1024;
 
 const char* FlavourFolder(ThumbnailFlavour flavour) { return flavour == ThumbnailFlavour::Large ? "large" : "normal"; }
-
-// Only this user may change what is here: a folder another can write lets
-// them plant thumbnails (or links) that we would show and give to others.
-bool OwnFolder(const std::string& path) {
-    struct stat st {};
-    // A linked cache (~/.cache on another disk) is common: what counts is
-    // the folder it leads to, and who may change the link is checked in the
-    // folder above.
-    if (::stat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-bool MakeOwnFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return OwnFolder(path);
-}
 
 // The bytes GLib leaves as they are in a file URI's path; all others are %XX.
 bool KeptInUri(unsigned char c) {
@@ -156,11 +139,9 @@ QByteArray ThumbnailName(const QByteArray& uri) {
 }
 
 ThumbnailCache ThumbnailCache::ForUser() {
-    std::string cacheHome = XdgFolder("XDG_CACHE_HOME");
-    if (cacheHome.empty()) {
-        const std::string home = UserHome();
-        if (!home.empty()) cacheHome = home + "/.cache";
-    }
+    // Only this user may change what is here (OwnFolder): a folder another
+    // can write lets them plant thumbnails (or links) that we would show.
+    const std::string cacheHome = UserCacheHome();
     return ThumbnailCache(cacheHome.empty() ? std::string() : cacheHome + "/thumbnails");
 }
 

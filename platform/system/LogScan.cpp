@@ -299,6 +299,114 @@ std::size_t LogIndex::Footprint() const {
     return bytes;
 }
 
+namespace {
+
+constexpr std::uint32_t kSavedMagic = 0x4C564C58;  // "LVLX"
+constexpr std::uint32_t kSavedVersion = 1;
+
+template <typename T>
+void Put(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Reads what Put wrote, in order; once anything is missing every read fails.
+class Reader {
+public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    template <typename T>
+    bool Get(T& value) {
+        if (in_.size() < sizeof value) return false;
+        std::memcpy(&value, in_.data(), sizeof value);
+        in_.remove_prefix(sizeof value);
+        return true;
+    }
+    bool Bytes(std::size_t size, std::string_view& bytes) {
+        if (in_.size() < size) return false;
+        bytes = in_.substr(0, size);
+        in_.remove_prefix(size);
+        return true;
+    }
+    bool AtEnd() const { return in_.empty(); }
+
+private:
+    std::string_view in_;
+};
+
+}  // namespace
+
+std::string LogIndex::Saved(std::string_view stamp) const {
+    std::string out;
+    out.reserve(64 + stamp.size() + zones_.size() * 12 + stretches_.size() * 16 + names_.size() * 24);
+    Put(out, kSavedMagic);
+    Put(out, kSavedVersion);
+    Put(out, std::uint32_t(stamp.size()));
+    out += stamp;
+    Put(out, offset_);
+    Put(out, std::uint8_t(skipping_));
+    Put(out, std::uint8_t(hourKnown_));
+    out.append(hourKey_, sizeof hourKey_);
+    Put(out, hourStart_);
+    Put(out, lastTime_);
+    Put(out, lines_);
+    Put(out, skipped_);
+    Put(out, std::uint32_t(names_.size()));
+    for (const std::string& name : names_) {
+        Put(out, std::uint16_t(name.size()));
+        out += name;
+    }
+    Put(out, std::uint32_t(zones_.size()));
+    for (const LogZone& z : zones_) {
+        Put(out, z.time);
+        Put(out, z.name);
+    }
+    Put(out, std::uint32_t(stretches_.size()));
+    for (const LogStretch& s : stretches_) {
+        Put(out, s.first);
+        Put(out, s.last);
+    }
+    return out;
+}
+
+bool LogIndex::Restore(std::string_view saved, std::string& stamp) {
+    Reader in(saved);
+    LogIndex got;
+    std::uint32_t magic = 0, version = 0, count = 0;
+    std::uint8_t skipping = 0, hourKnown = 0;
+    std::string_view key, said;
+    if (!in.Get(magic) || magic != kSavedMagic || !in.Get(version) || version != kSavedVersion || !in.Get(count) ||
+        !in.Bytes(count, said) || !in.Get(got.offset_) ||
+        !in.Get(skipping) || !in.Get(hourKnown) || !in.Bytes(sizeof hourKey_, key) || !in.Get(got.hourStart_) ||
+        !in.Get(got.lastTime_) || !in.Get(got.lines_) || !in.Get(got.skipped_))
+        return false;
+    got.skipping_ = skipping != 0;
+    got.hourKnown_ = hourKnown != 0;
+    std::memcpy(got.hourKey_, key.data(), sizeof hourKey_);
+    if (!in.Get(count) || count > kMostZoneNames) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint16_t size = 0;
+        std::string_view name;
+        if (!in.Get(size) || size > kLongestZone || !in.Bytes(size, name) || EnteredZone(std::string(kEntered) + std::string(name) + ".") != name)
+            return false;
+        got.names_.emplace_back(name);
+    }
+    if (!in.Get(count) || count > kMostEntries) return false;
+    got.zones_.resize(count);
+    for (LogZone& z : got.zones_) {
+        if (!in.Get(z.time) || !in.Get(z.name) || z.name >= got.names_.size()) return false;
+        if (&z != got.zones_.data() && z.time < (&z - 1)->time) return false;
+    }
+    if (!in.Get(count) || count > kMostEntries) return false;
+    got.stretches_.resize(count);
+    for (LogStretch& s : got.stretches_) {
+        if (!in.Get(s.first) || !in.Get(s.last) || s.last < s.first) return false;
+        if (&s != got.stretches_.data() && s.first <= (&s - 1)->last) return false;
+    }
+    if (!in.AtEnd() || (!got.stretches_.empty() && got.lastTime_ != got.stretches_.back().last)) return false;
+    *this = std::move(got);
+    stamp.assign(said);
+    return true;
+}
+
 const LogZone* LogIndex::ZoneEntryAt(std::int64_t time) const {
     const auto after = std::upper_bound(zones_.begin(), zones_.end(), time,
                                         [](std::int64_t t, const LogZone& z) { return t < z.time; });

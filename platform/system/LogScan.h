@@ -71,6 +71,13 @@ public:
     // The bytes it holds, roughly.
     std::size_t Footprint() const;
 
+    // What was read, as bytes to keep between runs, with stamp (what the
+    // keeper knows the file by), and read back with its stamp: false, and
+    // the index left as it was, for bytes that are not one this kept (cut
+    // short, of another version, over its bounds, out of order).
+    std::string Saved(std::string_view stamp) const;
+    bool Restore(std::string_view saved, std::string& stamp);
+
     // The zone entered last at or before time; nullptr when none was.
     const std::string* ZoneAt(std::int64_t time) const;
     const LogZone* ZoneEntryAt(std::int64_t time) const;

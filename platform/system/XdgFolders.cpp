@@ -1,6 +1,11 @@
 #include "XdgFolders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "UserHome.h"
 
 namespace platform {
 namespace {
@@ -50,6 +55,29 @@ void ForgetRelativeXdgFolders() {
         else
             ::setenv(variable, kept.c_str(), 1);
     }
+}
+
+std::string UserCacheHome() {
+    std::string cacheHome = XdgFolder("XDG_CACHE_HOME");
+    if (cacheHome.empty()) {
+        const std::string home = UserHome();
+        if (!home.empty()) cacheHome = home + "/.cache";
+    }
+    return cacheHome;
+}
+
+bool OwnFolder(const std::string& path) {
+    struct stat st {};
+    // A linked cache (~/.cache on another disk) is common: what counts is
+    // the folder it leads to, and who may change the link is checked in the
+    // folder above.
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool MakeOwnFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return OwnFolder(path);
 }
 
 }  // namespace platform

@@ -9,8 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <sys/stat.h>
+
 #include "game/GameLogs.h"
 #include "game/LogWatch.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/bmpwriter/LogLines.h"
 
 namespace {
 
@@ -50,6 +55,7 @@ protected:
         return place ? place->zone + " / " + place->character + " / " + place->server : std::string("(none)");
     }
 
+    testsupport::ScopedUserFolders folders_;  // the watcher's cache goes there
     QTemporaryDir dir_;
     std::string game_;
     GameLogs logs_;
@@ -185,6 +191,72 @@ TEST_F(GameLogsTest, ALogIsFollowedAsItGrowsAndReadAgainWhenItShrankOrWasReplace
     ASSERT_EQ(::unlink(log.c_str()), 0);
     logs_.Refresh(game_);
     EXPECT_TRUE(logs_.Snapshot()->logs.empty());
+}
+
+TEST_F(GameLogsTest, WhatIsKnownOfALogIsKeptBetweenRunsAndMadeAnewWhenItDoesNotMatch) {
+    const std::string log = Logs() + "eqlog_Xanthor_bristlebane.txt";
+    const std::time_t start = bmpwriter::LocalTime(2026, 11, 14, 20, 0, 0);
+    std::string text;
+    for (int i = 0; text.size() < (3u << 19); ++i)
+        text += bmpwriter::LogLine(start + i, i % 500 == 0 ? "You have entered Zone " + std::to_string(i / 500) + "."
+                                                           : "A gnoll pup hits YOU for 4 points of damage.");
+    Write(log, text);
+    const std::string cache = dir_.path().toStdString() + "/cache/gamelogs";
+    const auto run = [&](std::uint64_t expectRead, const char* why) {
+        GameLogs logs;
+        logs.SetCacheFolder(cache);
+        logs.Refresh(game_);
+        EXPECT_EQ(logs.BytesRead(), expectRead) << why;
+        return logs.Snapshot();
+    };
+    const auto records = [&] { return QDir(QString::fromStdString(cache)).entryList({"*.index"}, QDir::Files); };
+
+    const auto first = run(text.size(), "the first run reads it all");
+    EXPECT_EQ(records().size(), 1);
+    const auto again = run(0, "the next reads nothing");
+    ASSERT_EQ(again->logs.size(), 1u);
+    EXPECT_EQ(again->logs[0].index->Zones().size(), first->logs[0].index->Zones().size());
+    EXPECT_EQ(again->logs[0].index->Lines(), first->logs[0].index->Lines());
+    EXPECT_EQ(again->At(start + 700)->zone, "Zone 1");
+
+    // What the game wrote since: only that is read.
+    const std::string more = bmpwriter::LogLine(start + 100000, "You have entered Lower Guk.");
+    Write(log, more, O_APPEND);
+    EXPECT_EQ(run(more.size(), "an append")->At(start + 100001)->zone, "Lower Guk");
+
+    // The same start and length, other bytes where the record's reading ended: all again.
+    std::string changed = text + more;
+    changed[text.size() - 10] = 'X';
+    Write(log, changed);
+    run(changed.size(), "changed before the record's end");
+    run(0, "its record made anew");
+
+    // Records that are not ours, cut short or made of junk are passed over and made anew.
+    for (const std::string& junk : {std::string(), std::string("LVLX"), std::string(5000, '\xFF')}) {
+        for (const QString& record : records()) Write(cache + "/" + record.toStdString(), junk);
+        run(changed.size(), "a broken record");
+        run(0, "its record made anew");
+    }
+    // Whole lines of text, about so many bytes of them.
+    const auto linesOf = [&](std::size_t bytes) { return text.substr(0, text.rfind('\n', bytes) + 1); };
+    // A record of a file that shrank says nothing of it.
+    const std::string half = linesOf(text.size() / 2);
+    Write(log, half);
+    run(half.size(), "a log that shrank");
+
+    // Bounded: past so many records the oldest go.
+    for (std::size_t i = 0; i < game::kMostKept + 20; ++i) Write(cache + "/old" + std::to_string(i) + ".index", "x");
+    Write(log, more, O_APPEND);
+    const std::string lot = linesOf(std::size_t(game::kKeepEvery) + 100);  // enough read to keep it anew
+    Write(log, lot, O_APPEND);
+    run(more.size() + lot.size(), "what was appended");
+    EXPECT_LE(std::size_t(records().size()), game::kMostKept);
+
+    // A cache folder others may write is not used at all.
+    ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
+    const std::size_t now = std::size_t(QFileInfo(QString::fromStdString(log)).size());
+    run(now, "no cache");
+    run(now, "still none");
 }
 
 TEST_F(GameLogsTest, TheWatcherReadsOffTheCallersThreadAndAnswersOnIt) {
