@@ -91,6 +91,26 @@ TEST_F(GameLogsTest, LogsAreTheGamesNamesInLogsAndBesideTheGameAndNothingElseBlo
     EXPECT_EQ(game::FindGameLogs(game_).size(), game::kMostLogs);
 }
 
+TEST_F(GameLogsTest, ALogTheUserCannotReadIsLeftOutAndTheOthersRead) {
+    Write(Logs() + "eqlog_Xanthor_bristlebane.txt", Zone("Sat Nov 14 20:00:05 2026", "Greater Faydark"));
+    Write(Logs() + "eqlog_Secret_xegony.txt", Zone("Sat Nov 14 20:00:10 2026", "Lower Guk"));
+    testsupport::OpenToEveryone(dir_.path());
+    ASSERT_EQ(::chmod((Logs() + "eqlog_Secret_xegony.txt").c_str(), 0000), 0);
+    const std::string game = game_;
+    const int code = testsupport::RunUnprivileged([game] {
+        GameLogs logs;
+        logs.Refresh(game);
+        const auto snapshot = logs.Snapshot();
+        if (snapshot->logs.size() != 1) return 1;
+        if (snapshot->logs[0].character != "Xanthor") return 2;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    // The one refused is there and readable to its owner: the permission was what left it out.
+    logs_.Refresh(game_);
+    EXPECT_EQ(logs_.Snapshot()->logs.size(), 2u);
+}
+
 TEST_F(GameLogsTest, ATimeIsPlacedByTheLogCoveringItAndOfTwoByTheNearestLineBefore) {
     // Two game windows: Xanthor plays all evening, Mirela logs in for an hour.
     Write(Logs() + "eqlog_Xanthor_bristlebane.txt",

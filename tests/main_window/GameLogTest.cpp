@@ -9,14 +9,15 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QProcess>
 #include <QTest>
 #include <QToolTip>
 #include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "WindowFixture.h"
 #include "platform/picture/PictureFacts.h"
@@ -156,10 +157,14 @@ TEST_F(GameLog, EachScreenshotSaysItsZoneAndCharacterWhereverItsInformationShows
 
 TEST_F(GameLog, TheDemosGameFolderNamesEachScreenshotsZoneAndCharacter) {
     const QString demo = folders.Root() + "/demo";
-    QProcess make;
-    make.start(QStringLiteral(LUMIVALE_MAKEGAMEFOLDER), {demo});
-    ASSERT_TRUE(make.waitForFinished(60000));
-    ASSERT_EQ(make.exitCode(), 0);
+    // Spawned, not forked: nothing of this process's threads runs in the child.
+    const QByteArray folder = QFile::encodeName(demo);
+    char* const argv[] = {const_cast<char*>(LUMIVALE_MAKEGAMEFOLDER), const_cast<char*>(folder.constData()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, LUMIVALE_MAKEGAMEFOLDER, nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     StartAt(demo);
     const QString expected[] = {
         "Greater Faydark \u00B7 Xanthor (bristlebane)", "The Plane of Hate \u00B7 Xanthor (bristlebane)",
