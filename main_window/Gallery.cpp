@@ -30,6 +30,8 @@ bool TfMain::OnSeveralInGallery(Command command) {
     // The list follows the gallery once the gallery's own event is over; a
     // command given before that acts on what the gallery shows chosen.
     GalleryCurrentChanged();
+    // A filter that left the shown picture out: no command reaches what no one sees there.
+    if (FGallery->Filtered() && FGallery->PositionOf(cFile->ItemIndex()) < 0) return true;
     const std::vector<QByteArray> names = GallerySelectedNames();
     // One thumbnail chosen is the list's selected entry: the command acts on it as ever.
     if (names.size() < 2) return false;

@@ -268,6 +268,13 @@ TEST_F(GameLog, TheGallerysFilterKeepsTheThumbnailsWhoseZoneCharacterServerOrNam
         QTest::keyClicks(field, QString::fromLatin1(c.typed));
         EXPECT_EQ(shown(), c.left) << c.typed;
     }
+    // Nothing left: Delete there reaches nothing, not even the picture the window still shows.
+    ASSERT_EQ(gallery->ShownCount(), 0);
+    const QString hidden = C().cFile->Item(C().cFile->ItemIndex());
+    gallery->setFocus();
+    QTest::keyClick(gallery, Qt::Key_Delete);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(QFile::exists(PicDir() + hidden));
     // Escape clears it: every thumbnail again, the keys back in the grid.
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(field->isVisible());
