@@ -252,7 +252,7 @@ bool GameLogs::Read(Kept& log) {
     if (!known && !cache_.empty()) TakeKept(log, fd, std::uint64_t(st.st_size));
     if (other || log.shared == nullptr || std::uint64_t(st.st_size) != log.index.Offset()) {
         const std::uint64_t before = log.index.Offset();
-        const bool read = log.index.ReadFrom(fd);
+        const bool read = log.index.ReadFrom(fd, abandon_);
         bytesRead_ += log.index.Offset() - before;
         if (!cache_.empty() && (other || log.stale || log.index.Offset() >= log.keptAt + kKeepEvery))
             Keep(log, fd);

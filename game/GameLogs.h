@@ -94,6 +94,8 @@ public:
     // Finds the logs of gameFolder (bytes, ending in '/'), and reads each on
     // from where it was; a log gone is forgotten. Another folder starts anew.
     void Refresh(const std::string& gameFolder);
+    // While set, a reading stops at the next megabyte of a log (the program is closing).
+    void SetAbandon(const std::atomic<bool>* abandon) { abandon_ = abandon; }
     // What is known now; a log unchanged since the last one shares its index.
     std::shared_ptr<const LogSnapshot> Snapshot() const { return snapshot_; }
     // How many times a log was read again from its start (for tests).
@@ -133,6 +135,7 @@ private:
     int rereads_ = 0;
     std::uint64_t bytesRead_ = 0;
     std::string cache_;  // empty: none usable
+    const std::atomic<bool>* abandon_ = nullptr;
 };
 
 }  // namespace game

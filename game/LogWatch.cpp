@@ -16,6 +16,7 @@ LogWatch::~LogWatch() {
         const std::lock_guard lock(mutex_);
         quit_ = true;
     }
+    abandon_ = true;
     wake_.notify_all();
     thread_.join();
 }
@@ -33,6 +34,7 @@ void LogWatch::Run() {
     // Below the window's own work, as the other workers are.
     ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
     GameLogs logs;
+    logs.SetAbandon(&abandon_);
     // What is known of a log of years is kept in the user's cache, so a start
     // reads only what the game wrote since.
     const std::string cacheHome = platform::UserCacheHome();

@@ -24,7 +24,7 @@ class LogWatch : public QObject {
     Q_OBJECT
 public:
     explicit LogWatch(QObject* parent = nullptr);
-    // Whatever reading is under way ends first; no signal comes after.
+    // Whatever reading is under way is left at its next megabyte; no signal comes after.
     ~LogWatch() override;
     LogWatch(const LogWatch&) = delete;
     LogWatch& operator=(const LogWatch&) = delete;
@@ -52,6 +52,8 @@ private:
     std::condition_variable wake_;
     std::optional<std::string> asked_;
     bool quit_ = false;
+    // Set with quit_, read by the reading itself: a log of years is left mid-way.
+    std::atomic<bool> abandon_ = false;
     std::uint64_t askedNumber_ = 0;  // the ask that asked_ holds
     std::shared_ptr<const LogSnapshot> ready_;
     std::uint64_t readyNumber_ = 0;  // the ask that ready_ answers

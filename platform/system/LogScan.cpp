@@ -273,12 +273,13 @@ void LogIndex::Take(std::string_view data) {
     offset_ -= carry_.size();
 }
 
-bool LogIndex::ReadFrom(int fd) {
+bool LogIndex::ReadFrom(int fd, const std::atomic<bool>* abandon) {
     carry_.clear();
     const std::unique_ptr<char[]> buffer(new char[kReadSize]);
     const auto line = [this](std::string_view l) { Line(l); };
     std::size_t held = 0;  // the start of a line, from the read before
     for (;;) {
+        if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) return true;
         const ssize_t got = ::pread(fd, buffer.get() + held, kReadSize - held, off_t(offset_ + held));
         if (got < 0) {
             if (errno == EINTR) continue;

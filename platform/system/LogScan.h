@@ -10,6 +10,7 @@
 // whose time is before the line before it, and a zone whose name holds control
 // bytes or is not UTF-8 are passed over. A last line without its line end is
 // not read until it has one.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,8 +52,9 @@ bool ParseLogStamp(std::string_view stamp, std::int64_t after, std::int64_t& tim
 class LogIndex {
 public:
     // Reads the rest of the open file from Offset() to its end, in bounded
-    // memory. False when reading failed (what was read so far stays).
-    bool ReadFrom(int fd);
+    // memory. False when reading failed (what was read so far stays). With
+    // abandon set, it stops at the next read of the file, what was read kept.
+    bool ReadFrom(int fd, const std::atomic<bool>* abandon = nullptr);
     // The same for bytes in memory, as though they followed what was read:
     // a line cut at the end of data waits for the next call.
     void Take(std::string_view data);

@@ -61,6 +61,7 @@ public:
         ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
         ::close(fd);
     }
+    const std::string& Path() const { return path_; }
     void Read(LogIndex& index) {
         const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
@@ -199,6 +200,23 @@ TEST(LogScan, AHalfWrittenLastLineIsReadOnceItsEndIsThere) {
     file.Append(std::string(2 << 20, 'Q') + ".\r\n" + "[Sat Nov 14 20:12:00 2026] You have entered Nektulos.\n");
     file.Read(index);
     EXPECT_EQ(ZoneNames(index), (std::vector<std::string>{"Greater Faydark", "Lower Guk", "Nektulos"}));
+}
+
+TEST(LogScan, AReadingAbandonedStopsAtItsNextReadWithWhatItReadKept) {
+    FileLog file;
+    std::string text;
+    while (text.size() < (3u << 20)) text += kBefore;
+    file.Append(text);
+    std::atomic<bool> abandon = true;  // the program closing before the reading began
+    LogIndex index;
+    const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(index.ReadFrom(fd, &abandon));
+    EXPECT_EQ(index.Offset(), 0u);
+    abandon = false;
+    EXPECT_TRUE(index.ReadFrom(fd, &abandon));
+    ::close(fd);
+    EXPECT_EQ(index.Offset(), text.size());
 }
 
 TEST(LogScan, WhatOneLogCanMakeUsKeepIsBounded) {
