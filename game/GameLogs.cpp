@@ -280,7 +280,13 @@ void GameLogs::Refresh(const std::string& gameFolder) {
         else log.path = path;
         if (Read(log)) next.push_back(std::move(log));
     }
+    // Nothing new (no log came, went or grew): the snapshot is the one before.
+    const bool same = next.size() == snapshot_->logs.size() &&
+                      std::equal(next.begin(), next.end(), snapshot_->logs.begin(), [](const Kept& k, const LogSnapshot::Log& l) {
+                          return k.path == l.path && k.shared == l.index;
+                      });
     logs_ = std::move(next);
+    if (same) return;
     auto snapshot = std::make_shared<LogSnapshot>();
     for (const Kept& log : logs_) {
         LogSnapshot::Log shown;

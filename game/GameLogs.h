@@ -96,7 +96,8 @@ public:
     void Refresh(const std::string& gameFolder);
     // While set, a reading stops at the next megabyte of a log (the program is closing).
     void SetAbandon(const std::atomic<bool>* abandon) { abandon_ = abandon; }
-    // What is known now; a log unchanged since the last one shares its index.
+    // What is known now; a log unchanged since the last one shares its index,
+    // and with no log changed it is the very snapshot before.
     std::shared_ptr<const LogSnapshot> Snapshot() const { return snapshot_; }
     // How many times a log was read again from its start (for tests).
     int Rereads() const { return rereads_; }

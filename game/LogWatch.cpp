@@ -76,7 +76,8 @@ void LogWatch::TakeSnapshot() {
         ready_.reset();
         answered_ = std::max(answered_, readyNumber_);
     }
-    if (ready == nullptr) return;
+    // A reading that found nothing new changes nothing the owner shows.
+    if (ready == nullptr || ready == shown_) return;
     shown_ = std::move(ready);
     Q_EMIT Changed();
 }

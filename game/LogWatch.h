@@ -37,6 +37,7 @@ public:
     bool Pending() const { return answered_ < asks_; }
 
 Q_SIGNALS:
+    // A reading found something new: Snapshot() says more or other than before.
     void Changed();
 
 private:

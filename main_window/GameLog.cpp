@@ -42,8 +42,10 @@ QString TfMain::InformationOf(const QByteArray& path) {
     QString line = platform::FactsLine(*facts);
     if (FLogs == nullptr) return line;
     const qint64 time = facts->modified.toSecsSinceEpoch();
-    // Written since the logs were last read: the game may have logged more about it.
-    if (time >= FLogsAskedAt) ReadGameLogs();
+    // Written since the logs were last read: the game may have logged more
+    // about it. At most once a second: a file dated in the future is always
+    // newer than the last reading.
+    if (time >= FLogsAskedAt && FLogsAskedAt <= QDateTime::currentSecsSinceEpoch()) ReadGameLogs();
     if (const auto place = FLogs->Snapshot()->At(time)) line += QStringLiteral(" \u00B7 ") + game::PlaceLine(*place);
     return line;
 }

@@ -172,9 +172,9 @@ TEST_F(GameLogsTest, ALogIsFollowedAsItGrowsAndReadAgainWhenItShrankOrWasReplace
     const auto first = logs_.Snapshot();
     EXPECT_EQ(ZoneAt("Sat Nov 14 20:01:00 2026"), "Greater Faydark / Xanthor / bristlebane");
 
-    // Unchanged: the same index, nothing read.
+    // Unchanged: the same snapshot, nothing read.
     logs_.Refresh(game_);
-    EXPECT_EQ(logs_.Snapshot()->logs[0].index, first->logs[0].index);
+    EXPECT_EQ(logs_.Snapshot(), first);
     // Grown: read on from where it ended; the snapshot before is as it was.
     Write(log, Zone("Sat Nov 14 20:30:00 2026", "Lower Guk"), O_APPEND);
     logs_.Refresh(game_);
@@ -291,7 +291,11 @@ TEST_F(GameLogsTest, TheWatcherReadsOffTheCallersThreadAndAnswersOnIt) {
     watch.Ask(game_);
     EXPECT_TRUE(watch.Pending());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.Pending(); }, 20000));
-    EXPECT_GE(changed, 1);
+    EXPECT_EQ(changed, 1);
+    // A reading that finds nothing new says nothing: whoever asks on each change never loops.
+    watch.Ask(game_);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.Pending(); }, 20000));
+    EXPECT_EQ(changed, 1);
     ASSERT_TRUE(watch.Snapshot()->At(At("Sat Nov 14 20:01:00 2026")));
     EXPECT_EQ(watch.Snapshot()->At(At("Sat Nov 14 20:01:00 2026"))->zone, "Greater Faydark");
     // Asks in a burst are answered by the readings that follow the last of them.
