@@ -32,7 +32,7 @@ void TfMain::EnterFullScreen() {
         };
         FFullScreen->Describe = [this] {
             const int shown = cFile->ItemIndex();
-            return shown < 0 ? QString() : platform::FactsLineOf(PicturePath(shown));
+            return shown < 0 ? QString() : InformationOf(PicturePath(shown));
         };
         FFullScreen->OnLeave = [this] {
             activateWindow();

@@ -30,6 +30,8 @@ bool TfMain::OnSeveralInGallery(Command command) {
     // The list follows the gallery once the gallery's own event is over; a
     // command given before that acts on what the gallery shows chosen.
     GalleryCurrentChanged();
+    // A filter that left the shown picture out: no command reaches what no one sees there.
+    if (FGallery->Filtered() && FGallery->PositionOf(cFile->ItemIndex()) < 0) return true;
     const std::vector<QByteArray> names = GallerySelectedNames();
     // One thumbnail chosen is the list's selected entry: the command acts on it as ever.
     if (names.size() < 2) return false;
@@ -63,11 +65,26 @@ void TfMain::MakeGallery() {
     FGallery->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGallery, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(FGallery->viewport()->mapToGlobal(at)); });
+    MakeFilter();
 }
 
 void TfMain::PlaceGallery() {
     // Over everything but the status line, which still says what arrives.
-    if (GalleryShown()) FGallery->setGeometry(0, 0, width(), std::max(0, height() - Status->height()));
+    if (!GalleryShown()) return;
+    int top = 0;
+    const int margin = fontMetrics().height() / 3 + 2;
+    // The filter over the grid, as wide as it, the desktop's own field; then the session's line.
+    const int wide = std::max(0, width() - 2 * margin);
+    if (FSession != nullptr && !FSession->isHidden())
+        FSession->setText(FSession->fontMetrics().elidedText(FSession->accessibleName(), Qt::ElideRight, wide));
+    for (QWidget* above : {static_cast<QWidget*>(FFilter), static_cast<QWidget*>(FSession)}) {
+        if (above == nullptr || above->isHidden()) continue;
+        const int height = above->sizeHint().height();
+        above->setGeometry(margin, top + margin, wide, height);
+        top += height + margin;
+    }
+    if (top > 0) top += margin;
+    FGallery->setGeometry(0, top, width(), std::max(0, height() - Status->height() - top));
 }
 
 void TfMain::ShowGallery() {
@@ -81,11 +98,14 @@ void TfMain::ShowGallery() {
     if (FGallery->currentIndex().isValid()) FGallery->scrollTo(FGallery->currentIndex(), QAbstractItemView::PositionAtCenter);
     FGallery->setFocus(Qt::OtherFocusReason);
     Gallery1->setChecked(true);
+    ShowSession();
 }
 
 void TfMain::LeaveGallery() {
+    CloseFilter();  // a filter is of the gallery shown, not kept for the next
     for (QWidget* column : {Panel2, Panel4, Panel5}) column->show();
     FGallery->hide();
+    FSession->hide();
     Gallery1->setChecked(false);
     // Back where the keys were, unless that control is of no use now.
     QWidget* back = FFocusBeforeGallery;

@@ -108,6 +108,7 @@ void TfMain::ListPictureFolder() {
         cFile->SetMask(mask);
     }
     WatchPictureFolder();
+    ReadGameLogs();
     const QString shown = platform::PathForDisplay(FPicDir);
     Label2->setToolTip(platform::PlainToolTip(shown));
     // A screen reader reads the description as it stands: the text, not the tooltip's markup.

@@ -31,7 +31,10 @@ void TfMain::FolderChanged() {
     const std::vector<std::string> arrived = cFile->Follow(changes.names, changes.whole);
     SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::Steps);
     FollowListInGallery();  // a folder read whole emptied the gallery's selection
-    if (!arrived.empty()) Arrived(arrived);
+    if (!arrived.empty()) {
+        ReadGameLogs();  // the game logs as it writes: the new one is named with the zone the log says now
+        Arrived(arrived);
+    }
 }
 
 void TfMain::Arrived(const std::vector<std::string>& names) {

@@ -164,6 +164,7 @@ void TfMain::Compose() {
 
     Label1->setBuddy(cFile);
     cFile->SetMaskQuietly(QString::fromLatin1(kDefaultMask));  // read at the first showing
+    cFile->SetDescribe([this](const QByteArray& path) { return InformationOf(path); });
     iPic->SetStretch(true);
 
     dSave.Owner = this;

@@ -28,10 +28,12 @@
 #include "TransferWorker.h"
 #include "platform/desktop/FolderWatch.h"
 #include "platform/widgets/FullScreenView.h"
+#include "platform/widgets/FilterField.h"
 #include "platform/widgets/GalleryView.h"
 #include "platform/picture/PictureAhead.h"
 #include "platform/system/IdleTrim.h"
 #include "components/FolderDialog.h"
+#include "game/LogWatch.h"
 #include "components/Frmszlmt.h"
 #include "platform/widgets/TFileListBox.h"
 #include "platform/widgets/TForm.h"
@@ -124,6 +126,8 @@ public:
     bool OnSeveralInGallery(Command command);
     std::vector<QByteArray> GallerySelectedNames() const;
     platform::GalleryView* GalleryForTests() const { return FGallery; }
+    platform::FilterField* FilterForTests() const { return FFilter; }
+    QLabel* SessionForTests() const { return FSession; }
     GalleryThumbs* GalleryThumbsForTests() const { return FThumbs.get(); }
 
     // For tests and tools: the private fields, read only.
@@ -177,6 +181,22 @@ private:
     void WireViewerKeys();
     void CopyPicture();
     void WatchPictureFolder();
+    // The game's logs (GameLog.cpp): read off the window's thread, they say
+    // where and who each screenshot was taken.
+    void ReadGameLogs();
+    void GameLogsChanged();
+    QString InformationOf(const QByteArray& path);
+    // When the entry's file was written, while there are logs to ask about it.
+    std::optional<std::int64_t> WrittenAt(int row) const;
+    // Where and who the entry's screenshot was taken, as the logs say now.
+    std::optional<game::LogPlace> PlaceOfEntry(int row) const;
+    // The gallery's filter (GalleryFilter.cpp).
+    void MakeFilter();
+    void OpenFilter(const QString& typed);
+    void CloseFilter();
+    void ApplyFilter();
+    // The play session of the gallery's current thumbnail, over the grid.
+    void ShowSession();
     void FolderChanged();
     // Shows a screenshot that arrived, when the user asked to follow them.
     void Arrived(const std::vector<std::string>& names);
@@ -255,9 +275,15 @@ private:
     std::optional<double> FZoom;  // the picture's scale while zoomed; none: as Scale has it
 
     platform::GalleryView* FGallery = nullptr;  // made when first asked for
+    platform::FilterField* FFilter = nullptr;   // made with the gallery
+    QLabel* FSession = nullptr;                  // the current thumbnail's play session
     std::unique_ptr<GalleryThumbs> FThumbs;
     QPointer<QWidget> FFocusBeforeGallery;
     platform::FolderWatch* FWatch = nullptr;  // the picture folder, once it is known
+    game::LogWatch* FLogs = nullptr;  // made with the window's picture folder
+    // When the logs were last asked to be read: a picture written after it
+    // may be in what they have said since.
+    qint64 FLogsAskedAt = 0;
     std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
     // The start's work, ended as the window goes: its picture prepared
     // ahead and the icons' lookups until they are set.

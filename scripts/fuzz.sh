@@ -2,13 +2,13 @@
 # Builds the decoder's libFuzzer targets with clang and fuzzes them side by
 # side for the given number of seconds (default 60): decode_fuzz over bytes in
 # memory, decode_file_fuzz over the file path the program reads pictures
-# through. New crashes land in fuzz/regressions/ for the replay tests to keep
+# through, log_scan_fuzz over the game log's reader. New crashes land in fuzz/regressions/ for the replay tests to keep
 # forever; each harness grows its working corpus in build-fuzz/HARNESS/corpus.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 out="$root/build-fuzz"
-harnesses=(decode_fuzz decode_file_fuzz)
+harnesses=(decode_fuzz decode_file_fuzz log_scan_fuzz)
 mkdir -p "$root/fuzz/regressions"
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLUMIVALE_FUZZ=ON -DLUMIVALE_BENCH=OFF >/dev/null
@@ -19,6 +19,12 @@ jobs=$(( $(nproc) / 2 / ${#harnesses[@]} ))
 jobs=$(( jobs > 0 ? jobs : 1 ))
 pids=()
 for harness in "${harnesses[@]}"; do
+  # The game log's reader starts from log lines; the decoders from bitmaps.
+  if [ "$harness" = log_scan_fuzz ]; then
+    seeds=("$root/fuzz/log-seeds")
+  else
+    seeds=("$root/fuzz/seeds" "$suite/g" "$suite/q" "$suite/b" "$suite/x")
+  fi
   # -jobs writes each worker's log as fuzz-N.log in the working folder: one folder a harness.
   mkdir -p "$out/$harness/corpus"
   rm -f "$out/$harness"/fuzz-*.log
@@ -26,7 +32,7 @@ for harness in "${harnesses[@]}"; do
   (cd "$out/$harness" &&
     "./$harness" -max_total_time="$seconds" -rss_limit_mb=2560 -malloc_limit_mb=1200 -timeout=10 \
       -artifact_prefix="$root/fuzz/regressions/" -jobs="$jobs" -workers="$jobs" \
-      corpus "$root/fuzz/seeds" "$suite/g" "$suite/q" "$suite/b" "$suite/x" >fuzz.out 2>&1) &
+      corpus "${seeds[@]}" >fuzz.out 2>&1) &
   pids+=($!)
 done
 status=0

@@ -12,7 +12,6 @@
 
 #include "../system/AtomicFile.h"
 #include "../system/RegularFile.h"
-#include "../system/UserHome.h"
 #include "../system/XdgFolders.h"
 #include "ThumbnailPng.h"
 
@@ -25,27 +24,6 @@ constexpr std::size_t kMostFileBytes = std::size_t(1) << 20;
 constexpr int kMostSide = 1024;
 
 const char* FlavourFolder(ThumbnailFlavour flavour) { return flavour == ThumbnailFlavour::Large ? "large" : "normal"; }
-
-// Only this user may change what is here: a folder another can write lets
-// them plant thumbnails (or links) that we would show and give to others.
-// Empty when it may be used, else why not, for the user.
-std::string WhyNotOwnFolder(const std::string& path) {
-    struct stat st {};
-    // A linked cache (~/.cache on another disk) is common: what counts is
-    // the folder it leads to, and who may change the link is checked in the
-    // folder above.
-    if (::stat(path.c_str(), &st) != 0) return path + " cannot be looked at (" + std::strerror(errno) + ")";
-    if (!S_ISDIR(st.st_mode)) return path + " is not a folder";
-    if (st.st_uid != ::getuid()) return path + " belongs to another user";
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return path + " may be changed by other users";
-    return {};
-}
-
-std::string WhyNotMadeOwnFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return path + " cannot be made (" + std::strerror(errno) + ")";
-    return WhyNotOwnFolder(path);
-}
 
 // Whether a thumbnail's Thumb::MTime says modified: its whole seconds in
 // decimal, as the standard writes them, or with a fraction after them, as
@@ -195,11 +173,9 @@ QByteArray ThumbnailName(const QByteArray& uri) {
 }
 
 ThumbnailCache ThumbnailCache::ForUser() {
-    std::string cacheHome = XdgFolder("XDG_CACHE_HOME");
-    if (cacheHome.empty()) {
-        const std::string home = UserHome();
-        if (!home.empty()) cacheHome = home + "/.cache";
-    }
+    // Only this user may change what is here (OwnFolder): a folder another
+    // can write lets them plant thumbnails (or links) that we would show.
+    const std::string cacheHome = UserCacheHome();
     return ThumbnailCache(cacheHome.empty() ? std::string() : cacheHome + "/thumbnails");
 }
 

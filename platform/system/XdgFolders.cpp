@@ -1,6 +1,12 @@
 #include "XdgFolders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "UserHome.h"
 
 namespace platform {
 namespace {
@@ -51,5 +57,36 @@ void ForgetRelativeXdgFolders() {
             ::setenv(variable, kept.c_str(), 1);
     }
 }
+
+std::string UserCacheHome() {
+    std::string cacheHome = XdgFolder("XDG_CACHE_HOME");
+    if (cacheHome.empty()) {
+        const std::string home = UserHome();
+        if (!home.empty()) cacheHome = home + "/.cache";
+    }
+    return cacheHome;
+}
+
+std::string WhyNotOwnFolder(const std::string& path) {
+    struct stat st {};
+    // A linked cache (~/.cache on another disk) is common: what counts is
+    // the folder it leads to, and who may change the link is checked in the
+    // folder above.
+    if (::stat(path.c_str(), &st) != 0) return path + " cannot be looked at (" + std::strerror(errno) + ")";
+    if (!S_ISDIR(st.st_mode)) return path + " is not a folder";
+    if (st.st_uid != ::getuid()) return path + " belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return path + " may be changed by other users";
+    return {};
+}
+
+std::string WhyNotMadeOwnFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return path + " cannot be made (" + std::strerror(errno) + ")";
+    return WhyNotOwnFolder(path);
+}
+
+bool OwnFolder(const std::string& path) { return WhyNotOwnFolder(path).empty(); }
+
+bool MakeOwnFolder(const std::string& path) { return WhyNotMadeOwnFolder(path).empty(); }
 
 }  // namespace platform

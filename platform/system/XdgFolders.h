@@ -18,4 +18,17 @@ std::string XdgFolder(const char* variable);
 // other thread runs: the environment is not safe to change beside a reader.
 void ForgetRelativeXdgFolders();
 
+// The user's cache: XDG_CACHE_HOME, else .cache in the home; empty with neither.
+std::string UserCacheHome();
+
+// Only this user may change what is in path: a folder (or a link to one) of
+// theirs that no one else can write. A cache in a folder another can write
+// lets them plant what we would read.
+bool OwnFolder(const std::string& path);
+// Makes the folder (0700) when missing; whether it is then the user's own.
+bool MakeOwnFolder(const std::string& path);
+// The same questions answered with why not, for the user: empty when it may be used.
+std::string WhyNotOwnFolder(const std::string& path);
+std::string WhyNotMadeOwnFolder(const std::string& path);
+
 }  // namespace platform

@@ -45,6 +45,10 @@ public:
     // for the shown file; empty while it is not shown.
     QString Information() const { return FInformation ? FInformationText : QString(); }
     std::function<QString()> Describe;
+    // What Describe says has changed (more became known of the picture): I's text follows.
+    void DescriptionChanged() {
+        if (FInformation) Inform();
+    }
 
     enum class Step { First, Back, Next, Last };
     std::function<void(Step)> OnStep;

@@ -50,41 +50,76 @@ int GalleryView::DeviceSide() const { return int(side_ * devicePixelRatioF() + 0
 
 int GalleryView::Count() const { return model() != nullptr ? model()->rowCount(rootIndex()) : 0; }
 
+int GalleryView::ShownCount() const { return keep_ ? int(shown_.size()) : Count(); }
+
+int GalleryView::PositionOf(int row) const {
+    if (!keep_) return row >= 0 && row < Count() ? row : -1;
+    const auto at = std::lower_bound(shown_.begin(), shown_.end(), row);
+    return at != shown_.end() && *at == row ? int(at - shown_.begin()) : -1;
+}
+
+void GalleryView::SetFilter(std::function<bool(int row)> keep) {
+    keep_ = std::move(keep);
+    Refilter();
+}
+
+void GalleryView::Refilter() {
+    shown_.clear();
+    if (keep_) {
+        const int count = Count();
+        for (int row = 0; row < count; ++row)
+            if (keep_(row)) shown_.push_back(row);
+        // What is left out cannot be acted on: no Delete of a thumbnail no one sees.
+        if (selectionModel() != nullptr) {
+            QItemSelection hidden;
+            for (const QModelIndex& index : selectionModel()->selectedIndexes())
+                if (PositionOf(index.row()) < 0) hidden.select(index, index);
+            if (!hidden.isEmpty()) selectionModel()->select(hidden, QItemSelectionModel::Deselect);
+        }
+    }
+    ++generation_;
+    askedFirst_ = -1;
+    updateGeometries();
+    viewport()->update();
+}
+
 int GalleryView::CellHeight() const { return kPadTop + side_ * 3 / 4 + 3 + fontMetrics().height() + kPadBelow; }
 
 GalleryGrid GalleryView::Grid() const {
     return {.cellWidth = side_ + 2 * kPadX, .cellHeight = CellHeight(), .width = viewport()->width(),
-            .height = viewport()->height(), .count = Count()};
+            .height = viewport()->height(), .count = ShownCount()};
 }
 
 int GalleryView::verticalOffset() const { return verticalScrollBar()->value(); }
 
 QRect GalleryView::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != model()) return {};
-    return Grid().Cell(index.row(), verticalOffset());
+    const int at = PositionOf(index.row());
+    return at < 0 ? QRect() : Grid().Cell(at, verticalOffset());
 }
 
 QModelIndex GalleryView::indexAt(const QPoint& point) const {
     const int at = Grid().IndexAt(point, verticalOffset());
-    return at >= 0 ? model()->index(at, 0, rootIndex()) : QModelIndex();
+    return at >= 0 ? model()->index(RowAt(at), 0, rootIndex()) : QModelIndex();
 }
 
 void GalleryView::scrollTo(const QModelIndex& index, ScrollHint hint) {
-    if (!index.isValid()) return;
+    const int at = index.isValid() ? PositionOf(index.row()) : -1;
+    if (at < 0) return;
     const GalleryGrid grid = Grid();
-    const QRect cell = grid.Cell(index.row(), 0);
+    const QRect cell = grid.Cell(at, 0);
     verticalScrollBar()->setValue(ScrollPlace(hint, cell.top(), cell.bottom() + 1, verticalOffset(), grid.height));
 }
 
 QModelIndex GalleryView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
-    const int count = Count();
+    const int count = ShownCount();
     if (count == 0) return {};
     const QModelIndex current = currentIndex();
-    if (!current.isValid()) return model()->index(0, 0, rootIndex());
+    const int at = current.isValid() ? PositionOf(current.row()) : -1;
+    if (at < 0) return model()->index(RowAt(0), 0, rootIndex());
     const GalleryGrid grid = Grid();
     const int columns = grid.Columns();
     const int page = columns * grid.RowsShown();
-    const int at = current.row();
     int to = at;
     switch (action) {
         case MoveLeft:
@@ -99,19 +134,25 @@ QModelIndex GalleryView::moveCursor(CursorAction action, Qt::KeyboardModifiers) 
         case MoveHome: to = 0; break;
         case MoveEnd: to = count - 1; break;
     }
-    return model()->index(std::clamp(to, 0, count - 1), 0, rootIndex());
+    return model()->index(RowAt(std::clamp(to, 0, count - 1)), 0, rootIndex());
 }
 
 void GalleryView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
-    if (selectionModel() == nullptr || Count() == 0) return;
+    if (selectionModel() == nullptr || ShownCount() == 0) return;
     // The item view gives the rectangle from where the selection began to
     // where it ends, unnormalised: the entries between the two in reading
     // order are selected, as a file manager's grid does.
     const GalleryGrid grid = Grid();
     const int a = grid.NearestAt(rect.topLeft(), verticalOffset());
     const int b = grid.NearestAt(rect.bottomRight(), verticalOffset());
+    // Of the rows between, those shown, in runs of rows next to each other.
     QItemSelection range;
-    range.select(model()->index(std::min(a, b), 0, rootIndex()), model()->index(std::max(a, b), 0, rootIndex()));
+    for (int p = std::min(a, b); p <= std::max(a, b);) {
+        int q = p;
+        while (q < std::max(a, b) && RowAt(q + 1) == RowAt(q) + 1) ++q;
+        range.select(model()->index(RowAt(p), 0, rootIndex()), model()->index(RowAt(q), 0, rootIndex()));
+        p = q + 1;
+    }
     selectionModel()->select(range, command);
 }
 
@@ -121,9 +162,8 @@ QRegion GalleryView::visualRegionForSelection(const QItemSelection& selection) c
     const int first = grid.FirstShown(0, offset);
     const int last = grid.LastShown(grid.height, offset);
     QRegion region;
-    for (const QItemSelectionRange& range : selection)
-        for (int row = std::max(range.top(), first); row <= std::min(range.bottom(), last); ++row)
-            region += grid.Cell(row, offset);
+    for (int at = first; at <= last; ++at)
+        if (selection.contains(model()->index(RowAt(at), 0, rootIndex()))) region += grid.Cell(at, offset);
     return region;
 }
 
@@ -150,6 +190,7 @@ void GalleryView::setModel(QAbstractItemModel* m) {
     // and one repaint, which the toolkit gathers.
     if (m != nullptr)
         connect(m, &QAbstractItemModel::rowsRemoved, this, [this] {
+            if (keep_) Refilter();
             updateGeometries();
             viewport()->update();
         });
@@ -158,11 +199,16 @@ void GalleryView::setModel(QAbstractItemModel* m) {
 void GalleryView::reset() {
     QAbstractItemView::reset();
     ++generation_;
+    if (keep_) Refilter();
     doItemsLayout();
 }
 
 void GalleryView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
+    if (keep_) {
+        Refilter();
+        return;
+    }
     updateGeometries();
     const GalleryGrid grid = Grid();
     // Entries that arrive below the last cell shown change nothing on screen but the bar.
@@ -223,9 +269,9 @@ void GalleryView::AskPictures() {
         // scroll most often goes), then one above.
         const int span = last - first + 1;
         rows.reserve(std::size_t(span) * 3);
-        for (int row = first; row <= last; ++row) rows.push_back(row);
-        for (int row = last + 1; row <= std::min(grid.count - 1, last + span); ++row) rows.push_back(row);
-        for (int row = first - 1; row >= std::max(0, first - span); --row) rows.push_back(row);
+        for (int at = first; at <= last; ++at) rows.push_back(RowAt(at));
+        for (int at = last + 1; at <= std::min(grid.count - 1, last + span); ++at) rows.push_back(RowAt(at));
+        for (int at = first - 1; at >= std::max(0, first - span); --at) rows.push_back(RowAt(at));
     }
     pictures_->Want(rows, side);
 }
@@ -233,8 +279,9 @@ void GalleryView::AskPictures() {
 void GalleryView::PictureArrived(int row) {
     const GalleryGrid grid = Grid();
     const int offset = verticalOffset();
-    if (row >= grid.FirstShown(0, offset) && row <= grid.LastShown(grid.height, offset))
-        viewport()->update(grid.Cell(row, offset));
+    const int at = PositionOf(row);
+    if (at >= 0 && at >= grid.FirstShown(0, offset) && at <= grid.LastShown(grid.height, offset))
+        viewport()->update(grid.Cell(at, offset));
 }
 
 void GalleryView::paintEvent(QPaintEvent* event) {
@@ -246,12 +293,12 @@ void GalleryView::paintEvent(QPaintEvent* event) {
     const QModelIndex current = currentIndex();
     const bool focused = hasFocus() || viewport()->hasFocus();
     const int last = grid.LastShown(dirty.bottom() + 1, offset);
-    for (int row = grid.FirstShown(dirty.top(), offset); row <= last; ++row) {
-        const QRect cell = grid.Cell(row, offset);
+    for (int at = grid.FirstShown(dirty.top(), offset); at <= last; ++at) {
+        const QRect cell = grid.Cell(at, offset);
         if (!cell.intersects(dirty)) continue;
-        const QModelIndex index = model()->index(row, 0, rootIndex());
+        const QModelIndex index = model()->index(RowAt(at), 0, rootIndex());
         const bool selected = selectionModel() != nullptr && selectionModel()->isSelected(index);
-        PaintCell(painter, row, cell, selected, focused && index == current);
+        PaintCell(painter, index.row(), cell, selected, focused && index == current);
     }
 }
 
@@ -345,6 +392,16 @@ void GalleryView::keyPressEvent(QKeyEvent* e) {
         OnLeave();
         return;
     }
+    if (e->matches(QKeySequence::Find) && OnFind) {
+        OnFind();
+        return;
+    }
+    // Typing in the grid filters it, as in a file manager's.
+    const bool typing = (e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
+    if (typing && OnType && !e->text().isEmpty() && e->text().at(0).isPrint() && e->text() != QStringLiteral(" ")) {
+        OnType(e->text());
+        return;
+    }
     QAbstractItemView::keyPressEvent(e);
 }
 
@@ -410,7 +467,7 @@ void GalleryView::focusInEvent(QFocusEvent* event) {
 void GalleryView::SetCurrentQuietly(int row) {
     if (selectionModel() == nullptr) return;
     quiet_ = true;
-    if (row < 0 || row >= Count()) {
+    if (PositionOf(row) < 0) {
         selectionModel()->clear();
     } else {
         const QModelIndex at = model()->index(row, 0, rootIndex());
@@ -424,7 +481,7 @@ void GalleryView::SetCurrentQuietly(int row) {
 }
 
 void GalleryView::ChooseAsUser(int row) {
-    if (selectionModel() == nullptr || row < 0 || row >= Count()) return;
+    if (selectionModel() == nullptr || PositionOf(row) < 0) return;
     selectionModel()->setCurrentIndex(model()->index(row, 0, rootIndex()), QItemSelectionModel::ClearAndSelect);
 }
 
@@ -432,7 +489,8 @@ std::vector<int> GalleryView::SelectedRows() const {
     std::vector<int> rows;
     if (selectionModel() == nullptr) return rows;
     for (const QItemSelectionRange& range : selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (PositionOf(row) >= 0) rows.push_back(row);
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;

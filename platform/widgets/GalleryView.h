@@ -37,6 +37,23 @@ public:
     // A thumbnail of row came in: its cell is drawn again if it shows.
     void PictureArrived(int row);
 
+    // Only the rows keep says yes to are shown (in the list's order), asked
+    // again whenever the rows change; none: every row. Rows left out are
+    // neither selected nor current.
+    void SetFilter(std::function<bool(int row)> keep);
+    // What keep says may have changed: it is asked again of every row.
+    void Refilter();
+    bool Filtered() const { return bool(keep_); }
+    // The rows shown, in the list's order.
+    int ShownCount() const;
+    int RowAt(int position) const { return keep_ ? shown_[std::size_t(position)] : position; }
+    // Where row is among those shown; -1 when it is left out.
+    int PositionOf(int row) const;
+    // A printable key typed in the grid (not Space): the window opens its filter with it.
+    std::function<void(const QString& typed)> OnType;
+    // Ctrl+F.
+    std::function<void()> OnFind;
+
     // The user moved the current entry (a click, a key, a screen reader):
     // run once the view's own handling of it is over.
     std::function<void()> OnCurrentChanged;
@@ -61,7 +78,7 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override;
-    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    bool isIndexHidden(const QModelIndex& index) const override { return PositionOf(index.row()) < 0; }
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void updateGeometries() override;
@@ -89,6 +106,8 @@ private:
     void AskSoon();
     void PaintCell(QPainter& painter, int row, const QRect& cell, bool selected, bool current) const;
 
+    std::function<bool(int row)> keep_;
+    std::vector<int> shown_;  // with keep_: the rows it keeps
     GalleryPictures* pictures_ = nullptr;
     int side_ = 128;
     int generation_ = 0;

@@ -48,6 +48,8 @@ public:
         // can be, it is the current one, selected or not.
         const bool single = FList && FList->selectionMode() == QAbstractItemView::SingleSelection;
         s.focused = isValid() && FList->hasFocus() && (single ? s.selected : FList->currentIndex().row() == FRow);
+        // An entry a filter leaves out has no place in the view.
+        s.invisible = isValid() && FList->visualRect(FList->model()->index(FRow, 0)).isEmpty();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {

@@ -2,10 +2,12 @@
 // The picture list's model: the names of one NameList, each decoded for the
 // eye only when a view asks for it (the rows on screen), never all at once.
 #include <QAbstractListModel>
+#include <QTextDocument>
 #include <functional>
 
 #include "../system/PathBytes.h"
 #include "../system/FileMask.h"
+#include "Dialogs.h"
 
 namespace platform {
 
@@ -43,6 +45,11 @@ public:
     // What the entry's tooltip and a screen reader's description say of its
     // file; asked only for the row a view asks about.
     std::function<QString(int row)> Describe;
+    // Every row's description may say more now: views ask again.
+    void DescriptionsChanged() {
+        if (!names_.size()) return;
+        Q_EMIT dataChanged(index(0), index(int(names_.size()) - 1), {Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+    }
 
     // An entry can be dragged out (its file is offered); nothing is edited or dropped in.
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -56,7 +63,9 @@ public:
         if (role == Qt::AccessibleTextRole) return Heard(index.row());
         if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && Describe) {
             const QString said = Describe(index.row());
-            return said.isEmpty() ? QVariant() : QVariant(said);  // no line for a file that cannot be read
+            if (said.isEmpty()) return {};  // no line for a file that cannot be read
+            // Text from the game's logs is shown as it is, never taken for markup.
+            return role == Qt::ToolTipRole && Qt::mightBeRichText(said) ? QVariant(PlainToolTip(said)) : QVariant(said);
         }
         return {};
     }

@@ -17,7 +17,7 @@ namespace platform {
 TFileListBox::TFileListBox(QWidget* parent) : RowListView(parent) {
     InstallAccessibility();
     setModel(&FModel);
-    FModel.Describe = [this](int row) { return FactsLineOf(PathToBytes(Folder()) + '/' + ItemName(row)); };
+    SetDescribe(&FactsLineOf);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,6 +53,12 @@ void TFileListBox::Reconcile() {
     selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
     FFromCode = false;
     selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::NoUpdate);  // runs the change event
+}
+
+void TFileListBox::SetDescribe(std::function<QString(const QByteArray& path)> describe) {
+    FModel.Describe = [this, describe = std::move(describe)](int row) {
+        return describe(PathToBytes(Folder()) + '/' + ItemName(row));
+    };
 }
 
 void TFileListBox::SetItemHeight(int height) { SetRowHeight(height); }

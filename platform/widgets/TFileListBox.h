@@ -64,6 +64,12 @@ public:
     // Sets the height, shortened to whole items.
     void SetBoundsHeight(int height);
 
+    // What an entry's tooltip and description say of its file: by default its
+    // picture facts (PictureFacts), which the window may say more beside.
+    void SetDescribe(std::function<QString(const QByteArray& path)> describe);
+    // What the descriptions say has changed: the views ask again.
+    void DescriptionsChanged() { FModel.DescriptionsChanged(); }
+
     std::function<void()> OnChange;
     std::function<void()> OnDeleteKey;
     // Ctrl+C: the window's copy of the picture, not the item view's of the name.

@@ -1,0 +1,53 @@
+// Beyond the window's design: the game's own logs say where and who each
+// screenshot was taken. Its information line (the entry's tooltip and
+// description, the gallery's, full screen's I) says after what it says of
+// the file " · <Zone> · <Character> (<server>)" when a log covers the time
+// the screenshot was written. The logs are read off the window's thread and
+// the window never waits for them: until they are in, a line says what it
+// says without them, and fills in when they are.
+#include <QDateTime>
+
+#include "TfMain.h"
+#include "platform/picture/PictureFacts.h"
+#include "platform/widgets/Application.h"
+
+namespace main_window {
+
+void TfMain::ReadGameLogs() {
+    if (FPicDir.isEmpty()) return;
+    if (FLogs == nullptr) {
+        FLogs = new game::LogWatch(this);
+        connect(FLogs, &game::LogWatch::Changed, this, [this] { platform::Guard([this] { GameLogsChanged(); }); });
+    }
+    // The game folder is the one the picture folder is in.
+    QByteArray game = AbsolutePicDir();
+    while (game.endsWith('/')) game.chop(1);
+    game = game.left(game.lastIndexOf('/') + 1);
+    if (game.isEmpty()) return;
+    // A picture written from the next second on may be in what the logs say after this reading.
+    FLogsAskedAt = QDateTime::currentSecsSinceEpoch() + 1;
+    FLogs->Ask(game.toStdString());
+}
+
+void TfMain::GameLogsChanged() {
+    cFile->DescriptionsChanged();
+    if (FFullScreen != nullptr) FFullScreen->DescriptionChanged();
+    if (FGallery != nullptr && FGallery->Filtered()) FGallery->Refilter();
+    ShowSession();
+}
+
+QString TfMain::InformationOf(const QByteArray& path) {
+    const auto facts = platform::ReadPictureFacts(path);
+    if (!facts) return {};
+    QString line = platform::FactsLine(*facts);
+    if (FLogs == nullptr) return line;
+    const qint64 time = facts->modified.toSecsSinceEpoch();
+    // Written since the logs were last read: the game may have logged more
+    // about it. At most once a second: a file dated in the future is always
+    // newer than the last reading.
+    if (time >= FLogsAskedAt && FLogsAskedAt <= QDateTime::currentSecsSinceEpoch()) ReadGameLogs();
+    if (const auto place = FLogs->Snapshot()->At(time)) line += QStringLiteral(" \u00B7 ") + game::PlaceLine(*place);
+    return line;
+}
+
+}  // namespace main_window
