@@ -20,6 +20,7 @@ void TfMain::WatchPictureFolder() {
         FWatch = new platform::FolderWatch(this);
         connect(FWatch, &platform::FolderWatch::Changed, this, [this] { platform::Guard([this] { FolderChanged(); }); });
         cFile->BeingWritten = [this](std::string_view name) { return FWatch->BeingWritten(name); };
+        cFile->BeforeReading = [this] { FWatch->CatchUp(); };
     }
     if (FWatch->Watch(platform::PathToBytes(FPicDir).toStdString()) == platform::FolderWatch::Mode::Polling)
         Status->ShowNote(QStringLiteral(" The system's file watches are all in use: the list looks at the "
