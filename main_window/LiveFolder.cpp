@@ -32,6 +32,7 @@ void TfMain::FolderChanged() {
     const std::vector<std::string> arrived = cFile->Follow(changes.names, changes.whole);
     SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::Steps);
     FollowListInGallery();  // a folder read whole emptied the gallery's selection
+    if (FThumbs) FThumbs->Changed(changes.names, changes.whole);
     if (!arrived.empty()) Arrived(arrived);
 }
 

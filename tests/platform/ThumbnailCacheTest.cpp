@@ -99,10 +99,11 @@ TEST(ThumbnailCache, AThumbnailIsWrittenAsFileManagersReadIt) {
     EXPECT_EQ(option("tEXt::Thumb::Image::Width"), "1920");
     EXPECT_EQ(option("tEXt::Thumb::Image::Height"), "1080");
     EXPECT_TRUE(option("tEXt::Software").startsWith("Lumivale ")) << option("tEXt::Software").constData();
+    EXPECT_EQ(option("tEXt::X-Lumivale::Stamp"), source.stamp.Text());
     g_object_unref(pixbuf);
     // Plain tEXt, not the zTXt Qt's writer gives long values: some readers know no other.
     EXPECT_EQ(testsupport::PngChunkTypes(testsupport::ReadBytes(path)).count("zTXt"), 0u);
-    EXPECT_EQ(testsupport::PngChunkTypes(testsupport::ReadBytes(path)).count("tEXt"), 7u);
+    EXPECT_EQ(testsupport::PngChunkTypes(testsupport::ReadBytes(path)).count("tEXt"), 8u);
 
     const std::optional<QImage> back = cache.Read(source, ThumbnailFlavour::Large);
     ASSERT_TRUE(back.has_value());
@@ -135,6 +136,9 @@ TEST(ThumbnailCache, AThumbnailThatIsNotOfThePictureAsItStandsIsNotTaken) {
     ThumbnailCache cache = folders.OpenCache();
     const ThumbnailSource source = folders.Picture("eq000003.bmp", 300, 200);
     const QByteArray mtime = QByteArray::number(source.modified), size = QByteArray::number(source.size);
+    platform::ThumbnailStamp before = source.stamp;
+    ++before.inode;
+    const QByteArray stampBefore = before.Text();
     const struct {
         const char* name;
         platform::PngTexts keys;
@@ -147,6 +151,13 @@ TEST(ThumbnailCache, AThumbnailThatIsNotOfThePictureAsItStandsIsNotTaken) {
         {"no MTime", {{"Thumb::URI", source.uri}}, false},
         {"no URI", {{"Thumb::MTime", mtime}}, false},
         {"MTime in another form", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime + ".0"}}, false},
+        // Ours say the file in full: the same second and size, but another file there.
+        {"ours, of the file as it stands",
+         {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size}, {"X-Lumivale::Stamp", source.stamp.Text()}},
+         true},
+        {"ours, of another file at the name in the same second",
+         {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size}, {"X-Lumivale::Stamp", stampBefore}},
+         false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
