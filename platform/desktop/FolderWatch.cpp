@@ -259,13 +259,16 @@ int FolderWatch::Arm() {
 
 void FolderWatch::LookAtFolder() {
     DIR* dir = ::opendir(folder_.c_str());
-    std::set<std::string, std::less<>> now;
+    std::map<std::string, ino_t, std::less<>> now;
     if (dir != nullptr) {
         while (const dirent* entry = ::readdir(dir)) {
             const std::string_view name(entry->d_name);
             if (name == "." || name == ".." || now.size() >= kMostTouched) continue;
-            now.emplace(name);
-            if (known_.count(name) > 0 || created_.count(name) > 0 || created_.size() >= kMostCreated) continue;
+            now.emplace(name, entry->d_ino);
+            // Known by its name and inode; another file at a known name is new too.
+            const auto known = known_.find(name);
+            if (known != known_.end() && known->second == entry->d_ino) continue;
+            if (created_.count(name) > 0 || created_.size() >= kMostCreated) continue;
             // New since the last look: finished once the next agrees.
             Held held;
             held.opened = true;

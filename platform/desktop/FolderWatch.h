@@ -132,8 +132,9 @@ private:
     QTimer poll_;
     // Names created here and not finished yet.
     std::map<std::string, Held, std::less<>> created_;
-    // When polling: the folder's names at the last look, to tell the new ones.
-    std::set<std::string, std::less<>> known_;
+    // When polling: the folder's names at the last look, with their inodes,
+    // to tell the new ones (a name written anew between two looks among them).
+    std::map<std::string, ino_t, std::less<>> known_;
     std::set<std::string, std::less<>> touched_;
     bool whole_ = false;
     bool stirred_ = false;  // this reading brought something the list must see

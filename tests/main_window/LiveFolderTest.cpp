@@ -611,6 +611,21 @@ TEST_F(LiveFolderItself, WithTheSystemsWatchesUsedUpTheFolderIsLookedAt) {
     }
     ::close(fd);
     EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq04.bmp"}));
+
+    // Another file put at a listed name while still being written: the name
+    // is known, the file is new, and it waits as well.
+    const QByteArray aside = QFile::encodeName(PicDir() + ".eq04.bmp.new");
+    const int again = ::open(aside.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(again, 0);
+    ASSERT_EQ(::write(again, bmp.data(), 10), 10);
+    ASSERT_EQ(::rename(aside.constData(), QFile::encodeName(PicDir() + "eq04.bmp").constData()), 0);
+    {
+        const WritingOn game(again);
+        Write("eq05.bmp", 50);
+        EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq05.bmp"}));
+    }
+    ::close(again);
+    EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq04.bmp", "eq05.bmp"}));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
