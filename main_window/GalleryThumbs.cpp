@@ -39,6 +39,21 @@ void GalleryThumbs::Want(const std::vector<int>& rows, int side) {
     shelf_.Want(paths, FlavourFor(side));
 }
 
+void GalleryThumbs::Changed(const std::vector<std::string>& names, bool whole) {
+    if (whole) {
+        shelf_.RecheckAll();
+        return;
+    }
+    std::vector<QByteArray> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) {
+        const QByteArray bytes = QByteArray::fromStdString(name);
+        paths.push_back(folder_ + bytes);
+        if (swept_.remove(bytes)) sweptAll_ = false;
+    }
+    shelf_.Recheck(paths);
+}
+
 std::optional<QByteArray> GalleryThumbs::NextToSweep() {
     const int count = rows_.count();
     if (sweptAll_ || sweepAt_ < 0 || count <= 0) return std::nullopt;

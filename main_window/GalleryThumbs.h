@@ -8,6 +8,8 @@
 #include <QSet>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/picture/ThumbnailShelf.h"
 #include "platform/widgets/GalleryPictures.h"
@@ -26,6 +28,10 @@ public:
     GalleryThumbs(platform::ThumbnailCache cache, Rows rows);
 
     void Want(const std::vector<int>& rows, int side) override;
+    // The folder's files of these names changed (or, whole, any may have):
+    // a thumbnail held of one as it was is made anew, and the sweep makes
+    // its shared one again.
+    void Changed(const std::vector<std::string>& names, bool whole);
     Picture PictureOf(int row) const override;
 
     // The shelf, held while the window loads its own picture; for tests its counts.

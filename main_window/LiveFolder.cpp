@@ -20,6 +20,7 @@ void TfMain::WatchPictureFolder() {
         FWatch = new platform::FolderWatch(this);
         connect(FWatch, &platform::FolderWatch::Changed, this, [this] { platform::Guard([this] { FolderChanged(); }); });
         cFile->BeingWritten = [this](std::string_view name) { return FWatch->BeingWritten(name); };
+        cFile->BeforeReading = [this] { FWatch->CatchUp(); };
     }
     if (FWatch->Watch(platform::PathToBytes(FPicDir).toStdString()) == platform::FolderWatch::Mode::Polling)
         Status->ShowNote(QStringLiteral(" The system's file watches are all in use: the list looks at the "
@@ -31,6 +32,7 @@ void TfMain::FolderChanged() {
     const std::vector<std::string> arrived = cFile->Follow(changes.names, changes.whole);
     SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::Steps);
     FollowListInGallery();  // a folder read whole emptied the gallery's selection
+    if (FThumbs) FThumbs->Changed(changes.names, changes.whole);
     if (!arrived.empty()) {
         ReadGameLogs();  // the game logs as it writes: the new one is named with the zone the log says now
         Arrived(arrived);

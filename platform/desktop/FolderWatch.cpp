@@ -1,6 +1,7 @@
 #include "FolderWatch.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@ namespace platform {
 namespace {
 // Short enough that a new screenshot shows at once, long enough that a burst is one reading.
 constexpr int kQuietMs = 120;
-// Without the system's events the folder's change time is looked at this often: a stat a second.
+// Without the system's events the folder's change time is looked at this
+// often: a stat a second. Files whose closes cannot be seen are looked at as
+// often, and finished when two looks agree.
 constexpr int kPollMs = 1000;
 // No more than this many new files held as being written: a flood of files
 // opened and never closed must not grow without end (the rest are listed).
@@ -20,15 +23,17 @@ constexpr std::size_t kMostTouched = 65536;
 
 // Open and close are followed only to know when a writer is done; the
 // kernel's own unlinked files (IN_EXCL_UNLINK) say nothing about the folder.
-constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_DELETE |
-                                        IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
-                                        IN_EXCL_UNLINK | IN_ONLYDIR;
-// In the parent, only what can put another folder (or a link to one) at the path.
-constexpr std::uint32_t kParentEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_OPEN | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM |
+                                        IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_EXCL_UNLINK | IN_ONLYDIR;
+// On the way to it, only what can put another folder (or a link to one) at the path.
+constexpr std::uint32_t kWayEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 FolderWatch::MakeInstance gMakeInstance = &::inotify_init1;
 
 bool UsedUp(int error) { return error == ENOSPC || error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+long long Ns(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
 
 }  // namespace
 
@@ -51,10 +56,12 @@ FolderWatch::~FolderWatch() { Close(); }
 void FolderWatch::Close() {
     notifier_.reset();
     if (fd_ >= 0) ::close(fd_);
-    fd_ = folderWatch_ = parentWatch_ = -1;
+    fd_ = folderWatch_ = -1;
+    way_.clear();
     poll_.stop();
     quiet_.stop();
     created_.clear();
+    known_.clear();
     touched_.clear();
     whole_ = false;
     mode_ = Mode::Off;
@@ -63,43 +70,62 @@ void FolderWatch::Close() {
 FolderWatch::Identity FolderWatch::IdentityOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-    return {st.st_dev, st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
-            st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+    return {st.st_dev, st.st_ino, Ns(st.st_mtim), Ns(st.st_ctim)};
+}
+
+FolderWatch::Look FolderWatch::LookAt(std::string_view name) const {
+    struct stat st {};
+    const std::string path = folder_ + "/" + std::string(name);
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {static_cast<long long>(st.st_size), Ns(st.st_mtim), Ns(st.st_ctim)};
 }
 
 FolderWatch::Mode FolderWatch::Watch(const std::string& folder) {
     Close();
     folder_ = folder;
     while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
-    const auto slash = folder_.rfind('/');
-    parent_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder_.substr(0, slash));
-    leaf_ = slash == std::string::npos ? folder_ : folder_.substr(slash + 1);
+    // Every folder on the way, by the text as given: "/" first for an
+    // absolute path, the current folder for a relative one.
+    for (std::size_t at = 0; at < folder_.size();) {
+        const std::size_t end = std::min(folder_.find('/', at), folder_.size());
+        if (end > at) {
+            const std::string path = at == 0 ? "." : (at == 1 ? "/" : folder_.substr(0, at - 1));
+            way_.push_back({path, folder_.substr(at, end - at)});
+        }
+        at = end + 1;
+    }
 
     fd_ = gMakeInstance(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) {
         mode_ = UsedUp(errno) ? Mode::Polling : Mode::Off;
     } else {
-        // The parent first: a folder made between the two is then seen either way.
-        parentWatch_ = ::inotify_add_watch(fd_, parent_.c_str(), kParentEvents);
-        const int parentError = errno;
-        folderWatch_ = ::inotify_add_watch(fd_, folder_.c_str(), kFolderEvents);
-        const int folderError = errno;
+        const int folderError = Arm();
+        bool wayWatched = false;
+        for (const Step& step : way_) wayWatched = wayWatched || step.wd >= 0;
         if (folderWatch_ < 0 && UsedUp(folderError)) {
             mode_ = Mode::Polling;
-        } else if (folderWatch_ >= 0 || parentWatch_ >= 0) {
+        } else if (folderWatch_ >= 0 || wayWatched) {
             mode_ = Mode::Events;
         } else {
-            mode_ = UsedUp(parentError) ? Mode::Polling : Mode::Off;
+            mode_ = Mode::Off;
         }
     }
     watched_ = IdentityOf(folder_);
+    whole_ = false;
     if (mode_ == Mode::Events) {
         notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
         connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { Read(); });
     } else {
         if (fd_ >= 0) ::close(fd_);
-        fd_ = folderWatch_ = parentWatch_ = -1;
-        if (mode_ == Mode::Polling) poll_.start();
+        fd_ = folderWatch_ = -1;
+        for (Step& step : way_) step.wd = -1;
+        if (mode_ == Mode::Polling) {
+            // What is there as the watch begins was listed as it stood.
+            known_.clear();
+            LookAtFolder();
+            created_.clear();
+            poll_.start();
+        }
     }
     return mode_;
 }
@@ -124,6 +150,17 @@ void FolderWatch::Read() {
     if (stirred_) quiet_.start();
 }
 
+void FolderWatch::CatchUp() {
+    if (mode_ == Mode::Events) {
+        Read();
+    } else if (mode_ == Mode::Polling) {
+        // Only what is new: a file is judged by looks a poll apart.
+        stirred_ = false;
+        LookForNew();
+        if (stirred_) quiet_.start();
+    }
+}
+
 void FolderWatch::Touch(std::string_view name) {
     stirred_ = true;
     if (whole_) return;
@@ -134,64 +171,151 @@ void FolderWatch::Touch(std::string_view name) {
     }
 }
 
+void FolderWatch::Unsure(Held& held, std::string_view name) {
+    held.unsure = true;
+    held.last = LookAt(name);
+    if (!poll_.isActive()) poll_.start();
+}
+
 void FolderWatch::Handle(int wd, std::uint32_t mask, std::string_view name) {
     if (mask & IN_Q_OVERFLOW) {
-        // Events were lost, closes among them: only the folder can tell now.
-        created_.clear();
+        // Events were lost, closes among them: only the folder can tell now,
+        // and the files known to be open are looked at until they settle.
+        for (auto& [held, state] : created_)
+            if (!state.unsure) Unsure(state, held);
         touched_.clear();
         whole_ = stirred_ = true;
         return;
     }
-    if (wd == parentWatch_) {
-        if (name == leaf_) Arm();
+    bool onTheWay = false;
+    for (const Step& step : way_)
+        onTheWay = onTheWay || (step.wd == wd && (name == step.next || (mask & (IN_DELETE_SELF | IN_MOVE_SELF))));
+    if (onTheWay) {
+        Arm();
         return;
     }
-    if (wd != folderWatch_) return;  // an earlier folder's last words
+    if (wd != folderWatch_) return;  // an earlier folder's last words, or a neighbour's
     if (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
         // Gone, or moved away with the watch on it: follow the path, not the folder.
         Arm();
         return;
     }
     if (name.empty()) return;
-    const auto open = created_.find(name);
+    const auto held = created_.find(name);
     if (mask & IN_CREATE) {
-        if (created_.size() < kMostCreated) created_.emplace(name, 0);
+        // A folder, or a name linked to a file that has another name or is
+        // not one, has no writer to wait for.
+        struct stat st {};
+        const std::string path = folder_ + "/" + std::string(name);
+        const bool file = !(mask & IN_ISDIR) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                          st.st_nlink <= 1;
+        if (held != created_.end()) created_.erase(held);
+        if (file && created_.size() < kMostCreated) created_.emplace(name, Held{});
         Touch(name);
     } else if (mask & IN_OPEN) {
-        if (open != created_.end()) ++open->second;
-    } else if (mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
-        if (open != created_.end()) {
-            if (--open->second <= 0) {
-                created_.erase(open);
-                Touch(name);
-            }
-        } else if (mask & IN_CLOSE_WRITE) {
-            Touch(name);  // written again in place
-        }
+        if (held != created_.end()) held->second.opened = true;
+    } else if (mask & IN_CLOSE_WRITE) {
+        // Its writer is done (a reader's close says nothing): finished. A
+        // file not held was written again in place.
+        if (held != created_.end()) created_.erase(held);
+        Touch(name);
     } else if (mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) {
-        if (open != created_.end()) created_.erase(open);
+        // Moved over, the name is the finished file's: the one still open
+        // has no name here any more.
+        if (held != created_.end()) created_.erase(held);
         Touch(name);
     }
 }
 
-void FolderWatch::Arm() {
-    if (fd_ < 0) return;
-    if (folderWatch_ >= 0) ::inotify_rm_watch(fd_, folderWatch_);
-    folderWatch_ = ::inotify_add_watch(fd_, folder_.c_str(), kFolderEvents);
+int FolderWatch::Arm() {
+    if (fd_ < 0) return EBADF;
+    std::set<int> before;
+    for (const Step& step : way_)
+        if (step.wd >= 0) before.insert(step.wd);
+    if (folderWatch_ >= 0) before.insert(folderWatch_);
+    // Down the way as far as it goes: the deepest folder there is waits for
+    // the next one's name. One that cannot be read is passed over.
+    bool there = true;
+    for (Step& step : way_) {
+        step.wd = there ? ::inotify_add_watch(fd_, step.path.c_str(), kWayEvents) : -1;
+        if (step.wd < 0 && (errno == ENOENT || errno == ENOTDIR)) there = false;
+    }
+    // Last, so that a folder met on the way too gets the folder's events.
+    folderWatch_ = there ? ::inotify_add_watch(fd_, folder_.c_str(), kFolderEvents) : -1;
+    const int folderError = folderWatch_ >= 0 ? 0 : (there ? errno : ENOENT);
+    // A watch is the inode's: one asked again comes back as it was.
+    for (const Step& step : way_) before.erase(step.wd);
+    before.erase(folderWatch_);
+    for (const int old : before) ::inotify_rm_watch(fd_, old);
+
     const Identity now = IdentityOf(folder_);
-    if (folderWatch_ >= 0 && now.device == watched_.device && now.inode == watched_.inode) return;
+    if (folderWatch_ >= 0 && now.device == watched_.device && now.inode == watched_.inode) return folderError;
     watched_ = now;
     created_.clear();
     touched_.clear();
     whole_ = stirred_ = true;
+    return folderError;
+}
+
+void FolderWatch::LookAtFolder() {
+    DIR* dir = ::opendir(folder_.c_str());
+    std::map<std::string, ino_t, std::less<>> now;
+    if (dir != nullptr) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == ".." || now.size() >= kMostTouched) continue;
+            now.emplace(name, entry->d_ino);
+            // Known by its name and inode; another file at a known name is new too.
+            const auto known = known_.find(name);
+            if (known != known_.end() && known->second == entry->d_ino) continue;
+            if (created_.count(name) > 0 || created_.size() >= kMostCreated) continue;
+            // New since the last look: finished once the next agrees.
+            Held held;
+            held.opened = true;
+            held.unsure = true;
+            held.last = LookAt(name);
+            created_.emplace(name, held);
+        }
+        ::closedir(dir);
+    }
+    for (auto it = created_.begin(); it != created_.end();) it = now.count(it->first) > 0 ? std::next(it) : created_.erase(it);
+    known_ = std::move(now);
+}
+
+void FolderWatch::LookForNew() {
+    const Identity now = IdentityOf(folder_);
+    if (now == watched_) return;
+    if (now.device != watched_.device || now.inode != watched_.inode) {
+        known_.clear();  // another folder: all of it is new
+        created_.clear();
+    }
+    watched_ = now;
+    LookAtFolder();
+    whole_ = stirred_ = true;
 }
 
 void FolderWatch::Poll() {
-    const Identity now = IdentityOf(folder_);
-    if (now == watched_) return;
-    watched_ = now;
-    whole_ = true;
-    emit Changed();
+    stirred_ = false;
+    if (mode_ == Mode::Polling) LookForNew();
+    for (auto it = created_.begin(); it != created_.end();) {
+        Held& held = it->second;
+        if (!held.unsure) {
+            ++it;
+            continue;
+        }
+        const Look look = LookAt(it->first);
+        if (look == held.last) {
+            Touch(it->first);
+            it = created_.erase(it);
+            continue;
+        }
+        held.last = look;
+        ++it;
+    }
+    bool unsure = false;
+    for (const auto& entry : created_) unsure = unsure || entry.second.unsure;
+    if (mode_ == Mode::Events && !unsure) poll_.stop();
+    if (stirred_) quiet_.start();
 }
 
 FolderWatch::Changes FolderWatch::Take() {
@@ -205,13 +329,14 @@ FolderWatch::Changes FolderWatch::Take() {
     touched_.clear();
     whole_ = false;
     // A name created and never opened was linked in whole; it is finished.
-    for (auto it = created_.begin(); it != created_.end();) it = it->second <= 0 ? created_.erase(it) : std::next(it);
+    for (auto it = created_.begin(); it != created_.end();)
+        it = !it->second.opened && !it->second.unsure ? created_.erase(it) : std::next(it);
     return changes;
 }
 
 bool FolderWatch::BeingWritten(std::string_view name) const {
     const auto it = created_.find(name);
-    return it != created_.end() && it->second > 0;
+    return it != created_.end() && (it->second.opened || it->second.unsure);
 }
 
 }  // namespace platform

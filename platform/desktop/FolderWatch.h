@@ -11,6 +11,10 @@
 // folder itself decides that when they are looked at, so events that come
 // in any order or in pairs leave nothing stale. What it knows that the
 // folder cannot tell is which new files their writers still hold open.
+//
+// The folder is followed by its whole path: each folder on the way is
+// watched for the next one's name, so a game folder moved away and made
+// again (or a folder moved into the path) is the one followed, at once.
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -50,9 +54,17 @@ public:
 
     // A file created in the folder that a writer still holds open: it is not
     // to be listed, so that it is never loaded half-written. A file counts as
-    // finished when its last writer closes it; one linked or moved in is
-    // finished as it arrives.
+    // finished when its writer closes it, whoever else opened and closed it
+    // meanwhile (the kernel merges their opens into the writer's, so opens
+    // cannot be counted); one linked or moved in is finished as it arrives.
+    // Where the closes cannot be seen (the system lost count of events, or
+    // only polling is left), a new file is finished once two looks a second
+    // apart agree on its size and change time.
     bool BeingWritten(std::string_view name) const;
+    // Takes in what the system has said so far, before the folder is read
+    // whole (a Delete's re-reading): a file created a moment ago is then
+    // known to be open. Any change it brings comes as a Changed later.
+    void CatchUp();
 
     // The kernel's call that makes an inotify instance, for tests that meet its
     // refusal; nullptr gives the kernel's own back.
@@ -66,10 +78,17 @@ private:
     void Read();
     void Handle(int wd, std::uint32_t mask, std::string_view name);
     void Touch(std::string_view name);
-    // Watches whatever is at the folder's path now; a folder other than the
-    // one watched so far means a reading of it all.
-    void Arm();
+    // Watches whatever is at the folder's path now, each folder on the way
+    // included; a folder other than the one watched so far means a reading
+    // of it all. Returns the error of the folder's own watch (0: watched).
+    int Arm();
+    // A look at the names whose closes cannot be seen; when polling, also at
+    // the folder. What it finds comes out as Changed after the quiet moment.
     void Poll();
+    // When polling: a changed folder means a reading of it all, and its new
+    // names are held until two looks agree.
+    void LookForNew();
+    void LookAtFolder();
     void Close();
 
     struct Identity {
@@ -80,21 +99,42 @@ private:
         bool operator==(const Identity&) const = default;
     };
     static Identity IdentityOf(const std::string& path);
+    // What two looks at a file must agree on.
+    struct Look {
+        long long size = -1;
+        long long modifiedNs = 0;
+        long long changedNs = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look LookAt(std::string_view name) const;
+    // A new file not yet finished.
+    struct Held {
+        bool opened = false;  // a writer's open seen (a link is never opened)
+        bool unsure = false;  // its close may go unseen: it is looked at instead
+        Look last;            // as of the last look, while unsure
+    };
+    void Unsure(Held& held, std::string_view name);
 
     std::string folder_;  // without a trailing "/"
-    std::string parent_;
-    std::string leaf_;
+    // The folders on the way to it, each with the name of the next one.
+    struct Step {
+        std::string path;
+        std::string next;
+        int wd = -1;
+    };
+    std::vector<Step> way_;
     Mode mode_ = Mode::Off;
     int fd_ = -1;
     int folderWatch_ = -1;
-    int parentWatch_ = -1;
     Identity watched_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer quiet_;
     QTimer poll_;
-    // Names created here and not finished yet, with the count of their opens
-    // not closed yet (0 until a writer's open is seen: a link is never opened).
-    std::map<std::string, int, std::less<>> created_;
+    // Names created here and not finished yet.
+    std::map<std::string, Held, std::less<>> created_;
+    // When polling: the folder's names at the last look, with their inodes,
+    // to tell the new ones (a name written anew between two looks among them).
+    std::map<std::string, ino_t, std::less<>> known_;
     std::set<std::string, std::less<>> touched_;
     bool whole_ = false;
     bool stirred_ = false;  // this reading brought something the list must see

@@ -23,6 +23,17 @@ namespace {
 constexpr std::size_t kMostFileBytes = std::size_t(1) << 20;
 constexpr int kMostSide = 1024;
 
+// The key of this program's own: the standard's keys let a file replaced
+// within the second keep its old thumbnail.
+constexpr char kStampKey[] = "X-Lumivale::Stamp";
+
+long long Ns(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+ThumbnailStamp StampOfStat(const struct stat& st) {
+    return {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+            Ns(st.st_mtim), Ns(st.st_ctim)};
+}
+
 const char* FlavourFolder(ThumbnailFlavour flavour) { return flavour == ThumbnailFlavour::Large ? "large" : "normal"; }
 
 // Whether a thumbnail's Thumb::MTime says modified: its whole seconds in
@@ -92,6 +103,9 @@ std::optional<QImage> FreshImage(const QByteArray& bytes, const ThumbnailSource&
     // Size is the standard's optional key: one that is there must agree.
     const QString sizeText = image.text(QStringLiteral("Thumb::Size"));
     if (!sizeText.isEmpty() && sizeText != QString::number(source.size)) return std::nullopt;
+    // Ours say the file in full; another program's are judged by the standard's keys.
+    const QString stamp = image.text(QString::fromLatin1(kStampKey));
+    if (!stamp.isEmpty() && stamp.toLatin1() != source.stamp.Text()) return std::nullopt;
     return image;
 }
 
@@ -108,20 +122,24 @@ std::optional<bool> KeysSay(const PngTexts& texts, const ThumbnailSource& source
     const QByteArray* uri = nullptr;
     const QByteArray* mtime = nullptr;
     const QByteArray* size = nullptr;
+    const QByteArray* stamp = nullptr;
     for (const auto& [key, value] : texts) {
         if (key == "Thumb::URI") uri = &value;
         else if (key == "Thumb::MTime") mtime = &value;
         else if (key == "Thumb::Size") size = &value;
+        else if (key == kStampKey) stamp = &value;
     }
     if (uri == nullptr || mtime == nullptr) return std::nullopt;
     return *uri == source.uri && MTimeSays(*mtime, source.modified) &&
-           (size == nullptr || size->isEmpty() || *size == QByteArray::number(source.size));
+           (size == nullptr || size->isEmpty() || *size == QByteArray::number(source.size)) &&
+           (stamp == nullptr || stamp->isEmpty() || *stamp == source.stamp.Text());
 }
 
 PngTexts KeysOf(const ThumbnailSource& source, const QByteArray& software) {
     return {{"Thumb::URI", source.uri},
             {"Thumb::MTime", QByteArray::number(source.modified)},
             {"Thumb::Size", QByteArray::number(source.size)},
+            {kStampKey, source.stamp.Text()},
             {"Software", software}};
 }
 
@@ -147,8 +165,19 @@ std::optional<ThumbnailSource> ThumbnailSource::Of(const QByteArray& absolutePat
     ::close(fd);
     if (!ok) return std::nullopt;
     return ThumbnailSource{absolutePath, ThumbnailUri(InCanonicalFolder(absolutePath)),
-                           static_cast<long long>(st.st_mtim.tv_sec),
-                           static_cast<long long>(st.st_size)};
+                           static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_size),
+                           StampOfStat(st)};
+}
+
+QByteArray ThumbnailStamp::Text() const {
+    return QByteArray::number(device) + ':' + QByteArray::number(inode) + ':' + QByteArray::number(size) + ':' +
+           QByteArray::number(modifiedNs) + ':' + QByteArray::number(changedNs);
+}
+
+ThumbnailStamp ThumbnailStamp::Of(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return StampOfStat(st);
 }
 
 QByteArray ThumbnailUri(const QByteArray& absolutePath) {

@@ -22,12 +22,29 @@ namespace platform {
 enum class ThumbnailFlavour { Normal, Large };
 int LongestSide(ThumbnailFlavour flavour);
 
+// A file as it stands, in full: a file replaced (renamed over its name) or
+// written again within the same second has another, where the shared keys
+// (whole seconds and a size) may not tell.
+struct ThumbnailStamp {
+    long long device = 0;
+    long long inode = 0;
+    long long size = -1;  // -1: no regular file there
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+    bool operator==(const ThumbnailStamp&) const = default;
+    // As the thumbnails this program writes say it (X-Lumivale::Stamp).
+    QByteArray Text() const;
+    // The file at path now, without opening it.
+    static ThumbnailStamp Of(const QByteArray& path);
+};
+
 // The picture a thumbnail stands for, as of one moment.
 struct ThumbnailSource {
     QByteArray path;           // absolute, the name's bytes
     QByteArray uri;            // ThumbnailUri of path, its folder canonical
     long long modified = 0;    // whole seconds, as Thumb::MTime says them
     long long size = 0;        // bytes
+    ThumbnailStamp stamp;      // the whole of it
     // The file at path as it stands; empty when it is not a regular file (a
     // FIFO is refused before anything waits on it).
     static std::optional<ThumbnailSource> Of(const QByteArray& absolutePath);
@@ -63,8 +80,9 @@ public:
     const std::string& Refusal() const { return refusal_; }
 
     // The thumbnail of source in flavour's folder when one is there and fresh
-    // (its URI and MTime those of source, its Size too when it says one), no
-    // larger than the standard allows.
+    // (its URI and MTime those of source, its Size too when it says one, and
+    // this program's stamp when it is one this program wrote), no larger than
+    // the standard allows.
     std::optional<QImage> Read(const ThumbnailSource& source, ThumbnailFlavour flavour) const;
     // Whether flavour's folder holds a fresh thumbnail of source, judged by
     // the keys a thumbnail carries before its pixels when it does (the

@@ -35,9 +35,9 @@ void ThumbnailShelf::Want(const std::vector<QByteArray>& paths, ThumbnailFlavour
         Clear();
         flavour_ = flavour;
     }
-    QSet<QByteArray> now;
+    QHash<QByteArray, int> now;
     now.reserve(qsizetype(paths.size()));
-    for (const QByteArray& path : paths) now.insert(path);
+    for (std::size_t i = 0; i < paths.size(); ++i) now.insert(paths[i], int(i));
     // Scrolled away before it was made: the worker need not make it.
     for (auto it = asked_.begin(); it != asked_.end();) {
         if (now.contains(*it)) {
@@ -45,6 +45,8 @@ void ThumbnailShelf::Want(const std::vector<QByteArray>& paths, ThumbnailFlavour
             continue;
         }
         worker_.Abandon(*it, flavour_);
+        // Held too, it was asked again for a change: what is held is of the file before.
+        if (const auto held = at_.find(*it); held != at_.end()) Drop(held);
         it = asked_.erase(it);
     }
     if (paths.empty()) {
@@ -108,14 +110,49 @@ void ThumbnailShelf::Answered(const ThumbnailAnswer& answer) {
         return;
     }
     if (!asked_.remove(answer.path)) return;
-    if (!at_.contains(answer.path)) {
-        entries_.push_front({answer.path, answer.thumbnail, answer.thumbnail.isNull()});
-        at_.insert(answer.path, entries_.begin());
-        bytes_ += std::size_t(answer.thumbnail.sizeInBytes());
-        Trim();
-        Q_EMIT Arrived(answer.path);
-    }
+    // Held and asked again: the file changed, and this is of it as it is now.
+    if (const auto held = at_.find(answer.path); held != at_.end()) Drop(held);
+    entries_.push_front({answer.path, answer.thumbnail, answer.thumbnail.isNull(), answer.stamp});
+    at_.insert(answer.path, entries_.begin());
+    bytes_ += std::size_t(answer.thumbnail.sizeInBytes());
+    Trim();
+    Q_EMIT Arrived(answer.path);
     SweepMore();
+}
+
+void ThumbnailShelf::Recheck(const std::vector<QByteArray>& paths) {
+    std::vector<ThumbnailWorker::Request> requests;
+    for (const QByteArray& path : paths) {
+        const auto held = at_.find(path);
+        const bool stale = held != at_.end() && ThumbnailStamp::Of(path) != (*held)->stamp;
+        const bool coming = asked_.contains(path);
+        if (!stale && !coming) continue;
+        // Wanted, the one held is drawn until the new one takes its place.
+        const auto wanted = wanted_.constFind(path);
+        if (wanted == wanted_.cend()) {
+            if (stale) Drop(held);
+            continue;
+        }
+        if (coming) worker_.Abandon(path, flavour_);
+        requests.push_back({path, flavour_, *wanted});
+        asked_.insert(path);
+    }
+    if (!requests.empty()) worker_.Ask(requests);
+}
+
+void ThumbnailShelf::RecheckAll() {
+    std::vector<QByteArray> paths;
+    paths.reserve(std::size_t(at_.size() + asked_.size()));
+    for (auto it = at_.cbegin(); it != at_.cend(); ++it) paths.push_back(it.key());
+    for (const QByteArray& path : std::as_const(asked_))
+        if (!at_.contains(path)) paths.push_back(path);
+    Recheck(paths);
+}
+
+void ThumbnailShelf::Drop(QHash<QByteArray, Shelf::iterator>::iterator held) {
+    bytes_ -= std::size_t((*held)->image.sizeInBytes());
+    entries_.erase(*held);
+    at_.erase(held);
 }
 
 void ThumbnailShelf::Trim() {

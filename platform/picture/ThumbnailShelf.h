@@ -44,6 +44,14 @@ public:
     };
     Held Find(const QByteArray& path) const;
 
+    // These files may have changed (written again, replaced): a thumbnail
+    // held of one that no longer stands as it did is let go, and made anew
+    // while wanted; one on its way may be of the file before, and is asked
+    // again. What was held shows until the new one arrives.
+    void Recheck(const std::vector<QByteArray>& paths);
+    // The same for everything held or on its way.
+    void RecheckAll();
+
     // The sweep's source: the next picture to make into the cache (absolute
     // path), none while there is nothing more to sweep; asked again after
     // each Want. A path asked of it is the owner's to count as swept.
@@ -74,10 +82,12 @@ private:
         QByteArray path;
         QImage image;
         bool failed = false;
+        ThumbnailStamp stamp;  // the file it was had of
     };
     using Shelf = std::list<Entry>;  // the most recently wanted first
 
     void Answered(const ThumbnailAnswer& answer);
+    void Drop(QHash<QByteArray, std::list<Entry>::iterator>::iterator held);
     void Trim();
     void Clear();
     void SweepMore();
@@ -88,7 +98,7 @@ private:
     Shelf entries_;
     QHash<QByteArray, Shelf::iterator> at_;
     std::size_t bytes_ = 0;
-    QSet<QByteArray> wanted_;
+    QHash<QByteArray, int> wanted_;  // with the priority each was asked at
     QSet<QByteArray> asked_;  // asked of the worker and not yet answered
     SweepSource sweep_;
     QSet<QByteArray> swept_;  // asked for the cache alone and not yet answered

@@ -141,6 +141,7 @@ ThumbnailAnswer ThumbnailWorker::Work(const Job& job, QImage& work) noexcept {
         });
         const std::optional<ThumbnailSource> source = ThumbnailSource::Of(key.path);
         if (!source) return answer;
+        answer.stamp = source->stamp;
         if (!job.image) {
             // Made for the cache alone: with none to keep it there is nothing to make.
             if (!cache_.Usable()) return answer;

@@ -86,6 +86,7 @@ QString TFileListBox::Pattern() const {
 }
 
 NameList TFileListBox::ReadFolder() const {
+    if (BeforeReading) BeforeReading();
     NameList found = ListMatchingNames(PathToBytes(Folder()).toStdString(), Pattern().toStdString());
     if (!BeingWritten) return found;
     NameList finished;  // leaving names out keeps the order

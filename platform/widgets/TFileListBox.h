@@ -35,8 +35,10 @@ public:
     // Whether name is one the list shows: a regular, non-hidden file of the
     // folder that matches the mask and is not being written.
     bool Listed(std::string_view name) const;
-    // Files still being written are never listed (by a fill or a follow).
+    // Files still being written are never listed (by a fill or a follow);
+    // what tells is asked to catch up before each reading of the folder.
     std::function<bool(std::string_view name)> BeingWritten;
+    std::function<void()> BeforeReading;
     // The folder the mask names.
     QString Folder() const;
 

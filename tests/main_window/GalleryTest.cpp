@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "WindowFixture.h"
 #include "platform/picture/ThumbnailCache.h"
+#include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
 
@@ -279,6 +282,58 @@ TEST_F(Gallery, WhileItShowsEveryPictureOfTheFolderGetsItsThumbnailWithNothingSc
     ASSERT_TRUE(QTest::qWaitFor([&] { return G()->model()->rowCount() == 151; }, kDeadlineMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cached(QStringLiteral("eq000999.bmp")); }, kDeadlineMs));
     EXPECT_EQ(G()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(Gallery, APictureReplacedWhileItShowsGetsItsNewThumbnailHeldAndShared) {
+    // Saved as an editor saves it after Edit: written aside and renamed over
+    // the name, the same size; later, or within the same second as before
+    // (where the shared keys, whole seconds and a size, cannot tell).
+    for (const bool sameSecond : {false, true}) {
+        SCOPED_TRACE(sameSecond ? "within the same second" : "a later time");
+        const auto bmp = [](std::uint32_t colour) {
+            bmpwriter::BmpSpec spec;
+            spec.width = 64;
+            spec.height = 48;
+            spec.pixel = [colour](int, int) { return colour; };
+            return bmpwriter::MakeBmp(spec);
+        };
+        const QByteArray path = QFile::encodeName(PicDir() + "eq000001.bmp");
+        bmpwriter::WriteBytes(path.toStdString(), bmp(0xff0000));
+        AddPictures({{"eq000002.bmp"}});
+        Start();
+        CtrlG();
+        ASSERT_TRUE(W().GalleryShown());
+        const GalleryPictures& pictures = *W().GalleryThumbsForTests();
+        const auto colour = [&] {
+            const GalleryPictures::Picture picture = pictures.PictureOf(C().cFile->IndexOf("eq000001.bmp"));
+            return picture.image != nullptr ? picture.image->pixelColor(10, 10) : QColor();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return colour() == QColor(0xff, 0, 0); }, kDeadlineMs));
+
+        struct stat before {};
+        ASSERT_EQ(::stat(path.constData(), &before), 0);
+        const QByteArray aside = QFile::encodeName(PicDir() + ".eq000001.bmp.saving");
+        bmpwriter::WriteBytes(aside.toStdString(), bmp(0x00ff00));
+        if (sameSecond) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, aside.constData(), times, 0), 0);
+        }
+        ASSERT_EQ(::rename(aside.constData(), path.constData()), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return colour() == QColor(0, 0xff, 0); }, kDeadlineMs));
+        // The shared cache holds the new one too: what another program (or the next run) finds.
+        const platform::ThumbnailCache cache = platform::ThumbnailCache::ForUser();
+        const auto source = platform::ThumbnailSource::Of(path);
+        ASSERT_TRUE(source.has_value());
+        QImage shared;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return shared.load(QString::fromStdString(cache.PathOf(*source, platform::ThumbnailFlavour::Normal))) &&
+                       shared.pixelColor(10, 10) == QColor(0, 0xff, 0);
+            },
+            kDeadlineMs));
+        Stop();
+        for (const QString& name : QDir(PicDir()).entryList(QDir::Files)) QFile::remove(PicDir() + name);
+    }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <map>
 #include <cstdlib>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,22 +93,45 @@ TEST_F(LiveFolder, AFileStillBeingWrittenWaitsAndRemovedOnesGo) {
     EXPECT_EQ(C().iPic->Picture().width(), 50);
 }
 
+// A writer at work on an open file until it goes: each look at the file
+// finds it changed (its change time, written over in place).
+class WritingOn {
+public:
+    explicit WritingOn(int fd)
+        : writer_([this, fd] {
+              while (!done_.load()) {
+                  if (::pwrite(fd, "B", 1, 0) != 1) break;
+                  std::this_thread::yield();
+              }
+          }) {}
+    ~WritingOn() {
+        done_ = true;
+        writer_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread writer_;
+};
+
 // What happens to the folder (or is done in the window) in one step of a sequence.
 enum class Act {
     Write,        // a complete screenshot, written and closed
     Hold,         // created and part written by a writer that keeps it open
+    HoldAndPeek,  // the same, and at once another program opens it and closes it (a thumbnailer)
     Finish,       // the held writer writes the rest and closes
     Remove,       // another program removes it
     HardLink,     // a second name for other
     SymLink,      // a symbolic link to other
     TmpLink,      // written unnamed (O_TMPFILE) and given its name whole
-    MoveIn,       // moved in from another folder
+    MoveIn,       // moved in from another folder, over a name still open too
     MoveOut,      // moved away to another folder
     Rename,       // renamed in the folder from other
     Select,       // the user clicks its entry
     Next,         // the user presses Next
     CopyAs,       // the window's Copy to, of the selected picture, under name
     Delete,       // the window's Delete of the selected picture, confirmed
+    HoldAndDelete,  // a writer creates name, and before the window reads a thing the user deletes
 };
 
 struct Step {
@@ -129,6 +154,7 @@ class LiveSequence : public LiveFolder, public ::testing::WithParamInterface<Seq
 protected:
     ~LiveSequence() override {
         for (auto [name, fd] : held) ::close(fd);
+        for (int fd : nameless) ::close(fd);
     }
     QByteArray Path(const char* name) { return QFile::encodeName(PicDir()) + name; }
     void Do(const Step& step) {
@@ -136,11 +162,19 @@ protected:
         const std::vector<std::uint8_t> bmp = bmpwriter::MakeBmp({});
         switch (step.act) {
             case Act::Write: Write(step.name, 8); break;
-            case Act::Hold: {
+            case Act::Hold:
+            case Act::HoldAndPeek: {
                 const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 ASSERT_GE(fd, 0);
                 ASSERT_EQ(::write(fd, bmp.data(), 10), 10);
                 held[step.name] = fd;
+                if (step.act == Act::HoldAndPeek) {
+                    // Before the window reads a thing: the kernel merges this
+                    // open into the writer's, and only this close is told.
+                    const int reader = ::open(path.constData(), O_RDONLY);
+                    ASSERT_GE(reader, 0);
+                    ::close(reader);
+                }
                 break;
             }
             case Act::Finish: {
@@ -166,6 +200,11 @@ protected:
                 const QByteArray outside = QFile::encodeName(folders.Root()) + "/" + step.name;
                 bmpwriter::WriteBytes(outside.toStdString(), bmp);
                 ASSERT_EQ(::rename(outside.constData(), path.constData()), 0);
+                // A writer still at the name writes on into a file the folder no longer holds.
+                if (const auto open = held.find(step.name); open != held.end()) {
+                    nameless.push_back(open->second);
+                    held.erase(open);
+                }
                 break;
             }
             case Act::MoveOut: {
@@ -184,6 +223,17 @@ protected:
                 dialogs.messageAnswers = {platform::TMsgButton::Yes};
                 C().bDelete->click();
                 break;
+            case Act::HoldAndDelete: {
+                const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, bmp.data(), 10), 10);
+                held[step.name] = fd;
+                dialogs.messageAnswers = {platform::TMsgButton::Yes};
+                C().bDelete->click();
+                // The Delete's own reading of the folder, before any event is handled.
+                EXPECT_FALSE(Names().contains(step.name));
+                break;
+            }
         }
     }
     // A screenshot of its own after each step: once the list holds it, the
@@ -219,6 +269,7 @@ protected:
     }
 
     std::map<std::string, int> held;
+    std::vector<int> nameless;
     int marks = 0;
 };
 
@@ -257,6 +308,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {Act::Finish, "eq02.bmp"}},
                  {"eq01.bmp", "eq02.bmp", "eq03.bmp"},
                  "eq01.bmp"},
+        Sequence{"AReaderOpensAndClosesWhileTheGameWrites",
+                 {"eq01.bmp", "eq02.bmp"},
+                 {{Act::HoldAndPeek, "eq03.bmp"}, {Act::Write, "eq04.bmp"}, {Act::Finish, "eq03.bmp"}},
+                 {"eq01.bmp", "eq02.bmp", "eq03.bmp", "eq04.bmp"},
+                 "eq01.bmp"},
+        Sequence{"AFinishedFileMovedOverANameStillOpen",
+                 {"eq01.bmp"},
+                 {{Act::Hold, "eq02.bmp"}, {Act::MoveIn, "eq02.bmp"}},
+                 {"eq01.bmp", "eq02.bmp"},
+                 "eq01.bmp"},
+        Sequence{"ADeleteWhileTheGameWrites",
+                 {"eq01.bmp", "eq02.bmp"},
+                 {{Act::HoldAndDelete, "eq03.bmp"}, {Act::Finish, "eq03.bmp"}},
+                 {"eq02.bmp", "eq03.bmp"},
+                 "eq02.bmp"},
         Sequence{"TheWindowsOwnCopyDeleteAndANewOne",
                  {"eq000001.bmp"},
                  {{Act::CopyAs, "eq000001a.bmp"}, {Act::Delete, ""}, {Act::Write, "eq000002.bmp"}},
@@ -290,25 +356,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "eq02.bmp"}),
     [](const ::testing::TestParamInfo<Sequence>& row) { return std::string(row.param.title); });
 
+// The system's refusal of an inotify instance, as a user with many watching programs meets it.
+int RefuseInstance(int) {
+    errno = EMFILE;
+    return -1;
+}
+
 TEST_F(LiveFolder, ANewScreenshotIsNamedAndShownWhenFollowed) {
+    // One by name, and one found by a whole reading (polling): it sorts
+    // between the two there, so a reading that only finds names at the end
+    // misses it.
     const QString said = " New screenshot: eq03.bmp";
-    for (const bool follow : {false, true}) {
-        SCOPED_TRACE(follow ? "followed" : "not followed");
-        testsupport::PutValue(platform::RegRoot::User, settings::kOptionsKey, "FollowNew", follow ? "1" : "0");
-        AddPictures({{"eq01.bmp", 10, 10}, {"eq02.bmp", 20, 10}});
-        Start();
-        EXPECT_EQ(C().FollowNew1->isChecked(), follow);
-        Write("eq03.bmp", 30);
-        ASSERT_TRUE(ListBecomes({"eq01.bmp", "eq02.bmp", "eq03.bmp"}));
-        EXPECT_EQ(C().Status->SimpleText(), said);
-        EXPECT_EQ(C().cFile->ItemIndex(), follow ? 2 : 0);
-        EXPECT_EQ(C().iPic->Picture().width(), follow ? 30 : 10);
-        // The next command clears the message: it never stands for what came after.
-        C().bFirst->click();
-        C().cFile->SelectAsUser(1);
-        EXPECT_NE(C().Status->SimpleText(), said);
-        Stop();
-        for (const QString& name : QDir(PicDir()).entryList(QDir::Files)) QFile::remove(PicDir() + name);
+    for (const bool polled : {false, true}) {
+        for (const bool follow : {false, true}) {
+            SCOPED_TRACE(std::string(follow ? "followed" : "not followed") + (polled ? ", polled" : ""));
+            testsupport::PutValue(platform::RegRoot::User, settings::kOptionsKey, "FollowNew", follow ? "1" : "0");
+            AddPictures({{"eq01.bmp", 10, 10}, {"eq04.bmp", 40, 10}});
+            const auto before = platform::FolderWatch::SetMakeInstanceForTests(polled ? &RefuseInstance : nullptr);
+            Start();
+            platform::FolderWatch::SetMakeInstanceForTests(before);
+            EXPECT_EQ(C().FollowNew1->isChecked(), follow);
+            Write("eq03.bmp", 30);
+            ASSERT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq04.bmp"}));
+            EXPECT_EQ(C().Status->SimpleText(), said);
+            EXPECT_EQ(C().cFile->ItemIndex(), follow ? 1 : 0);
+            EXPECT_EQ(C().iPic->Picture().width(), follow ? 30 : 10);
+            // The next command clears the message: it never stands for what came after.
+            C().bLast->click();
+            C().cFile->SelectAsUser(0);
+            EXPECT_NE(C().Status->SimpleText(), said);
+            Stop();
+            for (const QString& name : QDir(PicDir()).entryList(QDir::Files)) QFile::remove(PicDir() + name);
+        }
     }
     // The menu's check is the stored choice.
     testsupport::PutValue(platform::RegRoot::User, settings::kOptionsKey, "FollowNew", "0");
@@ -322,11 +401,7 @@ TEST_F(LiveFolder, TheListsScrollPlaceHoldsWhileNamesComeAndGo) {
     // when the system's watches are used up.
     for (const bool polled : {false, true}) {
         SCOPED_TRACE(polled ? "polled" : "followed by events");
-        const auto refuse = [](int) {
-            errno = EMFILE;
-            return -1;
-        };
-        const auto before = platform::FolderWatch::SetMakeInstanceForTests(polled ? +refuse : nullptr);
+        const auto before = platform::FolderWatch::SetMakeInstanceForTests(polled ? &RefuseInstance : nullptr);
         std::vector<testsupport::Shot> shots;
         for (int i = 100; i < 300; ++i) shots.push_back({QStringLiteral("eq%1.bmp").arg(i), 4, 4});
         AddPictures(shots);
@@ -357,57 +432,114 @@ class LiveFolderItself : public LiveFolder {
 protected:
     QString Game() const { return FGame; }
     bool Run(const QString& command) {
-        return std::system(QFile::encodeName("cd '" + Game() + "' && " + command).constData()) == 0;
+        // From the game folder, or from beside where it was while it is gone.
+        return std::system(QFile::encodeName("g='" + Game() + "' && cd \"$(dirname \"$g\")\" && { ! [ -d \"$g\" ] || cd \"$g\"; } && " + command).constData()) == 0;
+    }
+    // The game folder as it was, when a row moved it away.
+    void Restore() {
+        const QString old = Game() + ".old";
+        if (!QDir(old).exists()) return;
+        QDir(Game()).removeRecursively();
+        ASSERT_TRUE(QDir().rename(old, Game()));
     }
 };
 
-TEST_F(LiveFolderItself, AReplacedFolderIsFollowedByItsPath) {
-    struct Replacement {
-        const char* how;
-        const char* command;  // in the game folder; leaves a new Screenshots
-    };
-    const Replacement rows[] = {
-        {"moved away, a new one made", "mv Screenshots Old && mkdir Screenshots"},
-        {"removed whole, made again", "rm -rf Screenshots && mkdir Screenshots"},
-        {"a link to another put in its place", "mkdir -p Other && rm -rf Screenshots && ln -s Other Screenshots"},
-    };
-    for (const Replacement& row : rows) {
-        SCOPED_TRACE(row.how);
-        Run("rm -rf Old Other Screenshots && mkdir Screenshots");
-        AddPictures({{"eq01.bmp", 10, 10}, {"eq02.bmp", 20, 10}});
-        Start();
-        ASSERT_TRUE(Run(row.command));
-        // The shown one stays listed while shown; its neighbour went with the old folder.
+// A folder on the path replaced while the list follows it.
+struct Replacement {
+    const char* title;
+    // In the game folder ($g its path); it leaves a Screenshots at the path.
+    const char* command;
+    // When not empty: run once the list has seen the first (a folder gone
+    // for a moment), from beside the game folder while it is gone.
+    const char* then = "";
+    QStringList after = {"eq01.bmp"};  // what shows once the list has seen it all
+    const char* old = "/Old";          // where the old folder went: the game folder's path and this
+};
+
+void PrintTo(const Replacement& r, std::ostream* out) { *out << r.title; }
+
+class ReplacedFolder : public LiveFolderItself, public ::testing::WithParamInterface<Replacement> {
+protected:
+    ~ReplacedFolder() override { Restore(); }
+};
+
+TEST_P(ReplacedFolder, IsFollowedByItsPath) {
+    const Replacement& row = GetParam();
+    Run("rm -rf Old Other Screenshots && mkdir Screenshots");
+    AddPictures({{"eq01.bmp", 10, 10}, {"eq02.bmp", 20, 10}});
+    Start();
+    ASSERT_TRUE(Run(row.command));
+    // The shown one stays listed while shown; its neighbour went with the old folder.
+    if (*row.then != '\0') {
         ASSERT_TRUE(ListBecomes({"eq01.bmp"}));
-        Write("eq03.bmp", 30);
-        ASSERT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp"}));
-        if (QDir(Game() + "/Old").exists()) {
-            // The old folder, wherever it went, is no longer followed.
-            bmpwriter::WriteBytes(QFile::encodeName(Game() + "/Old/eq00.bmp").toStdString(), bmpwriter::MakeBmp({}));
-            Write("eq04.bmp", 40);
-            ASSERT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq04.bmp"}));
-        }
-        C().bNext->click();
-        EXPECT_EQ(C().iPic->Picture().width(), 30);
-        EXPECT_EQ(C().cFile->Item(0), "eq03.bmp");  // the gone one left once left
-        EXPECT_TRUE(dialogs.messages.empty());
-        Stop();
+        ASSERT_TRUE(Run(row.then));
     }
+    ASSERT_TRUE(ListBecomes(row.after));
+    Write("eq03.bmp", 30);
+    QStringList arrived = row.after;
+    arrived.insert(1, "eq03.bmp");
+    ASSERT_TRUE(ListBecomes(arrived));
+    const QString old = Game() + row.old;
+    if (QDir(old).exists()) {
+        // The old folder, wherever it went, is no longer followed.
+        bmpwriter::WriteBytes(QFile::encodeName(old + "/eq00.bmp").toStdString(), bmpwriter::MakeBmp({}));
+        Write("eq04.bmp", 40);
+        arrived.insert(2, "eq04.bmp");
+        ASSERT_TRUE(ListBecomes(arrived));
+    }
+    C().bNext->click();
+    EXPECT_EQ(C().iPic->Picture().width(), 30);
+    EXPECT_EQ(C().cFile->Item(0), "eq03.bmp");  // the gone one left once left
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ReplacedFolder,
+    ::testing::Values(
+        Replacement{"MovedAwayANewOneMade", "mv Screenshots Old && mkdir Screenshots"},
+        Replacement{"RemovedWholeMadeAgain", "rm -rf Screenshots && mkdir Screenshots"},
+        Replacement{"ALinkToAnotherPutInItsPlace", "mkdir -p Other && rm -rf Screenshots && ln -s Other Screenshots"},
+        Replacement{"GoneForAMomentAndMadeAgain", "mv Screenshots Old", "mkdir Screenshots"},
+        Replacement{"TheGameFolderMovedAwayANewOneMade",
+                    "cd .. && mv \"$g\" \"$g.old\" && mkdir -p \"$g/Screenshots\"", "", {"eq01.bmp"},
+                    ".old/Screenshots"},
+        Replacement{"TheGameFolderGoneForAMomentAndMadeAgain", "cd .. && mv \"$g\" \"$g.old\"",
+                    "mkdir \"$g\" && mkdir \"$g/Screenshots\"", {"eq01.bmp"}, ".old/Screenshots"},
+        Replacement{"AFolderMovedIntoThePath",
+                    "mkdir -p ../In/Screenshots && cp Screenshots/eq02.bmp ../In/Screenshots/eq05.bmp && "
+                    "cd .. && mv \"$g\" \"$g.old\" && mv In \"$g\"",
+                    "", {"eq01.bmp", "eq05.bmp"}, ".old/Screenshots"},
+        Replacement{"AFolderMovedIntoThePathWhileNoneIsThere",
+                    "mkdir -p ../In/Screenshots && cp Screenshots/eq02.bmp ../In/Screenshots/eq05.bmp && "
+                    "cd .. && mv \"$g\" \"$g.old\"",
+                    "mv In \"$g\"", {"eq01.bmp", "eq05.bmp"}, ".old/Screenshots"}),
+    [](const ::testing::TestParamInfo<Replacement>& row) { return std::string(row.param.title); });
+
+// More events than the kernel queues, before the program reads one.
+int QueuedEvents() {
+    QFile limitFile("/proc/sys/fs/inotify/max_queued_events");
+    if (!limitFile.open(QIODevice::ReadOnly)) return 0;
+    return limitFile.readAll().trimmed().toInt();
 }
 
 TEST_F(LiveFolderItself, LostEventsMeanOneFullReading) {
-    // More events than the kernel queues, before the program reads one: a
-    // file's create, open and close are three.
-    QFile limitFile("/proc/sys/fs/inotify/max_queued_events");
-    ASSERT_TRUE(limitFile.open(QIODevice::ReadOnly));
-    const int queued = limitFile.readAll().trimmed().toInt();
+    // A file's create, open and close are three events.
+    const int queued = QueuedEvents();
     ASSERT_GT(queued, 0);
     ASSERT_LT(queued, 200000) << "a queue this long takes too many files to overflow here";
     AddPictures({{"eq0.bmp"}});
     Start();
+    // One the game began before the flood, and the window knows it is open:
+    // the flood's reading does not list it, and once its close is lost with
+    // the rest it is listed when two looks agree on it.
+    const std::vector<std::uint8_t> bmp = bmpwriter::MakeBmp({});
+    const int early = ::open(QFile::encodeName(PicDir() + "eq999999.bmp").constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(early, 0);
+    ASSERT_EQ(::write(early, bmp.data(), 10), 10);
+    Write("eq00.bmp", 4);
+    ASSERT_TRUE(ListBecomes({"eq0.bmp", "eq00.bmp"}));
     const int complete = queued / 2 + 100;
     const int open = 2000;
-    const std::vector<std::uint8_t> bmp = bmpwriter::MakeBmp({});
     std::vector<int> writers;
     char name[32];
     for (int i = 0; i < complete + open; ++i) {
@@ -418,18 +550,42 @@ TEST_F(LiveFolderItself, LostEventsMeanOneFullReading) {
         if (i < complete) ::close(fd); else writers.push_back(fd);
     }
     for (int fd : writers) ::close(fd);  // all at once, as the flood's end
-    EXPECT_TRUE(QTest::qWaitFor([&] { return C().cFile->Count() == 1 + complete + open; }, 20000))
-        << C().cFile->Count() << " of " << 1 + complete + open;
+    const int all = 2 + complete + open;
+    {
+        const WritingOn game(early);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return C().cFile->Count() == all || Names().contains("eq999999.bmp"); },
+                                    20000))
+            << C().cFile->Count() << " of " << all;
+        EXPECT_FALSE(Names().contains("eq999999.bmp"));
+    }
+    ASSERT_EQ(::write(early, bmp.data() + 10, bmp.size() - 10), ssize_t(bmp.size() - 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Names().contains("eq999999.bmp"); }, 5000));
+    ::close(early);
+    EXPECT_EQ(C().cFile->Count(), all + 1);
     EXPECT_EQ(C().cFile->Item(C().cFile->ItemIndex()), "eq0.bmp");
 }
 
+TEST_F(LiveFolderItself, AnOverflowAloneInItsReadStillMeansAFullReading) {
+    // The queue fills with what says nothing to the list (other programs
+    // opening two pictures, by turns, so that the kernel merges none), then
+    // a screenshot arrives: its events are lost, the overflow says so alone.
+    const int queued = QueuedEvents();
+    ASSERT_GT(queued, 0);
+    ASSERT_LT(queued, 2000000) << "a queue this long takes too long to fill here";
+    AddPictures({{"eq01.bmp"}, {"eq02.bmp"}});
+    Start();
+    const QByteArray pictures[] = {QFile::encodeName(PicDir() + "eq01.bmp"), QFile::encodeName(PicDir() + "eq02.bmp")};
+    for (int i = 0; i < queued + 10; ++i) {
+        const int fd = ::open(pictures[i % 2].constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    Write("eq03.bmp", 30);
+    EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq02.bmp", "eq03.bmp"}));
+}
+
 TEST_F(LiveFolderItself, WithTheSystemsWatchesUsedUpTheFolderIsLookedAt) {
-    // The refusal a user with many watching programs meets: no inotify instance left.
-    const auto refuse = [](int) {
-        errno = EMFILE;
-        return -1;
-    };
-    const auto before = platform::FolderWatch::SetMakeInstanceForTests(refuse);
+    const auto before = platform::FolderWatch::SetMakeInstanceForTests(&RefuseInstance);
     AddPictures({{"eq01.bmp", 10, 10}});
     Start();
     platform::FolderWatch::SetMakeInstanceForTests(before);
@@ -439,6 +595,38 @@ TEST_F(LiveFolderItself, WithTheSystemsWatchesUsedUpTheFolderIsLookedAt) {
     EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq02.bmp"}));
     QFile::remove(PicDir() + "eq02.bmp");
     EXPECT_TRUE(ListBecomes({"eq01.bmp"}));
+
+    // A file the game is still writing: the folder changed, the list is read
+    // whole, and the file is not in it until two looks agree on it.
+    const QByteArray path = QFile::encodeName(PicDir() + "eq03.bmp");
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::vector<std::uint8_t> bmp = bmpwriter::MakeBmp({});
+    ASSERT_EQ(::write(fd, bmp.data(), 10), 10);
+    {
+        const WritingOn game(fd);
+        Write("eq04.bmp", 40);
+        EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq04.bmp"}) || Names().contains("eq03.bmp"));
+        EXPECT_FALSE(Names().contains("eq03.bmp"));
+    }
+    ::close(fd);
+    EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq04.bmp"}));
+
+    // Another file put at a listed name while still being written: the name
+    // is known, the file is new, and it waits as well.
+    const QByteArray aside = QFile::encodeName(PicDir() + ".eq04.bmp.new");
+    const int again = ::open(aside.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(again, 0);
+    ASSERT_EQ(::write(again, bmp.data(), 10), 10);
+    ASSERT_EQ(::rename(aside.constData(), QFile::encodeName(PicDir() + "eq04.bmp").constData()), 0);
+    {
+        const WritingOn game(again);
+        Write("eq05.bmp", 50);
+        EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq05.bmp"}));
+    }
+    ::close(again);
+    EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq04.bmp", "eq05.bmp"}));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

@@ -100,10 +100,11 @@ TEST(ThumbnailCache, AThumbnailIsWrittenAsFileManagersReadIt) {
     EXPECT_EQ(option("tEXt::Thumb::Image::Width"), "1920");
     EXPECT_EQ(option("tEXt::Thumb::Image::Height"), "1080");
     EXPECT_TRUE(option("tEXt::Software").startsWith("Lumivale ")) << option("tEXt::Software").constData();
+    EXPECT_EQ(option("tEXt::X-Lumivale::Stamp"), source.stamp.Text());
     g_object_unref(pixbuf);
     // Plain tEXt, not the zTXt Qt's writer gives long values: some readers know no other.
     EXPECT_EQ(testsupport::PngChunkTypes(testsupport::ReadBytes(path)).count("zTXt"), 0u);
-    EXPECT_EQ(testsupport::PngChunkTypes(testsupport::ReadBytes(path)).count("tEXt"), 7u);
+    EXPECT_EQ(testsupport::PngChunkTypes(testsupport::ReadBytes(path)).count("tEXt"), 8u);
 
     const std::optional<QImage> back = cache.Read(source, ThumbnailFlavour::Large);
     ASSERT_TRUE(back.has_value());
@@ -136,6 +137,9 @@ TEST(ThumbnailCache, AThumbnailThatIsNotOfThePictureAsItStandsIsNotTaken) {
     ThumbnailCache cache = folders.OpenCache();
     const ThumbnailSource source = folders.Picture("eq000003.bmp", 300, 200);
     const QByteArray mtime = QByteArray::number(source.modified), size = QByteArray::number(source.size);
+    platform::ThumbnailStamp before = source.stamp;
+    ++before.inode;
+    const QByteArray stampBefore = before.Text();
     const struct {
         const char* name;
         platform::PngTexts keys;
@@ -157,6 +161,13 @@ TEST(ThumbnailCache, AThumbnailThatIsNotOfThePictureAsItStandsIsNotTaken) {
         {"MTime with text after its fraction", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime + ".5s"}}, false},
         {"MTime with a sign", {{"Thumb::URI", source.uri}, {"Thumb::MTime", "+" + mtime}}, false},
         {"MTime with a leading zero", {{"Thumb::URI", source.uri}, {"Thumb::MTime", "0" + mtime}}, false},
+        // Ours say the file in full: the same second and size, but another file there.
+        {"ours, of the file as it stands",
+         {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size}, {"X-Lumivale::Stamp", source.stamp.Text()}},
+         true},
+        {"ours, of another file at the name in the same second",
+         {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size}, {"X-Lumivale::Stamp", stampBefore}},
+         false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

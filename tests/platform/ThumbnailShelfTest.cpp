@@ -4,6 +4,10 @@
 // swept into the cache behind what shows, a few at a time, none of it held.
 #include <QFile>
 #include <QSignalSpy>
+#include <QDeadlineTimer>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -148,6 +152,78 @@ TEST(ThumbnailShelf, APictureThatCannotBeHadIsHeldAsFailed) {
     shelf.Want({good[0]}, ThumbnailFlavour::Normal);
     EXPECT_EQ(shelf.Find(good[0]).image, nullptr);
     EXPECT_EQ(shelf.Count(), 0u);
+}
+
+// A picture of one colour, written aside and renamed over path as an editor
+// saves; with the time it had, as a save within the same second leaves it.
+void ReplaceWith(const QByteArray& path, std::uint32_t colour) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    bmpwriter::BmpSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.pixel = [colour](int, int) { return colour; };
+    const QByteArray aside = path + ".saving";
+    bmpwriter::WriteBytes(aside.toStdString(), bmpwriter::MakeBmp(spec));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, aside.constData(), times, 0), 0);
+    ASSERT_EQ(::rename(aside.constData(), path.constData()), 0);
+}
+
+QColor ColourOf(const ThumbnailShelf& shelf, const QByteArray& path) {
+    const QImage* image = shelf.Find(path).image;
+    return image != nullptr ? image->pixelColor(5, 5) : QColor();
+}
+
+TEST(ThumbnailShelf, AThumbnailHeldFollowsItsFileAsItStands) {
+    ThumbnailFolders folders;
+    const std::vector<QByteArray> paths = Pictures(folders, 2);
+    ThumbnailShelf shelf(folders.OpenCache(), ThumbnailShelf::kDefaultBudget, 1);
+    std::vector<QByteArray> arrived;
+    QObject::connect(&shelf, &ThumbnailShelf::Arrived, [&](const QByteArray& path) { arrived.push_back(path); });
+    ReplaceWith(paths[0], 0xff0000);
+    shelf.Want(paths, ThumbnailFlavour::Normal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllHeld(shelf, paths); }, kDeadlineMs));
+    ASSERT_EQ(ColourOf(shelf, paths[0]), QColor(0xff, 0, 0));
+
+    // Unchanged: nothing is made again.
+    arrived.clear();
+    shelf.RecheckAll();
+    EXPECT_EQ(shelf.Outstanding(), 0);
+
+    // Replaced while wanted: the old one shows until the new one is in, in its place.
+    ReplaceWith(paths[0], 0x00ff00);
+    shelf.Recheck({paths[0], paths[1]});
+    EXPECT_EQ(ColourOf(shelf, paths[0]), QColor(0xff, 0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ColourOf(shelf, paths[0]) == QColor(0, 0xff, 0); }, kDeadlineMs));
+    EXPECT_EQ(arrived, std::vector<QByteArray>{paths[0]});
+    EXPECT_EQ(shelf.Count(), 2u);
+
+    // Replaced again once the one on its way is made of the file before (in
+    // the shared cache, its answer not yet taken): what is held is of the
+    // file as it is last.
+    ReplaceWith(paths[0], 0x0000ff);
+    shelf.Recheck({paths[0]});
+    const ThumbnailCache cache = folders.OpenCache();
+    const QString shared = QString::fromStdString(
+        cache.PathOf(platform::ThumbnailSource::Of(paths[0]).value(), ThumbnailFlavour::Normal));
+    QDeadlineTimer deadline(kDeadlineMs);
+    QImage made;
+    while (!(made.load(shared) && made.pixelColor(5, 5) == QColor(0, 0, 0xff)) && !deadline.hasExpired())
+        std::this_thread::yield();
+    ASSERT_FALSE(deadline.hasExpired());
+    ReplaceWith(paths[0], 0xffff00);
+    shelf.Recheck({paths[0]});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shelf.Outstanding() == 0; }, kDeadlineMs));
+    EXPECT_EQ(ColourOf(shelf, paths[0]), QColor(0xff, 0xff, 0));
+
+    // Held but no longer wanted: let go, not made.
+    shelf.Want({paths[1]}, ThumbnailFlavour::Normal);
+    ReplaceWith(paths[0], 0xffffff);
+    shelf.Recheck({paths[0]});
+    EXPECT_EQ(shelf.Find(paths[0]).image, nullptr);
+    EXPECT_EQ(shelf.Outstanding(), 0);
+    EXPECT_EQ(shelf.Count(), 1u);
 }
 
 // The sweep's source over a folder's pictures, from one past from, round
