@@ -51,7 +51,10 @@ std::vector<std::string> HardLinkedScreenshots(const std::string& folder, int co
         char name[32];
         std::snprintf(name, sizeof name, "/eq%06d.bmp", i);
         const std::string path = folder + name;
-        if (::link(source.c_str(), path.c_str()) != 0) std::filesystem::copy_file(source, path);
+        // A source whose link count is used up (or on another disk) is
+        // copied once, into this folder, and the rest link to that copy.
+        const std::string& from = paths.empty() ? source : paths.front();
+        if (::link(from.c_str(), path.c_str()) != 0) std::filesystem::copy_file(source, path);
         paths.push_back(path);
     }
     return paths;

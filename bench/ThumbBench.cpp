@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <memory>
 #include <atomic>
 #include <filesystem>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -32,9 +33,12 @@ struct Folder {
     std::string Cache() const { return QFile::encodeName(root.path()).toStdString() + "/cache/thumbnails"; }
 };
 
+// Made once, on first use, and removed with its thousand links at exit: one
+// left behind by each run used up the shared source's link count, after
+// which every run copied 6 GB.
 Folder& Screenshots() {
-    static Folder* folder = [] {
-        auto* f = new Folder;
+    static const std::unique_ptr<Folder> folder = [] {
+        auto f = std::make_unique<Folder>();
         const std::string pictures = QFile::encodeName(f->root.path()).toStdString() + "/Screenshots";
         for (const std::string& path : bench::HardLinkedScreenshots(pictures, kPictures))
             f->paths.push_back(QByteArray::fromStdString(path));
