@@ -272,6 +272,16 @@ if main_window; then
   check "one window only" '[ "$(xdotool search --onlyvisible --name "^Lumivale" | wc -l)" -eq 1 ]'
   check "the first window is unchanged" '[ "$(xwininfo -id "$wid" | md5sum)" = "$before" ]'
 
+  scenario="the demo beside a running copy"
+  # It would hand over to this copy and show nothing: it says so at once,
+  # before it installs or builds anything.
+  ( unset DISPLAY WAYLAND_DISPLAY; "$(dirname "$0")/../../scripts/demo.sh" >"$work/demo.out" 2>"$work/demo.err" )
+  code=$?
+  check "demo.sh fails (got $code)" '[ "$code" -ne 0 ]'
+  check "saying that a copy runs ($(head -n 1 "$work/demo.err"))" \
+    'grep -q "^demo\.sh: a copy of the program already runs as this user (it holds .*TS_Vantrel\.lock); close it" "$work/demo.err"'
+  check "and nothing else: no screenshot claimed, no stray line" '[ ! -s "$work/demo.out" ] && [ "$(wc -l <"$work/demo.err")" -eq 1 ]'
+
   scenario="delete with Enter"
   keys alt+d
   if wait_for has_window '^Confirm$'; then
