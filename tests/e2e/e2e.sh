@@ -291,11 +291,14 @@ if main_window; then
     check "the file is gone" 'wait_for test ! -e "$work/game/Screenshots/eq000001.bmp"'
     check "into the Trash" 'cmp -s "$XDG_DATA_HOME/Trash/files/eq000001.bmp" "$work/eq000001.kept"'
     check "with where it came from" 'grep -qx "Path=$work/game/Screenshots/eq000001.bmp" "$XDG_DATA_HOME/Trash/info/eq000001.bmp.trashinfo"'
-    # On a desktop the Trash goes through GIO with gvfs's module loaded (on the
-    # suite's own session bus); the program must not depend on its absence.
-    if [ -e "$(pkg-config --variable=giomoduledir gio-2.0)/libgvfsdbus.so" ]; then
-      check "with the desktop's gvfs at work (its daemon on the bus)" \
-        'dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.gtk.vfs.Daemon 2>/dev/null | grep -q "boolean true"'
+    # On a desktop the Trash goes through GIO with gvfs's module loaded in the
+    # program and at work on the session bus (the suite's own): the program
+    # must not depend on its absence. (The window manager may start the daemon
+    # too; the module in the program's own memory is the program's.)
+    gvfs_module="$(pkg-config --variable=giomoduledir gio-2.0)/libgvfsdbus.so"
+    if [ -e "$gvfs_module" ]; then
+      check "with the desktop's gvfs at work (in the program, its daemon on the bus)" \
+        'grep -qF "$gvfs_module" "/proc/$app/maps" && dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.gtk.vfs.Daemon 2>/dev/null | grep -q "boolean true"'
     else
       echo "note [$scenario]: gvfs is not installed; the Trash went through GIO's own local files"
     fi
