@@ -37,19 +37,31 @@ if [ "$uid" -eq 0 ] && [ -z "${LUMIVALE_PRIVATE_MOUNTS:-}" ]; then
 fi
 
 # A fresh tmpfs over FOLDER, with what KEEP holds under it carried over
-# through a descriptor of the folder taken before it was covered.
-cover() {  # FOLDER MODE
-  local folder="$1" mode="$2" fd k rel
+# through a descriptor of the folder taken before it was covered. The folder,
+# and those on the way to what is kept, keep their owners and modes: a
+# checkout in a 0700 folder stays out of reach of what runs as nobody.
+cover() {  # FOLDER
+  local folder="$1" fd k rel on part parts
   [ -d "$folder" ] || return 0
   exec {fd}<"$folder"
-  mount -t tmpfs -o "mode=$mode,uid=0,gid=0" lumivale-private "$folder"
+  mount -t tmpfs lumivale-private "$folder"
+  chown --reference="/proc/self/fd/$fd" "$folder"
+  chmod --reference="/proc/self/fd/$fd" "$folder"
   for k in "${keep[@]}"; do
     case "$k" in
       "$folder" | "$folder"/*)
         rel="${k#"$folder"}"
-        mkdir -p "$k"
+        on=""
+        IFS=/ read -ra parts <<<"${rel#/}"
+        for part in "${parts[@]}"; do
+          on="$on/$part"
+          [ -d "$folder$on" ] && continue
+          mkdir "$folder$on"
+          chown --reference="/proc/self/fd/$fd$on" "$folder$on"
+          chmod --reference="/proc/self/fd/$fd$on" "$folder$on"
+        done
         # Not canonicalised: the name of the descriptor is the folder now covered.
-        mount --no-canonicalize --bind "/proc/self/fd/$fd${rel}" "$k"
+        mount --no-canonicalize --bind "/proc/self/fd/$fd$rel" "$k"
         ;;
     esac
   done
@@ -58,11 +70,11 @@ cover() {  # FOLDER MODE
 
 if [ -n "${LUMIVALE_PRIVATE_MOUNTS:-}" ]; then
   unset LUMIVALE_PRIVATE_MOUNTS
-  cover /tmp 1777
-  cover /run/user 755
+  cover /tmp
+  cover /run/user
   # The home as a whole, not its .cache alone: a .cache the player has not
   # got yet would otherwise be made in the real home.
-  if [ -n "$password_home" ] && [ "$password_home" != / ]; then cover "$password_home" 700; fi
+  if [ -n "$password_home" ] && [ "$password_home" != / ]; then cover "$password_home"; fi
 elif lock="$("$(dirname "$me")/../../scripts/mark-held.sh")"; then
   echo "private_user.sh: a copy of the program runs as this user (it holds $lock)." >&2
   echo "The tests that start the program share its mark: close it, or run them as root," >&2
