@@ -8,8 +8,9 @@
 # password database gives. As root (as CI runs) the command runs in a mount
 # namespace of its own, where fresh tmpfs cover /tmp, /run/user and that home,
 # so a copy the player runs as the same user is neither met nor touched, nor
-# its settings, thumbnails or Trash. Without root there is no such namespace:
-# the command then runs only when no copy holds the mark, and says why not.
+# its settings, thumbnails or Trash. Without root (or where root may not
+# mount) there is no such namespace: the command then runs only when no copy
+# holds the mark, and says why not.
 #
 # Usage: private_user.sh KEEP... [--session-bus] -- COMMAND [ARGS...]
 #   KEEP: folders the command needs (the checkout, the build); when one lies
@@ -29,7 +30,11 @@ shift
 uid="$(id -u)"
 password_home="$(getent passwd "$uid" | cut -d: -f6)"
 
-if [ "$uid" -eq 0 ] && [ -z "${LUMIVALE_PRIVATE_MOUNTS:-}" ]; then
+# Root in a container without the right to mount is root without the namespace.
+if [ "$uid" -eq 0 ] && [ -z "${LUMIVALE_PRIVATE_MOUNTS:-}" ] && ! unshare --mount true 2>/dev/null; then
+  echo "private_user.sh: no mount namespace of its own (unshare --mount is refused here): running only" >&2
+  echo "while no copy of the program runs as this user." >&2
+elif [ "$uid" -eq 0 ] && [ -z "${LUMIVALE_PRIVATE_MOUNTS:-}" ]; then
   options=()
   [ "$bus" = yes ] && options+=(--session-bus)
   LUMIVALE_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private \
@@ -77,8 +82,8 @@ if [ -n "${LUMIVALE_PRIVATE_MOUNTS:-}" ]; then
   if [ -n "$password_home" ] && [ "$password_home" != / ]; then cover "$password_home"; fi
 elif lock="$("$(dirname "$me")/../../scripts/mark-held.sh")"; then
   echo "private_user.sh: a copy of the program runs as this user (it holds $lock)." >&2
-  echo "The tests that start the program share its mark: close it, or run them as root," >&2
-  echo "where they run in a mount namespace of their own." >&2
+  echo "The tests that start the program share its mark: close it, or run them as root where" >&2
+  echo "root may mount, and they run in a mount namespace of their own." >&2
   exit 1
 fi
 
