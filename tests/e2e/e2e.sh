@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The real program under Xvfb and openbox, driven with xdotool as a person
 # would: keys and clicks in, window geometry, files, settings and screen
-# pixels out. Usage: e2e.sh VANTREL MAKEBMP
+# pixels out. Usage: e2e.sh VANTREL MAKEBMP DROPTARGET
 set -uo pipefail
 if [ -z "${LUMIVALE_E2E_INNER:-}" ]; then
   export LUMIVALE_E2E_INNER=1
-  # -ac lets the scenario that runs as an unprivileged user reach the display.
-  exec xvfb-run -a -s "-ac -screen 0 1280x1024x24" "$0" "$@"
+  # As a user of its own, beside whatever copy of the program the player runs,
+  # with a session bus of its own as a desktop has: the desktop's GIO modules
+  # (gvfs) are at work in the program as they are for a player.
+  here="$(cd "$(dirname "$0")" && pwd)"
+  exec "$here/../support/private_user.sh" "$here/../.." "$(dirname "$1")" "$(dirname "$2")" "$(dirname "$3")" \
+    --session-bus -- "$0" "$@"
 fi
 VANTREL="$1"
 MAKEBMP="$2"
@@ -19,9 +23,22 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
   kill "$wm" 2>/dev/null
+  kill "$xserver" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The suite's display; -ac lets the scenario that runs as an unprivileged user
+# reach it. Xvfb finds a free number itself: in a private /tmp the lock files
+# of the servers outside are not seen, but their sockets (in the abstract
+# namespace) are, so a number guessed from the lock files may be taken.
+Xvfb -displayfd 3 -ac -screen 0 1280x1024x24 3>"$work/suite-display" >/dev/null 2>&1 &
+xserver=$!
+until [ -s "$work/suite-display" ]; do
+  kill -0 "$xserver" 2>/dev/null || { echo "the X server did not start"; exit 1; }
+  sleep 0.05
+done
+export DISPLAY=":$(head -n 1 "$work/suite-display")"
 
 openbox >/dev/null 2>&1 &
 wm=$!
@@ -112,12 +129,17 @@ store_placement() {  # LEFT TOP WIDTH HEIGHT MAXIMISED
     "$@" >"$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
 }
 
-# Each user has a home of their own, so the machine's Wine prefixes and Steam
-# libraries decide nothing.
+# Each user has a home and every XDG folder of their own, apart from the
+# home (so a program that took the home's folders for them is caught): the
+# machine's Wine prefixes and Steam libraries decide nothing, and thumbnails
+# and the Trash land in the scenario's folders, never the caller's.
 fresh_user() {
-  export XDG_CONFIG_HOME="$work/$1/config" XDG_RUNTIME_DIR="$work/$1/runtime" HOME="$work/$1/home"
+  local user="$work/$1"
+  export HOME="$user/home" XDG_CONFIG_HOME="$user/config" XDG_CACHE_HOME="$user/cache" XDG_DATA_HOME="$user/data" \
+    XDG_STATE_HOME="$user/state" XDG_RUNTIME_DIR="$user/runtime" \
+    XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg
   unset WINEPREFIX
-  mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$HOME"
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 make_game() {  # DIR, then NAME:W:H:LEFT[:RIGHT] ...
@@ -250,6 +272,16 @@ if main_window; then
   check "one window only" '[ "$(xdotool search --onlyvisible --name "^Lumivale" | wc -l)" -eq 1 ]'
   check "the first window is unchanged" '[ "$(xwininfo -id "$wid" | md5sum)" = "$before" ]'
 
+  scenario="the demo beside a running copy"
+  # It would hand over to this copy and show nothing: it says so at once,
+  # before it installs or builds anything.
+  ( unset DISPLAY WAYLAND_DISPLAY; "$(dirname "$0")/../../scripts/demo.sh" >"$work/demo.out" 2>"$work/demo.err" )
+  code=$?
+  check "demo.sh fails (got $code)" '[ "$code" -ne 0 ]'
+  check "saying that a copy runs ($(head -n 1 "$work/demo.err"))" \
+    'grep -q "^demo\.sh: a copy of the program already runs as this user (it holds .*TS_Vantrel\.lock); close it" "$work/demo.err"'
+  check "and nothing else: no screenshot claimed, no stray line" '[ ! -s "$work/demo.out" ] && [ "$(wc -l <"$work/demo.err")" -eq 1 ]'
+
   scenario="delete with Enter"
   keys alt+d
   if wait_for has_window '^Confirm$'; then
@@ -257,8 +289,19 @@ if main_window; then
     check "the box is centred by its outer size (got $OX,$OY ${OW}x${OH})" '[ $(( (OX + OW / 2 - 640) ** 2 + (OY + OH / 2 - 512) ** 2 <= 2 )) -eq 1 ]'
     xdotool key Return
     check "the file is gone" 'wait_for test ! -e "$work/game/Screenshots/eq000001.bmp"'
-    check "into the Trash" 'cmp -s "$HOME/.local/share/Trash/files/eq000001.bmp" "$work/eq000001.kept"'
-    check "with where it came from" 'grep -qx "Path=$work/game/Screenshots/eq000001.bmp" "$HOME/.local/share/Trash/info/eq000001.bmp.trashinfo"'
+    check "into the Trash" 'cmp -s "$XDG_DATA_HOME/Trash/files/eq000001.bmp" "$work/eq000001.kept"'
+    check "with where it came from" 'grep -qx "Path=$work/game/Screenshots/eq000001.bmp" "$XDG_DATA_HOME/Trash/info/eq000001.bmp.trashinfo"'
+    # On a desktop the Trash goes through GIO with gvfs's module loaded in the
+    # program and at work on the session bus (the suite's own): the program
+    # must not depend on its absence. (The window manager may start the daemon
+    # too; the module in the program's own memory is the program's.)
+    gvfs_module="$(pkg-config --variable=giomoduledir gio-2.0)/libgvfsdbus.so"
+    if [ -e "$gvfs_module" ]; then
+      check "with the desktop's gvfs at work (in the program, its daemon on the bus)" \
+        'grep -qF "$gvfs_module" "/proc/$app/maps" && dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.gtk.vfs.Daemon 2>/dev/null | grep -q "boolean true"'
+    else
+      echo "note [$scenario]: gvfs is not installed; the Trash went through GIO's own local files"
+    fi
     check "the next picture is shown" 'wait_for view_colour_is 205 160 00FF00'
     # The focus is back in the list, not on Exit: Down goes on to the next picture.
     xdotool key Down
@@ -828,7 +871,6 @@ if main_window; then
 else
   bad "no main window"
 fi
-unset XDG_DATA_HOME XDG_DATA_DIRS
 end_scenario
 
 # ---------------------------------------------------------------------------
@@ -1003,18 +1045,18 @@ make_game "$gallery_game" eq000001.bmp:320:200:FF0000 eq000002.bmp:320:200:00FF0
 for ((i = 6; i <= 300; ++i)); do
   "$MAKEBMP" "$(printf '%s/Screenshots/eq%06d.bmp' "$gallery_game" "$i")" 160 100 808080
 done
-thumbnails() { find "$HOME/.cache/thumbnails/normal" "$HOME/.cache/thumbnails/large" -name '*.png' 2>/dev/null | wc -l; }
+thumbnails() { find "$XDG_CACHE_HOME/thumbnails/normal" "$XDG_CACHE_HOME/thumbnails/large" -name '*.png' 2>/dev/null | wc -l; }
 # The standard's name: the MD5 of the file's URI, in either size's folder.
 thumbnail_of() {
   local md5
   md5="$(printf 'file://%s' "$1" | md5sum | cut -d' ' -f1)"
   for size in large normal; do
-    [ -f "$HOME/.cache/thumbnails/$size/$md5.png" ] && { echo "$HOME/.cache/thumbnails/$size/$md5.png"; return; }
+    [ -f "$XDG_CACHE_HOME/thumbnails/$size/$md5.png" ] && { echo "$XDG_CACHE_HOME/thumbnails/$size/$md5.png"; return; }
   done
 }
 in_trash() {  # every NAME is in the user's Trash
   local name
-  for name in "$@"; do [ -f "$HOME/.local/share/Trash/files/$name" ] || return 1; done
+  for name in "$@"; do [ -f "$XDG_DATA_HOME/Trash/files/$name" ] || return 1; done
 }
 gallery_steps() {
   keys ctrl+g
@@ -1035,7 +1077,7 @@ gallery_steps() {
     check "gone from the picture folder" '[ ! -e "$gallery_game/Screenshots/eq000002.bmp" ]'
     check "the one before them stays" '[ -e "$gallery_game/Screenshots/eq000001.bmp" ]'
     check "the one after them stays" '[ -e "$gallery_game/Screenshots/eq000005.bmp" ]'
-    check "the Trash holds those three alone" '[ "$(ls "$HOME/.local/share/Trash/files" | wc -l)" -eq 3 ]'
+    check "the Trash holds those three alone" '[ "$(ls "$XDG_DATA_HOME/Trash/files" | wc -l)" -eq 3 ]'
   else
     bad "no question before three go to the Trash"
   fi
@@ -1146,7 +1188,8 @@ if [ "$(id -u)" -eq 0 ]; then
   chmod 700 "$ro/runtime"
   chmod -R a+rX,a-w "$ro/game" "$ro/config"
   chmod 755 "$work" "$ro"
-  XDG_CONFIG_HOME="$ro/config" XDG_RUNTIME_DIR="$ro/runtime" HOME="$ro" "${as_user[@]}" "$VANTREL" -p "$ro/game" >/dev/null 2>&1 &
+  XDG_CONFIG_HOME="$ro/config" XDG_RUNTIME_DIR="$ro/runtime" HOME="$ro" XDG_CACHE_HOME="$ro/cache" XDG_DATA_HOME="$ro/data" \
+    XDG_STATE_HOME="$ro/state" "${as_user[@]}" "$VANTREL" -p "$ro/game" >/dev/null 2>&1 &
   app=$!
   pids+=("$app")
   if main_window; then

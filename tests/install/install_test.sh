@@ -4,6 +4,12 @@
 # and installs the package with the README's own lines (then removes it).
 # Usage: install_test.sh BUILD_DIR MAKEBMP
 set -uo pipefail
+if [ -z "${LUMIVALE_INSTALL_INNER:-}" ]; then
+  export LUMIVALE_INSTALL_INNER=1
+  # As a user of its own, beside whatever copy of the program the player runs.
+  here="$(cd "$(dirname "$0")" && pwd)"
+  exec "$here/../support/private_user.sh" "$here/../.." "$1" "$(dirname "$2")" -- "$0" "$@"
+fi
 build="$1"
 makebmp="$2"
 root="$(mktemp -d)"
@@ -69,17 +75,7 @@ export DISPLAY=":$(head -n 1 "$root/display")"
 app=$!
 # The mark lives where the user's identity says, whatever XDG_RUNTIME_DIR is.
 mark_folders=("/run/user/$(id -u)" "/tmp/lumivale-$(id -u)" "$(getent passwd "$(id -u)" | cut -d: -f6)/.cache")
-# Held as the kernel's list of locks says: probing by taking the lock, even
-# for an instant, makes a copy starting at that instant see another and end.
-held() {
-  local d dev ino
-  for d in "${mark_folders[@]}"; do
-    [ -e "$d/TS_Vantrel.lock" ] || continue
-    read -r dev ino < <(stat -c '%Hd %Ld %i' "$d/TS_Vantrel.lock" | awk '{printf "%02x:%02x %s\n", $1, $2, $3}')
-    awk -v at="$dev:$ino" '$2 == "FLOCK" && $6 == at { found = 1 } END { exit !found }' /proc/locks && return 0
-  done
-  return 1
-}
+held() { "$(dirname "$0")/../../scripts/mark-held.sh" >/dev/null; }
 started() {
   local deadline=$((SECONDS + 20))
   while [ $SECONDS -lt $deadline ]; do held && return 0; sleep 0.05; done
