@@ -33,8 +33,10 @@ protected:
         return names;
     }
     // A deadline, not a pause: returns as soon as the list holds names.
+    // A deadline, not a pause: polling looks once a second and wants two
+    // looks to agree, which a loaded machine under a sanitizer stretches.
     bool ListBecomes(const QStringList& names) {
-        return QTest::qWaitFor([&] { return Names() == names; }, 5000);
+        return QTest::qWaitFor([&] { return Names() == names; }, 20000);
     }
 };
 
