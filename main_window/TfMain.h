@@ -140,6 +140,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Compose();
@@ -172,6 +173,16 @@ private:
     bool Run(Command command);
     // Beyond the window's design: a viewer's keys.
     void WireViewerKeys();
+    // The context menu (ContextMenu.cpp): Shift+F10 and the Menu key, the
+    // texts of its file commands for what they act on.
+    void WireContextMenu();
+    void OpenMenuFromKeys();
+    // Opens the menu at global; from the keys (by default: no mouse button
+    // down) its first command that can run is made the active one.
+    void PopUpMenu(const QPoint& global, std::optional<bool> fromKeys = std::nullopt);
+    void NameMenuItems();
+    // A menu item's command, however the item was pressed.
+    void RunFromItem(Command command);
     void CopyPicture();
     void WatchPictureFolder();
     void FolderChanged();
