@@ -28,9 +28,8 @@ void TfMain::WireContextMenu() {
     auto* keys = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     keys->setContext(Qt::WindowShortcut);
     connect(keys, &QShortcut::activated, this, [this] { OpenMenuFromKeys(); });
-    connect(cFile, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopUpMenu(cFile->viewport()->mapToGlobal(at));
-    });
+    connect(cFile, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { MenuAskedAt(cFile->viewport()->mapToGlobal(at)); });
 }
 
 void TfMain::RunFromItem(Command command) {
@@ -71,11 +70,18 @@ void TfMain::OpenMenuFromKeys() {
     PopUpMenu(at, true);
 }
 
-void TfMain::PopUpMenu(const QPoint& global, std::optional<bool> fromKeys) {
-    // The toolkit sends a click's menu while the button is still down.
-    const bool keys = fromKeys.value_or(QApplication::mouseButtons() == Qt::NoButton);
+void TfMain::MenuAskedAt(const QPoint& global) {
+    // The toolkit sends a click's menu while the button is still down; the
+    // Menu key's comes with no button, at a point of the control's choosing.
+    if (QApplication::mouseButtons() == Qt::NoButton)
+        OpenMenuFromKeys();
+    else
+        PopUpMenu(global, false);
+}
+
+void TfMain::PopUpMenu(const QPoint& global, bool fromKeys) {
     PopupMenu1->popup(global);
-    if (!keys) return;
+    if (!fromKeys) return;
     for (QAction* item : PopupMenu1->actions()) {
         if (!item->isSeparator() && item->isEnabled() && item->isVisible()) {
             PopupMenu1->setActiveAction(item);

@@ -81,7 +81,7 @@ void TfMain::MakeGallery() {
     letter(Qt::Key_D, bDelete, Command::Delete);
     FGallery->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGallery, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopUpMenu(FGallery->viewport()->mapToGlobal(at)); });
+            [this](const QPoint& at) { MenuAskedAt(FGallery->viewport()->mapToGlobal(at)); });
 }
 
 void TfMain::PlaceGallery() {

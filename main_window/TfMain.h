@@ -177,9 +177,11 @@ private:
     // texts of its file commands for what they act on.
     void WireContextMenu();
     void OpenMenuFromKeys();
-    // Opens the menu at global; from the keys (by default: no mouse button
-    // down) its first command that can run is made the active one.
-    void PopUpMenu(const QPoint& global, std::optional<bool> fromKeys = std::nullopt);
+    // A control's menu asked for, by a click at global or by the Menu key.
+    void MenuAskedAt(const QPoint& global);
+    // Opens the menu at global; from the keys, its first command that can
+    // run is made the active one.
+    void PopUpMenu(const QPoint& global, bool fromKeys);
     void NameMenuItems();
     // A menu item's command, however the item was pressed.
     void RunFromItem(Command command);
