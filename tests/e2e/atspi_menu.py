@@ -104,10 +104,10 @@ try:
         results.append(("and closes the menu", bool(until(lambda: menu() is None))))
     heard.clear()
     keys("Menu")
-    results.append((f"the Menu key opens it on its first command that can run (heard {heard})",
-                    bool(until(lambda: menu() is not None and "Go to First Picture" in heard))))
+    opened = bool(until(lambda: menu() is not None and "Go to First Picture" in heard))
+    results.append((f"the Menu key opens it on its first command that can run (heard {heard})", opened))
     keys("Escape")
-    results.append(("Escape closes it", bool(until(lambda: menu() is None))))
+    results.append(("Escape closes it", opened and bool(until(lambda: menu() is None))))
     keys("ctrl+g")
     gallery = until(lambda: [n for n in walk(find_window()) if n.getRole() == pyatspi.ROLE_LIST and n.name == "Gallery"
                              and n.getState().contains(pyatspi.STATE_SHOWING)])
