@@ -5,7 +5,11 @@
 // and place. The gallery's current entry is the list's selected one, both
 // ways; the thumbnails come from the desktop's shared cache, made on the
 // worker's threads below the window's own picture.
+#include <QShortcut>
+
 #include "TfMain.h"
+#include "platform/picture/PictureFacts.h"
+#include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
 
 namespace main_window {
@@ -62,9 +66,24 @@ void TfMain::MakeGallery() {
     FGallery->OnLeave = [this] { Run(Command::Gallery); };
     // The window's Delete, however many are selected: the command decides.
     FGallery->OnDeleteKey = [this] { Run(Command::Delete); };
+    FGallery->DragUrl = [this](int row) { return platform::FileUrl(AbsolutePicturePath(row)); };
+    FGallery->DateOf = [this](int row) { return platform::ShortDateOf(PicturePath(row)); };
+    // The buttons are hidden while the gallery shows, and their letters with
+    // them: the same letters act on the thumbnails selected here, as the
+    // buttons would, and only while the buttons could.
+    const auto letter = [this](Qt::Key key, QPushButton* button, Command command) {
+        auto* s = new QShortcut(QKeySequence(Qt::ALT | key), FGallery);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, button, command] {
+            if (button->isEnabled()) Run(command);
+        });
+    };
+    letter(Qt::Key_C, bCopy, Command::Copy);
+    letter(Qt::Key_M, bMove, Command::Move);
+    letter(Qt::Key_D, bDelete, Command::Delete);
     FGallery->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGallery, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(FGallery->viewport()->mapToGlobal(at)); });
+            [this](const QPoint& at) { MenuAskedAt(FGallery->viewport()->mapToGlobal(at)); });
     MakeFilter();
 }
 

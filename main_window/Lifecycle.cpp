@@ -60,6 +60,10 @@ QString TfMain::LocateGameFolder() {
         const QString error = QStringLiteral(" ERROR: EverQuest directory not found!");
         Status->SetSimpleText(error, platform::TStatusBar::Kind::Alert);
         game::ErrorBox(error);
+        // Beyond the window's design: the picker was cancelled, and once its
+        // box is gone the line says how to mend that without a restart.
+        Status->SetSimpleText(error + QStringLiteral(" Ctrl+O chooses the game folder."),
+                              platform::TStatusBar::Kind::Alert);
     }
     return folder;
 }
@@ -130,7 +134,11 @@ void TfMain::ChooseGameFolder() {
     if (picked.isEmpty()) return;
     settings::StorePickedGameFolder(picked);
     const QString folder = game::AddBackslash(picked);
-    if (game::BadGameFolder(folder)) SayGameFolderNotValid();
+    // A good folder ends what was said about the one before it.
+    if (game::BadGameFolder(folder))
+        SayGameFolderNotValid();
+    else
+        Status->SetSimpleText(QString::fromLatin1(kMakerNotice));
     FPicDir = PictureFolder(folder);
     dSave.InitialDir = FPicDir;
     ListPictureFolder();

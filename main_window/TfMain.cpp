@@ -211,10 +211,10 @@ void TfMain::Compose() {
     Delete1 = items.at("Delete1");
     N2 = PopupMenu1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
-    FollowNew1 = PopupMenu1->addAction(QStringLiteral("Follow &New Screenshots"));
+    FollowNew1 = PopupMenu1->addAction(QStringLiteral("Follow New &Screenshots"));
     FollowNew1->setObjectName(QStringLiteral("FollowNew1"));
     FollowNew1->setCheckable(true);
-    ChooseFolder1 = PopupMenu1->addAction(QStringLiteral("Choose &Game Folder..."));
+    ChooseFolder1 = PopupMenu1->addAction(QStringLiteral("Choose Game F&older..."));
     ChooseFolder1->setObjectName(QStringLiteral("ChooseFolder1"));
     ChooseFolder1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     ChooseFolder1->setShortcutContext(Qt::WindowShortcut);
@@ -255,7 +255,7 @@ void TfMain::Wire() {
 
     const auto click = [this](QPushButton* b, QAction* item, Command command) {
         connect(b, &QPushButton::clicked, this, [this, command] { Run(command); });
-        if (item) connect(item, &QAction::triggered, this, [this, command] { Run(command); });
+        if (item) connect(item, &QAction::triggered, this, [this, command] { RunFromItem(command); });
     };
     click(bFirst, First1, Command::First);
     click(bBack, Back1, Command::Back);
@@ -267,9 +267,9 @@ void TfMain::Wire() {
     click(bMove, Moveto1, Command::Move);
     click(bDelete, Delete1, Command::Delete);
     click(bExit, nullptr, Command::Exit);
-    connect(FollowNew1, &QAction::triggered, this, [this] { Run(Command::FollowNew); });
-    connect(ChooseFolder1, &QAction::triggered, this, [this] { Run(Command::ChooseFolder); });
-    connect(Gallery1, &QAction::triggered, this, [this] { Run(Command::Gallery); });
+    connect(FollowNew1, &QAction::triggered, this, [this] { RunFromItem(Command::FollowNew); });
+    connect(ChooseFolder1, &QAction::triggered, this, [this] { RunFromItem(Command::ChooseFolder); });
+    connect(Gallery1, &QAction::triggered, this, [this] { RunFromItem(Command::Gallery); });
 
     // The check box's click handler runs whenever its state changes, by the
     // user or by code.
@@ -278,8 +278,6 @@ void TfMain::Wire() {
         Status->ClearNote();  // the user's own choice of a picture is a command too
         Guard([this] { cFileChange(); });
     };
-    connect(cFile, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(cFile->viewport()->mapToGlobal(at)); });
 
     pHScroll->OnChange = [this] { Guard([this] { pHScrollChange(); }); };
     pVScroll->OnChange = [this] { Guard([this] { pVScrollChange(); }); };
@@ -291,6 +289,7 @@ void TfMain::Wire() {
     iPic->OnMouseWheel = [this](QPoint d, Qt::KeyboardModifiers m) { Guard([&] { iPicMouseWheel(d, m); }); };
     cFile->OnDeleteKey = [this] { Run(Command::Delete); };
     WireViewerKeys();
+    WireContextMenu();
     WireFullScreen();
     WireZoom();
 }

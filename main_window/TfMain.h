@@ -145,6 +145,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Compose();
@@ -179,6 +180,18 @@ private:
     bool Run(Command command);
     // Beyond the window's design: a viewer's keys.
     void WireViewerKeys();
+    // The context menu (ContextMenu.cpp): Shift+F10 and the Menu key, the
+    // texts of its file commands for what they act on.
+    void WireContextMenu();
+    void OpenMenuFromKeys();
+    // A control's menu asked for, by a click at global or by the Menu key.
+    void MenuAskedAt(const QPoint& global);
+    // Opens the menu at global; from the keys, its first command that can
+    // run is made the active one.
+    void PopUpMenu(const QPoint& global, bool fromKeys);
+    void NameMenuItems();
+    // A menu item's command, however the item was pressed.
+    void RunFromItem(Command command);
     void CopyPicture();
     void WatchPictureFolder();
     // The game's logs (GameLog.cpp): read off the window's thread, they say

@@ -28,16 +28,42 @@ void TfMain::WireViewerKeys() {
     cFile->DragUrl = [this](int row) { return platform::FileUrl(AbsolutePicturePath(row)); };
 }
 
+namespace {
+
+// The files as a file manager pastes them: text/uri-list, and what GNOME's,
+// Xfce's and MATE's file managers paste as a copy of the files themselves,
+// where text/uri-list alone would give them their names.
+void OfferFiles(QMimeData* copied, const QList<QUrl>& files) {
+    copied->setUrls(files);
+    QByteArray copies = "copy";
+    for (const QUrl& file : files) copies += '\n' + file.toEncoded();
+    copied->setData(QStringLiteral("x-special/gnome-copied-files"), copies);
+}
+
+}  // namespace
+
 void TfMain::CopyPicture() {
+    // Several thumbnails selected in the gallery: their files, with no one
+    // picture to offer beside them.
+    if (GalleryShown()) {
+        GalleryCurrentChanged();
+        const std::vector<QByteArray> names = DistinctNames(GallerySelectedNames());
+        if (names.size() > 1) {
+            QList<QUrl> files;
+            for (const QByteArray& name : names)
+                files << platform::FileUrl(AbsolutePicDir() + name);
+            auto* copied = new QMimeData;
+            OfferFiles(copied, files);
+            QApplication::clipboard()->setMimeData(copied);  // the clipboard owns it
+            Status->ShowNote(QStringLiteral(" Copied %1 screenshots to the clipboard.").arg(names.size()));
+            return;
+        }
+    }
     const int i = cFile->ItemIndex();
     if (i < 0 || iPic->Picture().isNull()) return;
     auto* copied = new QMimeData;
     copied->setImageData(iPic->Picture());
-    const QUrl file = platform::FileUrl(AbsolutePicturePath(i));
-    copied->setUrls({file});
-    // What GNOME's, Xfce's and MATE's file managers paste as a copy of the
-    // file itself, where text/uri-list alone would give them its name.
-    copied->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + file.toEncoded());
+    OfferFiles(copied, {platform::FileUrl(AbsolutePicturePath(i))});
     QApplication::clipboard()->setMimeData(copied);  // the clipboard owns it
     Status->ShowNote(QStringLiteral(" Copied ") + cFile->Item(i) + QStringLiteral(" to the clipboard."));
 }

@@ -1,12 +1,21 @@
 #include "PictureFacts.h"
 
 #include <array>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "../bitmap/BitmapHeader.h"
 #include "../system/RegularFile.h"
 
 namespace platform {
+
+namespace {
+
+QDateTime Modified(const struct stat& st) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+}
+
+}  // namespace
 
 std::optional<PictureFacts> ReadPictureFacts(const QByteArray& path) {
     struct stat st {};
@@ -18,8 +27,7 @@ std::optional<PictureFacts> ReadPictureFacts(const QByteArray& path) {
     if (got != ssize_t(head.size())) return std::nullopt;
     const auto size = bitmap::PeekPictureSize(head);
     if (!size) return std::nullopt;
-    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return PictureFacts{size->width, size->height, qint64(st.st_size), QDateTime::fromMSecsSinceEpoch(ms)};
+    return PictureFacts{size->width, size->height, qint64(st.st_size), Modified(st)};
 }
 
 QString FactsLine(const PictureFacts& facts, const QLocale& locale) {
@@ -32,6 +40,17 @@ QString FactsLine(const PictureFacts& facts, const QLocale& locale) {
 QString FactsLineOf(const QByteArray& path) {
     const auto facts = ReadPictureFacts(path);
     return facts ? FactsLine(*facts) : QString();
+}
+
+}  // namespace platform
+
+namespace platform {
+
+QString ShortDateOf(const QByteArray& path, const QLocale& locale) {
+    // The status only: nothing is opened, so nothing can wait on a FIFO.
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) return {};
+    return locale.toString(Modified(st).date(), QLocale::ShortFormat);
 }
 
 }  // namespace platform

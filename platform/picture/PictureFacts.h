@@ -30,4 +30,8 @@ QString FactsLine(const PictureFacts& facts, const QLocale& locale = QLocale());
 // The line for the file at path; empty when its facts cannot be read.
 QString FactsLineOf(const QByteArray& path);
 
+// The day the file at path was last written, in the locale's short date
+// form; empty when it cannot be looked at. Its status alone is read.
+QString ShortDateOf(const QByteArray& path, const QLocale& locale = QLocale());
+
 }  // namespace platform

@@ -1,7 +1,11 @@
 #include "Accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QMenu>
+#include <vector>
 
 #include "GalleryView.h"
 #include "ListAccessibility.h"
@@ -73,7 +77,41 @@ private:
     QString Message() const { return static_cast<TStatusBar*>(widget())->SimpleText(); }
 };
 
+// The context menu is a window of its own while it shows, which Qt leaves
+// out of the application's children: a screen reader that walks from the
+// application (as Orca's flat review and pyatspi do) would find a focused
+// item whose menu no one holds. The menus that show are the application's
+// children after its windows, as the item's own parent already says.
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(ShownMenus().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows) return QAccessibleApplication::child(index);
+        const std::vector<QMenu*> menus = ShownMenus();
+        const auto at = std::size_t(index - windows);
+        return at < menus.size() ? QAccessible::queryAccessibleInterface(menus[at]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const int window = QAccessibleApplication::indexOfChild(child);
+        if (window >= 0 || child == nullptr) return window;
+        const std::vector<QMenu*> menus = ShownMenus();
+        for (std::size_t i = 0; i < menus.size(); ++i)
+            if (menus[i] == child->object()) return QAccessibleApplication::childCount() + int(i);
+        return -1;
+    }
+
+private:
+    static std::vector<QMenu*> ShownMenus() {
+        std::vector<QMenu*> menus;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top); menu != nullptr && menu->isVisible()) menus.push_back(menu);
+        return menus;
+    }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
+    if (object != nullptr && object == qApp) return new ApplicationAccessible;
     if (auto* status = qobject_cast<TStatusBar*>(object)) return new StatusBarAccessible(status);
     if (auto* list = qobject_cast<TFileListBox*>(object)) return NewListAccessible(list, list);
     if (auto* gallery = qobject_cast<GalleryView*>(object)) return NewListAccessible(gallery, gallery);
@@ -86,7 +124,17 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 }  // namespace
 
 void InstallAccessibility() {
-    static const bool installed = (QAccessible::installFactory(Factory), true);
+    static const bool installed = [] {
+        QAccessible::installFactory(Factory);
+        // The bridge may have asked for the application before the factory was
+        // there; it asks again for each call, so the toolkit's is let go.
+        if (qApp != nullptr) {
+            QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+            if (app != nullptr && dynamic_cast<ApplicationAccessible*>(app) == nullptr)
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
+        }
+        return true;
+    }();
     (void)installed;
 }
 

@@ -1,5 +1,6 @@
 #include "GalleryView.h"
 
+#include <QDrag>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -32,6 +33,30 @@ GalleryView::GalleryView(QWidget* parent) : QAbstractItemView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
+    // Thumbnails leave by dragging, all those selected at once; nothing is dropped in.
+    setDragEnabled(true);
+    setDragDropMode(DragOnly);
+}
+
+QMimeData* GalleryView::DragData() const {
+    if (!DragUrl) return nullptr;
+    std::vector<int> rows = SelectedRows();
+    if (rows.empty() && currentIndex().isValid()) rows.push_back(currentIndex().row());
+    QList<QUrl> urls;
+    for (int row : rows)
+        if (row >= 0 && row < Count()) urls << DragUrl(row);
+    if (urls.isEmpty()) return nullptr;
+    auto* carried = new QMimeData;
+    carried->setUrls(urls);
+    return carried;
+}
+
+void GalleryView::startDrag(Qt::DropActions) {
+    QMimeData* carried = DragData();
+    if (carried == nullptr) return;
+    auto* drag = new QDrag(this);  // Qt deletes it when the drag ends
+    drag->setMimeData(carried);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void GalleryView::SetPictures(GalleryPictures* pictures) {
@@ -83,7 +108,8 @@ void GalleryView::Refilter() {
     viewport()->update();
 }
 
-int GalleryView::CellHeight() const { return kPadTop + side_ * 3 / 4 + 3 + fontMetrics().height() + kPadBelow; }
+// The name's line, then the date's.
+int GalleryView::CellHeight() const { return kPadTop + side_ * 3 / 4 + 3 + 2 * fontMetrics().height() + kPadBelow; }
 
 GalleryGrid GalleryView::Grid() const {
     return {.cellWidth = side_ + 2 * kPadX, .cellHeight = CellHeight(), .width = viewport()->width(),
@@ -339,6 +365,13 @@ void GalleryView::PaintCell(QPainter& painter, int row, const QRect& cell, bool 
     // push half the label out of its cell.
     painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                      fontMetrics().elidedText(name, Qt::ElideMiddle, label.width(), Qt::TextSingleLine));
+    // The day under the name, so that a night's shots are found by eye.
+    if (DateOf) {
+        const QString date = DateOf(row);
+        if (!date.isEmpty())
+            painter.drawText(label.translated(0, label.height()), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                             fontMetrics().elidedText(date, Qt::ElideRight, label.width(), Qt::TextSingleLine));
+    }
     if (current) {
         // The house's focus ring: two pixels in the highlight colour (on a
         // selected cell, in its text colour, to be seen on the fill).

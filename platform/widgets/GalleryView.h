@@ -7,6 +7,8 @@
 // is the entry the window shows. A screen reader reads it as a list named
 // by its accessible name, its items named and described as the list's.
 #include <QAbstractItemView>
+#include <QMimeData>
+#include <QUrl>
 #include <functional>
 
 #include "GalleryGrid.h"
@@ -62,6 +64,13 @@ public:
     std::function<void()> OnLeave;
     // The Delete key: the window's command, never the view's own.
     std::function<void()> OnDeleteKey;
+    // The file a thumbnail stands for, offered when it is dragged out
+    // (text/uri-list); a drag carries every thumbnail selected.
+    std::function<QUrl(int row)> DragUrl;
+    // The day a thumbnail's file was written, drawn under its name.
+    std::function<QString(int row)> DateOf;
+    // What a drag of the selected thumbnails carries; nullptr for nothing.
+    QMimeData* DragData() const;
 
     int RowsGeneration() const override { return generation_; }
     void ChooseAsUser(int row) override;
@@ -94,6 +103,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void focusInEvent(QFocusEvent* event) override;
+    void startDrag(Qt::DropActions supported) override;
 
 private:
     int Count() const;

@@ -74,6 +74,13 @@ public:
     ~ListAccessible() override { Forget(); }
 
     int childCount() const override { return List()->model() != nullptr ? List()->model()->rowCount() : 0; }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        // The gallery takes several at once: a screen reader says so.
+        const auto mode = List()->selectionMode();
+        s.multiSelectable = mode == QAbstractItemView::ExtendedSelection || mode == QAbstractItemView::MultiSelection;
+        return s;
+    }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) return nullptr;
         auto* self = const_cast<ListAccessible*>(this);

@@ -13,11 +13,14 @@ def walk(node):
             yield from walk(child)
 
 
-def until(find, seconds=20):
+def until(find, seconds=20, hear=False):
     """What find() gives once it gives something, else its last answer at the
-    deadline: a deadline, not a pause, decides how long."""
+    deadline: a deadline, not a pause, decides how long. With hear, the events
+    that came meanwhile reach their listeners before each look."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
+        if hear:
+            pyatspi.Registry.pumpQueuedEvents()
         found = find()
         if found:
             return found

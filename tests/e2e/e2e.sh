@@ -1058,6 +1058,10 @@ in_trash() {  # every NAME is in the user's Trash
   local name
   for name in "$@"; do [ -f "$XDG_DATA_HOME/Trash/files/$name" ] || return 1; done
 }
+clip_is() {  # TARGET TEXT: the clipboard offers TARGET as TEXT (line ends as Unix's)
+  [ "$(xclip -selection clipboard -t "$1" -o 2>/dev/null | tr -d '\r')" = "$2" ]
+}
+holds() { [ "$(cat "$1")" = "$2" ]; }  # FILE TEXT
 gallery_steps() {
   keys ctrl+g
   check "Ctrl+G makes all 300 thumbnails in the shared cache (got $(thumbnails))" 'wait_for eval "[ \$(thumbnails) -ge 300 ]"'
@@ -1070,7 +1074,29 @@ gallery_steps() {
   # The gallery's current thumbnail is the list's selection, the first picture.
   keys Right Return
   check "Enter on the second thumbnail shows its picture in the window" 'wait_for view_colour_is 205 160 00FF00'
-  keys ctrl+g shift+Right shift+Right Delete
+  keys ctrl+g shift+Right shift+Right
+  # Three selected: Ctrl+C offers their files, as a file manager pastes them.
+  local three
+  three="$(printf 'file://%s\n' "$gallery_game"/Screenshots/eq00000{2,3,4}.bmp)"
+  keys ctrl+c
+  check "Ctrl+C of three offers the three files" 'wait_for clip_is text/uri-list "$three"'
+  check "and to file managers as three files copied" 'clip_is x-special/gnome-copied-files "$(printf "copy\n%s" "$three")"'
+  check "and no picture, which would stand for one" '! xclip -selection clipboard -t TARGETS -o | grep -qx image/png'
+  # A drag of one of them carries all three (the third tile: 144 pixels a cell).
+  if wait_for has_window '^Drop target$'; then
+    geometry "$wid"
+    xdotool mousemove --sync $((X + 2 * 144 + 72)) $((Y + 50)) mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do xdotool mousemove --sync $((X + 360 + step * 60)) $((Y + 60 + step * 30)); done
+    xdotool mousemove --sync 1050 400
+    check "the gallery's drag reaches the target" 'wait_for grep -qx entered "$work/gallery-entered"'
+    xdotool mousemove --sync 1052 402
+    xdotool mousemove --sync 1054 404 mouseup 1
+    check "the target gets the three files" 'wait_for holds "$work/gallery-dropped" "$three"'
+    xdotool mousemove --sync $((X + 200)) $((Y + 200))
+  else
+    bad "no drop target"
+  fi
+  keys Delete
   if wait_for has_window '^Confirm$'; then
     xdotool key Return
     check "three selected go to the Trash after one question" 'wait_for in_trash eq000002.bmp eq000003.bmp eq000004.bmp'
@@ -1084,6 +1110,8 @@ gallery_steps() {
   keys Escape
   check "Escape brings the controls back, at the entry after the three" 'wait_for view_colour_is 205 160 00FFFF'
 }
+"$DROPTARGET" >"$work/gallery-dropped" 2>"$work/gallery-entered" &
+pids+=("$!")
 in_window "$gallery_game" gallery_steps
 end_scenario
 
@@ -1144,6 +1172,13 @@ else
 fi
 kill "$weston" 2>/dev/null
 wait "$weston" 2>/dev/null
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="the context menu as a screen reader reaches it"
+fresh_user menureader
+make_game "$work/menureader" eq1.bmp:320:200:FF0000 eq2.bmp:320:200:00FF00 eq3.bmp:320:200:0000FF
+listener atspi_menu.py "a popup menu the application holds, its items read and pressed, counted in the gallery" "$work/menureader"
 end_scenario
 
 # ---------------------------------------------------------------------------

@@ -164,9 +164,9 @@ TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(actions[i]->text(), texts[i]);
     EXPECT_TRUE(actions[4]->isSeparator());
     EXPECT_TRUE(actions[10]->isSeparator());
-    EXPECT_EQ(actions[11]->text(), "Follow &New Screenshots");
+    EXPECT_EQ(actions[11]->text(), "Follow New &Screenshots");
     EXPECT_TRUE(actions[11]->isCheckable());
-    EXPECT_EQ(actions[12]->text(), "Choose &Game Folder...");
+    EXPECT_EQ(actions[12]->text(), "Choose Game F&older...");
     EXPECT_EQ(actions[12]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(actions[13]->text(), "Show &Gallery");
     EXPECT_EQ(actions[13]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));

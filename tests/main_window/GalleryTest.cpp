@@ -4,7 +4,11 @@
 // still reached from it; its thumbnails, and a picture that has none; the
 // whole folder's thumbnails made into the cache while it shows.
 #include <QAccessible>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QMimeData>
+#include <utime.h>
 #include <QScrollBar>
 #include <QTest>
 #include <fcntl.h>
@@ -334,6 +338,116 @@ TEST_F(Gallery, APictureReplacedWhileItShowsGetsItsNewThumbnailHeldAndShared) {
         Stop();
         for (const QString& name : QDir(PicDir()).entryList(QDir::Files)) QFile::remove(PicDir() + name);
     }
+}
+
+TEST_F(Gallery, ItsLettersCopyMoveAndDeleteActOnTheThumbnailsSelected) {
+    StartWith(6);
+    CtrlG();
+    ASSERT_TRUE(W().GalleryShown());
+    ASSERT_FALSE(C().bCopy->isVisible()) << "the buttons, and their letters, are hidden here";
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    dialogs.folderAnswers = {std::nullopt, std::nullopt};
+    dialogs.messageAnswers = {TMsgButton::No};
+    QTest::keyClick(G(), Qt::Key_C, Qt::AltModifier);
+    QTest::keyClick(G(), Qt::Key_M, Qt::AltModifier);
+    QTest::keyClick(G(), Qt::Key_D, Qt::AltModifier);
+    ASSERT_EQ(dialogs.folders.size(), 2u);
+    EXPECT_TRUE(dialogs.folders[0].title.startsWith(QStringLiteral("Copy 3 screenshots"))) << dialogs.folders[0].title.toStdString();
+    EXPECT_TRUE(dialogs.folders[1].title.startsWith(QStringLiteral("Move 3 screenshots"))) << dialogs.folders[1].title.toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Delete 3 screenshots?"));
+    EXPECT_TRUE(dialogs.saves.empty());
+    // One chosen: the one entry's commands, as the buttons run them.
+    Key(Qt::Key_Right);
+    QTest::keyClick(G(), Qt::Key_C, Qt::AltModifier);
+    QTest::keyClick(G(), Qt::Key_D, Qt::AltModifier);
+    ASSERT_EQ(dialogs.saves.size(), 1u);
+    EXPECT_EQ(dialogs.saves[0].title, QStringLiteral("Copy to"));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("Delete eq000003.bmp?"));
+    // Back in the window the buttons' own letters, once each.
+    CtrlG();
+    ASSERT_TRUE(C().bCopy->isVisible());
+    QTest::keyClick(&W(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(C().cFile->Count(), 6) << "every question was answered No";
+}
+
+TEST_F(Gallery, CtrlCOfSeveralOffersTheirFilesAndADragCarriesThemAll) {
+    StartWith(5);
+    CtrlG();
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    QTest::mouseClick(G()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      G()->visualRect(G()->model()->index(4, 0)).center());
+    ASSERT_TRUE(ListAt(4));
+    const QString folder = QDir(PicDir()).absolutePath();
+    const QList<QUrl> three{QUrl::fromLocalFile(folder + "/eq000001.bmp"), QUrl::fromLocalFile(folder + "/eq000002.bmp"),
+                            QUrl::fromLocalFile(folder + "/eq000004.bmp")};
+    QApplication::clipboard()->clear();
+    QTest::keyClick(G(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->urls(), three);
+    EXPECT_EQ(copied->data(QStringLiteral("x-special/gnome-copied-files")),
+              "copy\n" + three[0].toEncoded() + "\n" + three[1].toEncoded() + "\n" + three[2].toEncoded());
+    EXPECT_FALSE(copied->hasImage()) << "no one picture stands for three";
+    EXPECT_EQ(C().Status->SimpleText(), QStringLiteral(" Copied 3 screenshots to the clipboard."));
+    std::unique_ptr<QMimeData> dragged(G()->DragData());
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->urls(), three);
+    // One: the shown picture, as an image and as its file, as in the window.
+    Key(Qt::Key_Left);
+    ASSERT_TRUE(ListAt(3));
+    QTest::keyClick(G(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(folder + "/eq000003.bmp")});
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+    dragged.reset(G()->DragData());
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(folder + "/eq000003.bmp")});
+}
+
+TEST_F(Gallery, AScreenReaderIsToldSeveralCanBeSelectedThereAndNotInTheList) {
+    StartWith(3);
+    CtrlG();
+    QAccessibleInterface* gallery = QAccessible::queryAccessibleInterface(G());
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_TRUE(gallery->state().multiSelectable);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(C().cFile);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->state().multiSelectable);
+}
+
+TEST_F(Gallery, EachThumbnailShowsTheDayItsFileWasWrittenUnderItsName) {
+    AddPictures({{"eq000001.bmp", 64, 48}, {"eq000002.bmp", 64, 48}});
+    // Noon, so that no time zone moves it to another day.
+    const QDateTime written(QDate(2024, 3, 9), QTime(12, 0));
+    const utimbuf times{written.toSecsSinceEpoch(), written.toSecsSinceEpoch()};
+    ASSERT_EQ(::utime(QFile::encodeName(PicDir() + "eq000002.bmp").constData(), &times), 0);
+    Start();
+    CtrlG();
+    ASSERT_TRUE(G()->DateOf);
+    EXPECT_EQ(G()->DateOf(1), QLocale().toString(QDate(2024, 3, 9), QLocale::ShortFormat));
+    // Drawn on a line of its own under the name, inside the thumbnail's cell:
+    // what the view draws without it differs there and nowhere else.
+    const QRect cell = G()->visualRect(G()->model()->index(1, 0));
+    const int line = G()->fontMetrics().height();
+    const auto dates = G()->DateOf;
+    G()->DateOf = [dates](int row) { return row == 1 ? dates(row) : QString(); };
+    const QImage with = G()->viewport()->grab().toImage();
+    G()->DateOf = nullptr;
+    const QImage without = G()->viewport()->grab().toImage();
+    G()->DateOf = dates;
+    ASSERT_EQ(with.size(), without.size());
+    QRect changed;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty()) << "no date drawn";
+    EXPECT_TRUE(cell.contains(changed)) << "beyond its cell";
+    EXPECT_GE(changed.top(), cell.bottom() - 6 - line) << "over the name";
 }
 
 }  // namespace

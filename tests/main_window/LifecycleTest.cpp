@@ -11,6 +11,7 @@
 
 #include "WindowFixture.h"
 #include "game/LaunchOptions.h"
+#include "main_window/Composition.h"
 #include "platform/widgets/Application.h"
 #include "settings/SettingsLayout.h"
 #include "tests/support/ShownText.h"
@@ -47,7 +48,8 @@ TEST_F(Lifecycle, FirstRunOnAnEmptyStore) {
     EXPECT_EQ(W().pos(), Centre({640, 480}));
     EXPECT_TRUE(C().xScale->isChecked());
     ASSERT_EQ(dialogs.folders.size(), 1u);
-    EXPECT_EQ(C().Status->text(), " ERROR: EverQuest directory not found!");
+    // The box says the error; once it is gone, the line also says how to mend it.
+    EXPECT_EQ(C().Status->text(), " ERROR: EverQuest directory not found! Ctrl+O chooses the game folder.");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Error");
     EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory not found!");
@@ -256,7 +258,8 @@ TEST_F(Lifecycle, InvalidCommandLineFolderOnAnEmptyStore) {
     w->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     EXPECT_EQ(dialogs.folders.size(), 1u);
-    EXPECT_EQ(w->ControlsForTests().Status->text(), " ERROR: EverQuest directory not found!");
+    EXPECT_EQ(w->ControlsForTests().Status->text(),
+              " ERROR: EverQuest directory not found! Ctrl+O chooses the game folder.");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory not found!");
     w.reset();
@@ -405,6 +408,38 @@ TEST_F(ChooseAgain, TheGameFolderIsChosenAgainFromTheMenu) {
     EXPECT_EQ(GetValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath"), invalid);
     EXPECT_EQ(C().cFile->Count(), 0);
     EXPECT_EQ(C().Panel1->Caption(), "No Image Selected");
+}
+
+// Whatever the start said of the game folder, a good one chosen again
+// leaves the line as a good start does; a wrong one still says so.
+class ChooseAfterAWrongStart : public Lifecycle {
+protected:
+    void StartThenChoose(std::deque<std::optional<QString>> picked, const QString& said) {
+        AddPictures({{"eq1.bmp", 10, 10}});
+        dialogs.folderAnswers = std::move(picked);
+        Start(false);
+        EXPECT_EQ(C().Status->text(), said);
+        dialogs.folderAnswers = {Invalid()};
+        QTest::keyClick(&W(), Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(C().Status->text(), " ERROR: EverQuest directory is not valid!");
+        dialogs.folderAnswers = {FGame};
+        QTest::keyClick(&W(), Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(C().Status->text(), QString::fromLatin1(main_window::kMakerNotice));
+        EXPECT_EQ(C().cFile->Count(), 1);
+    }
+    QString Invalid() {
+        const QString invalid = folders.Root() + "/not-a-game";
+        QDir().mkpath(invalid);
+        return invalid;
+    }
+};
+
+TEST_F(ChooseAfterAWrongStart, AWrongPick) {
+    StartThenChoose({Invalid()}, " ERROR: EverQuest directory is not valid!");
+}
+
+TEST_F(ChooseAfterAWrongStart, ThePickerCancelled) {
+    StartThenChoose({}, " ERROR: EverQuest directory not found! Ctrl+O chooses the game folder.");
 }
 
 }  // namespace
