@@ -145,8 +145,11 @@ bool FloorThumbnail(const platform::ThumbnailCache& cache, const QByteArray& pat
             std::uint32_t c[3] = {};
             for (int x = from; x < to; ++x)
                 for (int k = 0; k < 3; ++k) c[k] += sums[std::size_t(x) * 3 + std::size_t(k)];
-            const std::uint32_t n = std::uint32_t((to - from) * rowsIn);
-            target[ox] = 0xFF000000u | (c[2] / n) << 16 | (c[1] / n) << 8 | c[0] / n;
+            // One reciprocal a pixel: three integer divisions each would cost
+            // as much as the rest of the average.
+            const float share = 1.f / float((to - from) * rowsIn);
+            const auto level = [&](int k) { return std::uint32_t(float(c[k]) * share); };
+            target[ox] = 0xFF000000u | level(2) << 16 | level(1) << 8 | level(0);
         }
         std::fill(sums.begin(), sums.end(), std::uint16_t(0));
         rowsIn = 0;
