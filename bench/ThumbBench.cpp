@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <immintrin.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -187,6 +189,9 @@ void Floor(benchmark::State& state, int threads, platform::ThumbnailFlavour flav
         std::vector<std::thread> crew;
         for (int t = 0; t < threads; ++t)
             crew.emplace_back([&] {
+                // At the worker's own priority, so that a loaded machine
+                // slows the floor as much as ours.
+                ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
                 std::vector<std::uint8_t> slice(std::size_t(256) << 10);
                 std::vector<std::uint16_t> sums;
                 for (int i = next++; i < kPictures; i = next++)
