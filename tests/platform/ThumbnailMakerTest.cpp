@@ -1,11 +1,13 @@
 // A thumbnail shrunk as the file's rows are read is today's thumbnail bit for
 // bit: the whole picture decoded, then SmoothScaled.
 #include <QByteArray>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <typeinfo>
@@ -182,6 +184,31 @@ TEST(ThumbnailMaker, AFileShortOfItsRowsFailsAsToday) {
             platform::MakeThumbnail(QFile::encodeName(folder.filePath("gone.bmp")), 256, work, none);
         },
         bitmap::EFOpenError);
+}
+
+// The conformance suite's odd files (headers of every version, bit fields,
+// top-down, palettes short and long, cut or lying sizes), their 127x64
+// pictures shrunk to 32 pixels, the area average's: each thumbnail, or the
+// class of its error, is today's.
+TEST(ThumbnailMaker, TheConformanceSuiteGivesTodaysThumbnailsAndErrors) {
+    QDirIterator files(QStringLiteral(LUMIVALE_BMPSUITE), {QStringLiteral("*.bmp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int compared = 0, whileRead = 0;
+    while (files.hasNext()) {
+        const QByteArray path = QFile::encodeName(files.next());
+        SCOPED_TRACE(path.toStdString());
+        const Outcome today = Today(path, 32);
+        QImage work;
+        const Outcome now = Try([&](Outcome& o) { o.thumbnail = platform::MakeThumbnail(path, 32, work, o.pictureSize); });
+        EXPECT_EQ(now.error, today.error);
+        EXPECT_EQ(now.pictureSize, today.pictureSize);
+        EXPECT_TRUE(now.thumbnail == today.thumbnail) << "the pixels differ";
+        ++compared;
+        if (now.error.empty() && work.isNull()) ++whileRead;
+    }
+    ASSERT_GT(compared, 80) << "the suite is not at " << LUMIVALE_BMPSUITE;
+    EXPECT_GT(whileRead, 40) << "few of the suite's files were shrunk as read";
+    std::printf("%d files compared, %d shrunk as read\n", compared, whileRead);
 }
 
 }  // namespace
