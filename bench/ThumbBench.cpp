@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
@@ -272,6 +273,13 @@ void PixbufWay(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    // The window frees scaled views of megabytes long before a gallery
+    // opens, and the C library then keeps blocks below that size in its
+    // heap rather than mapping each (a thumbnail of 256 pixels is 144 KiB).
+    // So does this, so that neither ours nor the floor depends on what ran
+    // before it in the process.
+    void* volatile block = std::malloc(std::size_t(8) << 20);  // volatile: no pair the compiler may drop
+    std::free(block);
     const std::string pictures = "/" + std::to_string(kPictures) + "x1920x1080";
     const int all = platform::ThumbnailWorker::DefaultThreads();
     const auto twice = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(2); };
