@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <immintrin.h>
 #include <sys/resource.h>
@@ -44,8 +45,10 @@ struct Folder {
 };
 
 Folder& Screenshots() {
-    static Folder* folder = [] {
-        auto* f = new Folder;
+    // Destroyed at exit: its temporary folder (the links and the cache, some
+    // 70 MB) goes with it.
+    static const std::unique_ptr<Folder> folder = [] {
+        auto f = std::make_unique<Folder>();
         const std::string pictures = QFile::encodeName(f->root.path()).toStdString() + "/Screenshots";
         for (const std::string& path : bench::HardLinkedScreenshots(pictures, kPictures))
             f->paths.push_back(QByteArray::fromStdString(path));
