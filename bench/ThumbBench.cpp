@@ -3,6 +3,10 @@
 // same folder with the cache filled, and against Qt's and gdk-pixbuf's own
 // load and scale (and PNG with the same keys) on as many threads.
 //
+// The floor makes each thumbnail in one pass: the file read in slices, its
+// 24-bit rows added straight into a box average's column sums, the PNG
+// written with the same keys into the same cache as ours, on as many threads.
+//
 // The screenshots are hard links of one file: a thousand names, each its own
 // URI and thumbnail, read from memory as a folder just browsed is, without
 // six gigabytes of disk.
@@ -10,10 +14,17 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QTemporaryDir>
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
 #include <atomic>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <immintrin.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -51,10 +62,10 @@ void EmptyCache(const Folder& folder) { std::filesystem::remove_all(folder.Cache
 
 // All of the folder through the worker, in the gallery's order; the time to
 // the first screenful as a counter.
-void RunWorker(benchmark::State& state, int threads, bool filled) {
+void RunWorker(benchmark::State& state, int threads, bool filled, platform::ThumbnailFlavour flavour) {
     Folder& folder = Screenshots();
     std::vector<platform::ThumbnailWorker::Request> requests;
-    for (int i = 0; i < kPictures; ++i) requests.push_back({folder.paths[std::size_t(i)], platform::ThumbnailFlavour::Large, i});
+    for (int i = 0; i < kPictures; ++i) requests.push_back({folder.paths[std::size_t(i)], flavour, i});
     if (filled) {
         EmptyCache(folder);
         platform::ThumbnailWorker worker(platform::ThumbnailCache(folder.Cache()));
@@ -85,9 +96,117 @@ void RunWorker(benchmark::State& state, int threads, bool filled) {
     state.SetLabel(std::to_string(threads) + " threads");
 }
 
-void Ours(benchmark::State& state) { RunWorker(state, platform::ThumbnailWorker::DefaultThreads(), false); }
-void OursOneThread(benchmark::State& state) { RunWorker(state, 1, false); }
-void OursFilled(benchmark::State& state) { RunWorker(state, platform::ThumbnailWorker::DefaultThreads(), true); }
+void Ours(benchmark::State& state, int threads, platform::ThumbnailFlavour flavour) {
+    RunWorker(state, threads, false, flavour);
+}
+void OursFilled(benchmark::State& state) {
+    RunWorker(state, platform::ThumbnailWorker::DefaultThreads(), true, platform::ThumbnailFlavour::Large);
+}
+
+// Little-endian fields of the bench's own bitmaps.
+std::uint32_t Word(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24; }
+
+// A row's bytes into 16-bit sums (a target row of a 1080p screenshot covers
+// at most 15 rows at 128 pixels, 8 at 256), sixteen a step where the
+// processor has them.
+__attribute__((target("avx2"))) void AddRowAvx2(const std::uint8_t* row, std::uint16_t* sums, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        auto* at = reinterpret_cast<__m256i*>(sums + i);
+        const __m256i bytes = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), bytes));
+    }
+    for (; i < n; ++i) sums[i] = std::uint16_t(sums[i] + row[i]);
+}
+
+void AddRow(const std::uint8_t* row, std::uint16_t* sums, std::size_t n) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return AddRowAvx2(row, sums, n);
+    for (std::size_t i = 0; i < n; ++i) sums[i] = std::uint16_t(sums[i] + row[i]);
+}
+
+// One thumbnail at the floor: a 24-bit file's rows, in slices of a reused
+// buffer, each added once into the column sums of its target row; a target
+// row done is averaged over its columns' boxes. The same stat, PNG and
+// rename as ours.
+bool FloorThumbnail(const platform::ThumbnailCache& cache, const QByteArray& path, platform::ThumbnailFlavour flavour,
+                    std::vector<std::uint8_t>& slice, std::vector<std::uint16_t>& sums) {
+    const std::optional<platform::ThumbnailSource> source = platform::ThumbnailSource::Of(path);
+    if (!source) return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::uint8_t head[54];
+    if (::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head)) return ::close(fd), false;
+    const int W = int(Word(head + 18)), signedH = int(Word(head + 22)), H = std::abs(signedH);
+    const std::size_t offset = Word(head + 10), rowBytes = (std::size_t(W) * 3 + 3) & ~std::size_t(3);
+    const QSize size = platform::ThumbnailSize({W, H}, platform::LongestSide(flavour));
+    const int w = size.width(), h = size.height();
+    QImage out(size, QImage::Format_RGB32);
+    sums.assign(std::size_t(W) * 3, std::uint16_t(0));
+    const int rowsPerSlice = int(slice.size() / rowBytes);
+    int current = -1, rowsIn = 0;
+    const auto emit = [&] {
+        auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(current));
+        for (int ox = 0; ox < w; ++ox) {
+            const int from = ox * W / w, to = (ox + 1) * W / w;
+            std::uint32_t c[3] = {};
+            for (int x = from; x < to; ++x)
+                for (int k = 0; k < 3; ++k) c[k] += sums[std::size_t(x) * 3 + std::size_t(k)];
+            // One reciprocal a pixel: three integer divisions each would cost
+            // as much as the rest of the average.
+            const float share = 1.f / float((to - from) * rowsIn);
+            const auto level = [&](int k) { return std::uint32_t(float(c[k]) * share); };
+            target[ox] = 0xFF000000u | level(2) << 16 | level(1) << 8 | level(0);
+        }
+        std::fill(sums.begin(), sums.end(), std::uint16_t(0));
+        rowsIn = 0;
+    };
+    bool whole = true;
+    for (int first = 0; first < H && whole; first += rowsPerSlice) {
+        const int count = std::min(rowsPerSlice, H - first);
+        const std::size_t bytes = std::size_t(count) * rowBytes;
+        whole = ::pread(fd, slice.data(), bytes, off_t(offset + std::size_t(first) * rowBytes)) == ssize_t(bytes);
+        for (int r = 0; r < count && whole; ++r) {
+            const int y = signedH < 0 ? first + r : H - 1 - (first + r);
+            const int oy = int(std::int64_t(y) * h / H);
+            if (oy != current && rowsIn > 0) emit();
+            current = oy;
+            const std::uint8_t* row = slice.data() + std::size_t(r) * rowBytes;
+            AddRow(row, sums.data(), std::size_t(W) * 3);
+            ++rowsIn;
+        }
+    }
+    ::close(fd);
+    if (!whole) return false;
+    if (rowsIn > 0) emit();
+    return cache.Write(*source, flavour, out, {W, H});
+}
+
+void Floor(benchmark::State& state, int threads, platform::ThumbnailFlavour flavour) {
+    Folder& folder = Screenshots();
+    for (auto _ : state) {
+        state.PauseTiming();
+        EmptyCache(folder);
+        platform::ThumbnailCache cache(folder.Cache());
+        cache.Open();
+        state.ResumeTiming();
+        std::atomic<int> next{0}, made{0};
+        std::vector<std::thread> crew;
+        for (int t = 0; t < threads; ++t)
+            crew.emplace_back([&] {
+                // At the worker's own priority, so that a loaded machine
+                // slows the floor as much as ours.
+                ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
+                std::vector<std::uint8_t> slice(std::size_t(256) << 10);
+                std::vector<std::uint16_t> sums;
+                for (int i = next++; i < kPictures; i = next++)
+                    if (FloorThumbnail(cache, folder.paths[std::size_t(i)], flavour, slice, sums)) ++made;
+            });
+        for (std::thread& t : crew) t.join();
+        if (made != kPictures) state.SkipWithError("a thumbnail was not made");
+    }
+    state.SetLabel(std::to_string(threads) + " threads");
+}
 
 // The others' way, on as many threads as ours, each taking the next picture:
 // decode, scale to the same size, and write a PNG with the same keys into
@@ -158,20 +277,34 @@ void PixbufWay(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    const std::string group = "/" + std::to_string(kPictures) + "x1920x1080";
-    benchmark::RegisterBenchmark(("ours" + group).c_str(), Ours)->Unit(benchmark::kMillisecond)->Iterations(2);
-    benchmark::RegisterBenchmark(("ours_one_thread" + group).c_str(), OursOneThread)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
-    benchmark::RegisterBenchmark(("ours_filled_cache" + group).c_str(), OursFilled)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
-    benchmark::RegisterBenchmark(("qt" + group).c_str(), QtWay)->Unit(benchmark::kMillisecond)->Iterations(2);
-    benchmark::RegisterBenchmark(("gdk_pixbuf" + group).c_str(), PixbufWay)->Unit(benchmark::kMillisecond)->Iterations(2);
+    // The window frees scaled views of megabytes long before a gallery
+    // opens, and the C library then keeps blocks below that size in its
+    // heap rather than mapping each (a thumbnail of 256 pixels is 144 KiB).
+    // So does this, so that neither ours nor the floor depends on what ran
+    // before it in the process.
+    void* volatile block = std::malloc(std::size_t(8) << 20);  // volatile: no pair the compiler may drop
+    std::free(block);
+    const std::string pictures = "/" + std::to_string(kPictures) + "x1920x1080";
+    const int all = platform::ThumbnailWorker::DefaultThreads();
+    const auto twice = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(2); };
+    // Ours and the floor side by side, for each size and thread count: the
+    // floor's ratios are read within one group.
+    for (const auto flavour : {platform::ThumbnailFlavour::Normal, platform::ThumbnailFlavour::Large})
+        for (const int threads : {all, 1}) {
+            const std::string group = pictures + "/" + std::to_string(platform::LongestSide(flavour)) + "px/" +
+                                      std::to_string(threads) + (threads == 1 ? "_thread" : "_threads");
+            twice(benchmark::RegisterBenchmark(("ours" + group).c_str(), Ours, threads, flavour));
+            twice(benchmark::RegisterBenchmark(("floor" + group).c_str(), Floor, threads, flavour));
+        }
+    const std::string group = pictures + "/256px/" + std::to_string(all) + "_threads";
+    twice(benchmark::RegisterBenchmark(("ours_filled_cache" + group).c_str(), OursFilled));
+    twice(benchmark::RegisterBenchmark(("qt" + group).c_str(), QtWay));
+    twice(benchmark::RegisterBenchmark(("gdk_pixbuf" + group).c_str(), PixbufWay));
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios("ours", "Thumbnails of a folder, to the last written");
+    reporter.PrintRatios("floor", "Thumbnails against the floor of one pass");
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,41 @@ using Abandoned = std::function<bool()>;
 Size DecodeBitmapFile(const std::string& path, const Allocator& allocate, const Abandoned& abandoned = {});
 
 struct BitmapLayout;
+
+// A bitmap file opened for its rows, for a caller that takes each row as it
+// comes (a shrink) and never holds the whole picture. The file is opened and
+// judged as DecodeBitmapFile does it, with the same errors.
+class BitmapRows {
+public:
+    explicit BitmapRows(const std::string& path);
+    ~BitmapRows();
+    BitmapRows(const BitmapRows&) = delete;
+    BitmapRows& operator=(const BitmapRows&) = delete;
+
+    Size PictureSize() const { return size_; }
+    // Whether rows can be had by range: uncompressed pixels of rows that
+    // fit a slice. An empty file or an RLE one cannot; DecodeBitmapFile
+    // decodes those.
+    bool Ranged() const { return ranged_; }
+    // The bytes of each pixel of the rows handed out: 3 or 4, blue, green
+    // and red first (a fourth byte is to be ignored). Uncompressed 24-bit
+    // rows and 32-bit ones of the usual channels are the file's own bytes;
+    // any other kind is converted to 0xFFRRGGBB words first.
+    int PixelBytes() const { return pixelBytes_; }
+    using Row = std::function<void(int y, const std::uint8_t* pixels)>;
+    // Hands picture rows [first, last) (0 the top) to row in the order of y,
+    // read in slices of a buffer of the call's own, so that several threads
+    // may read ranges at once. EReadError when the file ends short of them.
+    void Read(int first, int last, const Row& row) const;
+
+private:
+    struct Open;
+    std::unique_ptr<Open> open_;
+    Size size_;
+    bool ranged_ = false;
+    int pixelBytes_ = 4;
+};
+
 // The bytes of uncompressed pixel data a layout needs.
 std::size_t NeededBytes(const BitmapLayout& layout);
 

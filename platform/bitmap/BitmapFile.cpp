@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <unistd.h>
 
@@ -155,6 +156,75 @@ Size DecodeFile(const std::string& path, const Allocator& allocate, const Abando
 }
 
 }  // namespace
+
+struct BitmapRows::Open {
+    FileDescriptor file{-1};
+    std::size_t size = 0;
+    BitmapLayout layout;
+    std::unique_ptr<RowConverter> convert;  // none when the rows are the file's own bytes
+};
+
+BitmapRows::BitmapRows(const std::string& path) {
+    try {
+        open_ = std::make_unique<Open>();
+        const int fd = open_->file.fd = OpenPicture(path, open_->size);
+        const std::size_t size = open_->size;
+        if (size == 0) return;
+        std::uint8_t head[kLongestHead];
+        const std::size_t headBytes = ReadAll(fd, head, std::min(size, sizeof head));
+        if (headBytes == std::size_t(-1)) throw EFOpenError(path);
+        BitmapLayout& L = open_->layout;
+        L = ReadLayout(std::span<const std::uint8_t>(head, headBytes), size);
+        CheckPixelData(L, size - L.pixelOffset);
+        size_ = {L.width, L.height};
+        ranged_ = !IsRle(L) && L.rowBytes <= kSlice;
+        const auto& m = L.masks;
+        const bool usual32 = L.bitCount == 32 && m[0].mask == 0xFF0000 && m[1].mask == 0xFF00 && m[2].mask == 0xFF;
+        if ((L.bitCount == 24 && L.encoding == Encoding::Rgb) || usual32) {
+            pixelBytes_ = L.bitCount / 8;
+        } else if (ranged_) {
+            open_->convert = std::make_unique<RowConverter>(L, true, false);
+        }
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources();
+    }
+}
+
+BitmapRows::~BitmapRows() = default;
+
+void BitmapRows::Read(int first, int last, const Row& row) const {
+    if (!ranged_ || first >= last) return;
+    const BitmapLayout& L = open_->layout;
+    const PixelData file{open_->file.fd, L.pixelOffset, open_->size - L.pixelOffset, NeededBytes(L)};
+    // The stored rows, bottom-up unless the file says otherwise; read from the
+    // end that gives the picture's rows in the order of y.
+    const int from = L.topDown ? first : L.height - last, to = L.topDown ? last : L.height - first;
+    // Slices small enough to stay in the nearest caches while their rows are
+    // taken, left unwritten until read into.
+    constexpr std::size_t kRowsSlice = std::size_t(64) << 10;
+    const int rowsPerSlice = int(std::clamp(kRowsSlice / L.rowBytes, std::size_t(1), std::size_t(to - from)));
+    const std::unique_ptr<std::uint8_t[]> slice(new std::uint8_t[std::size_t(rowsPerSlice) * L.rowBytes]);
+    const std::unique_ptr<std::uint32_t[]> converted(open_->convert ? new std::uint32_t[std::size_t(L.width)] : nullptr);
+    for (int n = 0; n < to - from; n += rowsPerSlice) {
+        const int count = std::min(rowsPerSlice, to - from - n);
+        const int start = L.topDown ? from + n : to - n - count;
+        const std::size_t at = std::size_t(start) * L.rowBytes;
+        const std::size_t want = std::min(std::size_t(count) * L.rowBytes, file.size - at);
+        const std::size_t must = std::min(std::size_t(count) * L.rowBytes, file.needed - at);
+        if (ReadAt(file.fd, slice.get(), want, file.offset + at) < must) throw EReadError();
+        for (int k = 0; k < count; ++k) {
+            const int r = L.topDown ? k : count - 1 - k;
+            const std::uint8_t* stored = slice.get() + std::size_t(r) * L.rowBytes;
+            const int y = L.topDown ? start + r : L.height - 1 - (start + r);
+            if (open_->convert) {
+                (*open_->convert)(stored, converted.get());
+                row(y, reinterpret_cast<const std::uint8_t*>(converted.get()));
+            } else {
+                row(y, stored);
+            }
+        }
+    }
+}
 
 Size DecodeBitmapFile(const std::string& path, const Allocator& allocate, const Abandoned& abandoned) {
     try {

@@ -240,8 +240,8 @@ std::uint8_t ScaleChannel(std::uint32_t value, int bits) {
     return static_cast<std::uint8_t>((std::uint64_t(value) * 255 * 2 + most) / (2 * most));
 }
 
-RowConverter::RowConverter(const BitmapLayout& layout, bool vectors) : layout_(layout) {
-    stream_ = std::size_t(layout.width) * std::size_t(layout.height) * 4 >= kStreamedPictureBytes;
+RowConverter::RowConverter(const BitmapLayout& layout, bool vectors, bool streamed) : layout_(layout) {
+    stream_ = streamed && std::size_t(layout.width) * std::size_t(layout.height) * 4 >= kStreamedPictureBytes;
     const auto& m = layout.masks;
 #ifdef LUMIVALE_X86
     if (vectors && layout.bitCount == 8 && HasVbmi()) {

@@ -16,8 +16,9 @@ constexpr std::size_t kStreamedPictureBytes = std::size_t(4) << 20;
 class RowConverter {
 public:
     // vectors false keeps to the plain paths every processor has (for tests
-    // that hold the two against each other).
-    explicit RowConverter(const BitmapLayout& layout, bool vectors = true);
+    // that hold the two against each other); streamed false keeps every
+    // store in the cache, for rows read back at once (a shrink's).
+    explicit RowConverter(const BitmapLayout& layout, bool vectors = true, bool streamed = true);
     ~RowConverter();
     // Converts the first count pixels found at src (a whole row by default).
     // A piece of a row must start on a byte: for fewer than 8 bits a pixel,

@@ -107,15 +107,19 @@ struct ColumnSpan {
     float firstShare, lastShare, total;
 };
 
-void TargetRowPlain(const float* sums, const ColumnSpan* columns, int w, double rowTotal, std::uint32_t* target) {
+// Each source pixel's sums are stride floats apart: 4, or 3 for sums kept as
+// a 24-bit row's bytes are, where the fourth float read is the next pixel's
+// and goes, as the fourth channel always does, into nothing.
+void TargetRowPlain(const float* sums, const ColumnSpan* columns, int w, double rowTotal, std::uint32_t* target,
+                    std::size_t stride = 4) {
     for (int ox = 0; ox < w; ++ox) {
         const ColumnSpan& c = columns[ox];
         float acc[4];
-        for (int k = 0; k < 4; ++k) acc[k] = c.firstShare * sums[std::size_t(c.first) * 4 + std::size_t(k)];
+        for (int k = 0; k < 4; ++k) acc[k] = c.firstShare * sums[std::size_t(c.first) * stride + std::size_t(k)];
         if (c.last != c.first)
-            for (int k = 0; k < 4; ++k) acc[k] += c.lastShare * sums[std::size_t(c.last) * 4 + std::size_t(k)];
+            for (int k = 0; k < 4; ++k) acc[k] += c.lastShare * sums[std::size_t(c.last) * stride + std::size_t(k)];
         for (int x = c.first + 1; x < c.last; ++x)
-            for (int k = 0; k < 4; ++k) acc[k] += sums[std::size_t(x) * 4 + std::size_t(k)];
+            for (int k = 0; k < 4; ++k) acc[k] += sums[std::size_t(x) * stride + std::size_t(k)];
         const float scale = float(1.0 / (rowTotal * double(c.total)));
         std::uint32_t pixel = 0xFF000000u;
         for (int k = 0; k < 3; ++k)
@@ -126,20 +130,128 @@ void TargetRowPlain(const float* sums, const ColumnSpan* columns, int w, double 
 
 #ifdef LUMIVALE_SCALE_X86
 __attribute__((target("avx2"))) void TargetRowSse(const float* sums, const ColumnSpan* columns, int w,
-                                                  double rowTotal, std::uint32_t* target) {
+                                                  double rowTotal, std::uint32_t* target, std::size_t stride = 4) {
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (int ox = 0; ox < w; ++ox) {
         const ColumnSpan& c = columns[ox];
-        __m128 acc = _mm_mul_ps(_mm_set1_ps(c.firstShare), _mm_loadu_ps(sums + std::size_t(c.first) * 4));
+        __m128 acc = _mm_mul_ps(_mm_set1_ps(c.firstShare), _mm_loadu_ps(sums + std::size_t(c.first) * stride));
         if (c.last != c.first)
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(c.lastShare), _mm_loadu_ps(sums + std::size_t(c.last) * 4)));
-        for (int x = c.first + 1; x < c.last; ++x) acc = _mm_add_ps(acc, _mm_loadu_ps(sums + std::size_t(x) * 4));
+            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(c.lastShare), _mm_loadu_ps(sums + std::size_t(c.last) * stride)));
+        for (int x = c.first + 1; x < c.last; ++x) acc = _mm_add_ps(acc, _mm_loadu_ps(sums + std::size_t(x) * stride));
         const __m128i channels = _mm_cvtps_epi32(_mm_mul_ps(acc, _mm_set1_ps(float(1.0 / (rowTotal * double(c.total))))));
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(channels, channels), _mm_setzero_si128());
         target[ox] = std::uint32_t(_mm_cvtsi128_si32(_mm_or_si128(bytes, opaque)));
     }
 }
 #endif
+
+
+std::vector<ColumnSpan> ColumnSpans(int W, int w, double sx) {
+    std::vector<ColumnSpan> columns(static_cast<std::size_t>(w));
+    for (int ox = 0; ox < w; ++ox) {
+        const Span s = SpanOf(ox, sx, W);
+        const float firstShare = float(s.firstShare), lastShare = s.first == s.last ? 0.f : float(s.lastShare);
+        columns[std::size_t(ox)] = {s.first, s.last, firstShare, lastShare,
+                                    firstShare + lastShare + float(std::max(0, s.last - s.first - 1))};
+    }
+    return columns;
+}
+
+// A target row's source rows with the weights of the first and last of them
+// (the last's none when it is the first) and the weights' total.
+struct RowSpan {
+    Span rows;
+    int rowFirst = 0, rowLast = 0;
+    double total = 0;
+};
+
+RowSpan RowSpanOf(int oy, double sy, int H) {
+    RowSpan r;
+    r.rows = SpanOf(oy, sy, H);
+    r.rowFirst = int(std::lround(r.rows.firstShare * kUnit));
+    r.rowLast = r.rows.first == r.rows.last ? 0 : int(std::lround(r.rows.lastShare * kUnit));
+    r.total = double(r.rowFirst + r.rowLast) + double(std::max(0, r.rows.last - r.rows.first - 1)) * kUnit;
+    return r;
+}
+
+// Rows that arrive one by one, summed as ColumnSumsPlain sums them: the rows
+// wholly inside a target row as 16-bit words, the first and last times their
+// weights in 32 bits, the two put together once the target row is whole, to
+// the same whole numbers and so the same floats.
+class RowSums {
+public:
+    RowSums(int width, int pixelBytes)
+        : bytes_(std::size_t(width) * std::size_t(pixelBytes)), inner_(bytes_),
+          edges_(bytes_), sums_(bytes_ + 1, 0.f) {}
+
+    void AddInner(const std::uint8_t* row) {
+#ifdef LUMIVALE_SCALE_X86
+        if (HasAvx2()) return AddInnerAvx2(row);
+#endif
+        for (std::size_t i = 0; i < bytes_; ++i) inner_[i] = std::uint16_t(inner_[i] + row[i]);
+    }
+    void AddEdge(const std::uint8_t* row, int weight) {
+#ifdef LUMIVALE_SCALE_X86
+        if (HasAvx2()) return AddEdgeAvx2(row, weight);
+#endif
+        for (std::size_t i = 0; i < bytes_; ++i) edges_[i] += std::uint32_t(weight) * row[i];
+    }
+    // The whole row's sums, pixelBytes floats a pixel and one past the end,
+    // and back to none.
+    const float* Take() {
+        std::size_t i = 0;
+#ifdef LUMIVALE_SCALE_X86
+        if (HasAvx2()) i = TakeAvx2();
+#endif
+        for (; i < bytes_; ++i) {
+            sums_[i] = float(inner_[i] * std::uint32_t(kUnit) + edges_[i]);
+            inner_[i] = 0;
+            edges_[i] = 0;
+        }
+        return sums_.data();
+    }
+
+private:
+#ifdef LUMIVALE_SCALE_X86
+    __attribute__((target("avx2"))) void AddInnerAvx2(const std::uint8_t* row) {
+        std::size_t i = 0;
+        for (; i + 16 <= bytes_; i += 16) {
+            auto* at = reinterpret_cast<__m256i*>(inner_.data() + i);
+            _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), Words(row + i)));
+        }
+        for (; i < bytes_; ++i) inner_[i] = std::uint16_t(inner_[i] + row[i]);
+    }
+    // The bytes taken eight a step; returns where it stopped.
+    __attribute__((target("avx2"))) std::size_t TakeAvx2() {
+        std::size_t i = 0;
+        for (; i + 8 <= bytes_; i += 8) {
+            auto* inner = reinterpret_cast<__m128i*>(inner_.data() + i);
+            auto* edges = reinterpret_cast<__m256i*>(edges_.data() + i);
+            const __m256i whole = _mm256_add_epi32(_mm256_slli_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(inner)), 14),
+                                                   _mm256_loadu_si256(edges));
+            _mm256_storeu_ps(sums_.data() + i, _mm256_cvtepi32_ps(whole));
+            _mm_storeu_si128(inner, _mm_setzero_si128());
+            _mm256_storeu_si256(edges, _mm256_setzero_si256());
+        }
+        return i;
+    }
+    __attribute__((target("avx2"))) void AddEdgeAvx2(const std::uint8_t* row, int weight) {
+        const __m256i w = _mm256_set1_epi32(weight);
+        std::size_t i = 0;
+        for (; i + 8 <= bytes_; i += 8) {
+            auto* at = reinterpret_cast<__m256i*>(edges_.data() + i);
+            const __m256i bytes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i)));
+            _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), _mm256_mullo_epi32(bytes, w)));
+        }
+        for (; i < bytes_; ++i) edges_[i] += std::uint32_t(weight) * row[i];
+    }
+#endif
+
+    std::size_t bytes_;
+    std::vector<std::uint16_t> inner_;
+    std::vector<std::uint32_t> edges_;
+    std::vector<float> sums_;
+};
 
 }  // namespace
 
@@ -156,13 +268,7 @@ QImage AreaAverage(const QImage& picture, QSize size, bool simd) {
     out.fill(Qt::black);
     const double sx = double(W) / w, sy = double(H) / h;
 
-    std::vector<ColumnSpan> columns(static_cast<std::size_t>(w));
-    for (int ox = 0; ox < w; ++ox) {
-        const Span s = SpanOf(ox, sx, W);
-        const float firstShare = float(s.firstShare), lastShare = s.first == s.last ? 0.f : float(s.lastShare);
-        columns[std::size_t(ox)] = {s.first, s.last, firstShare, lastShare,
-                                    firstShare + lastShare + float(std::max(0, s.last - s.first - 1))};
-    }
+    const std::vector<ColumnSpan> columns = ColumnSpans(W, w, sx);
     // Target rows are independent: a big picture's go in bands of threads,
     // as its decode does.
     const int bands = work::BandsFor(std::size_t(W) * std::size_t(H) * 4, h, std::size_t(1) << 20);
@@ -174,22 +280,79 @@ QImage AreaAverage(const QImage& picture, QSize size, bool simd) {
             return;  // no memory for this band's sums: its rows stay as they are
         }
         for (int oy = from; oy < to; ++oy) {
-            const Span rows = SpanOf(oy, sy, H);
-            const int rowFirst = int(std::lround(rows.firstShare * kUnit));
-            const int rowLast = rows.first == rows.last ? 0 : int(std::lround(rows.lastShare * kUnit));
-            const double rowTotal =
-                double(rowFirst + rowLast) + double(std::max(0, rows.last - rows.first - 1)) * kUnit;
+            const RowSpan r = RowSpanOf(oy, sy, H);
             auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(oy));
 #ifdef LUMIVALE_SCALE_X86
             if (simd && HasAvx2()) {
-                ColumnSumsAvx2(in, rows, rowFirst, rowLast, sums.data());
-                TargetRowSse(sums.data(), columns.data(), w, rowTotal, target);
+                ColumnSumsAvx2(in, r.rows, r.rowFirst, r.rowLast, sums.data());
+                TargetRowSse(sums.data(), columns.data(), w, r.total, target);
                 continue;
             }
 #endif
-            ColumnSumsPlain(in, rows, rowFirst, rowLast, sums.data());
-            TargetRowPlain(sums.data(), columns.data(), w, rowTotal, target);
+            ColumnSumsPlain(in, r.rows, r.rowFirst, r.rowLast, sums.data());
+            TargetRowPlain(sums.data(), columns.data(), w, r.total, target);
         }
+    });
+    return out;
+}
+
+bool AreaAverageTakes(QSize picture, QSize size) {
+    const auto within = [](int from, int to) { return to > 0 && to < from && from <= kMostShrink * to; };
+    return !ShallowShrinkFits(picture, size) && within(picture.width(), size.width()) &&
+           within(picture.height(), size.height()) && picture.height() <= (kMostRows - 2) * size.height();
+}
+
+QImage AreaAverageOfRows(QSize picture, QSize size, int pixelBytes, const RowsFeed& feed, bool simd) {
+    if (!AreaAverageTakes(picture, size) || (pixelBytes != 3 && pixelBytes != 4)) return {};
+    const int W = picture.width(), H = picture.height(), w = size.width(), h = size.height();
+    QImage out(size, QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    const double sx = double(W) / w, sy = double(H) / h;
+    const std::vector<ColumnSpan> columns = ColumnSpans(W, w, sx);
+#ifdef LUMIVALE_SCALE_X86
+    const bool vectors = simd && HasAvx2();
+#else
+    const bool vectors = false;
+#endif
+    (void)simd;
+    const auto stride = std::size_t(pixelBytes);
+    // As AreaAverage's bands, each reading the source rows its target rows
+    // cover (a row between two bands is read by both).
+    const int bands = work::BandsFor(std::size_t(W) * std::size_t(H) * 4, h, std::size_t(1) << 20);
+    work::RunBands(bands, h, [&](int, int from, int to) {
+        if (from >= to) return;
+        RowSums sums(W, pixelBytes);
+        int oy = from;
+        RowSpan r = RowSpanOf(oy, sy, H);
+        const auto add = [&](int y, const std::uint8_t* row) {
+            if (y == r.rows.first) {
+                sums.AddEdge(row, r.rowFirst);
+            } else if (y == r.rows.last) {
+                sums.AddEdge(row, r.rowLast);
+            } else {
+                sums.AddInner(row);
+            }
+        };
+        feed(r.rows.first, RowSpanOf(to - 1, sy, H).rows.last + 1, [&](int y, const std::uint8_t* row) {
+            if (oy >= to) return;
+            add(y, row);
+            if (y < r.rows.last) return;
+            const float* whole = sums.Take();
+            auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(oy));
+#ifdef LUMIVALE_SCALE_X86
+            if (vectors) {
+                TargetRowSse(whole, columns.data(), w, r.total, target, stride);
+            } else {
+                TargetRowPlain(whole, columns.data(), w, r.total, target, stride);
+            }
+#else
+            TargetRowPlain(whole, columns.data(), w, r.total, target, stride);
+#endif
+            if (++oy >= to) return;
+            r = RowSpanOf(oy, sy, H);
+            // The row the two target rows share counts in both.
+            if (r.rows.first == y) add(y, row);
+        });
     });
     return out;
 }

@@ -11,9 +11,12 @@ namespace platform {
 // longest side longest, never enlarged, never less than a pixel a side.
 QSize ThumbnailSize(QSize picture, int longest);
 
-// The thumbnail of the bitmap at path (the name's bytes); the picture is
-// decoded into work, whose memory the next call reuses. Throws the loader's
-// errors.
+// The thumbnail of the bitmap at path (the name's bytes), and in pictureSize
+// the picture's own size. An uncompressed picture that the area average
+// shrinks is shrunk as its rows are read; any other is decoded into work,
+// whose memory the next call reuses. The pixels are SmoothScaled's of the
+// decoded picture either way. Throws the loader's errors.
+QImage MakeThumbnail(const QByteArray& path, int longest, QImage& work, QSize& pictureSize);
 QImage MakeThumbnail(const QByteArray& path, int longest, QImage& work);
 
 }  // namespace platform

@@ -159,7 +159,7 @@ ThumbnailAnswer ThumbnailWorker::Work(const Job& job, QImage& work) noexcept {
             return answer;
         }
         try {
-            answer.thumbnail = MakeThumbnail(key.path, LongestSide(key.flavour), work);
+            answer.thumbnail = MakeThumbnail(key.path, LongestSide(key.flavour), work, answer.pictureSize);
         } catch (const bitmap::EInvalidGraphic&) {
             cache_.WriteFailure(*source);
             return answer;
@@ -171,7 +171,6 @@ ThumbnailAnswer ThumbnailWorker::Work(const Job& job, QImage& work) noexcept {
         }
         // Anything else (the file gone, no memory) is this moment's, not the file's.
         if (answer.thumbnail.isNull()) return answer;
-        answer.pictureSize = work.size();
         cache_.Write(*source, key.flavour, answer.thumbnail, answer.pictureSize);
         if (!job.image) answer.thumbnail = QImage();
         return answer;
