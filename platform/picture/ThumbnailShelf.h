@@ -59,7 +59,7 @@ public:
     void SetSweep(SweepSource next);
     // The sweep's requests outstanding at once, at most: enough to keep
     // every thread busy, never the whole folder queued.
-    std::size_t SweepBound() const { return std::size_t(2 * worker_.Threads()); }
+    std::size_t SweepBound() const { return std::size_t(2 * worker_.SweepThreads()); }
 
     // While held, the worker starts nothing new (the window loads its own picture).
     void Hold() { worker_.Hold(); }
