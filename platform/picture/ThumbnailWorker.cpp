@@ -38,13 +38,21 @@ std::uint64_t ThreadCpuNs() {
     return std::uint64_t(t.tv_sec) * 1'000'000'000u + std::uint64_t(t.tv_nsec);
 }
 
+std::function<bool()>& CoresBusyForTests() {
+    static std::function<bool()> busy;
+    return busy;
+}
+
 }  // namespace
+
+void ThumbnailWorker::SetCoresBusyForTests(std::function<bool()> busy) { CoresBusyForTests() = std::move(busy); }
 
 int ThumbnailWorker::DefaultThreads() { return std::clamp(QThread::idealThreadCount() / 2, 1, kMostThreads); }
 
 ThumbnailWorker::ThumbnailWorker(ThumbnailCache cache, int threads, Seams seams, QObject* parent)
     : QObject(parent), cache_(std::move(cache)), seams_(std::move(seams)) {
     qRegisterMetaType<ThumbnailAnswer>();
+    if (!seams_.coresBusy) seams_.coresBusy = CoresBusyForTests();
     // Written to without a lock or an allocation, from any thread; without
     // one the answers are posted as Qt's queued calls.
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

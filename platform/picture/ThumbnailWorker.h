@@ -57,6 +57,10 @@ public:
         std::function<void(const QByteArray& path)> inJob;  // on each job's thread, as it starts
         std::function<void()> beforePost;        // as an answer of the window's threads is posted; may throw
     };
+    // For tests whose sweep must not wait on the load of the machine they
+    // run on: the coresBusy of every worker made after it without one of its
+    // own (empty again: the machine's load). Set on the owner's thread.
+    static void SetCoresBusyForTests(std::function<bool()> busy);
     // threads 0: DefaultThreads(); the sweep's threads come beside them.
     explicit ThumbnailWorker(ThumbnailCache cache, int threads = 0, QObject* parent = nullptr)
         : ThumbnailWorker(std::move(cache), threads, Seams{}, parent) {}
