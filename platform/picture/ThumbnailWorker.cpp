@@ -259,12 +259,12 @@ void ThumbnailWorker::Sweep(SweepSlot& slot) {
             work::WorkBandsAlone();
             idle = true;
         }
-        // Paused while the machine is busy: looked at again each look, and
-        // woken early only to end.
+        // Paused while the machine is busy (or the window holds the worker):
+        // looked at again each look, and woken early only to end.
         for (;;) {
             bool busy = false;
             try {
-                busy = seams_.coresBusy ? seams_.coresBusy() : watch.Busy();
+                busy = sweepHeld_.load() || (seams_.coresBusy ? seams_.coresBusy() : watch.Busy());
             } catch (...) {
             }
             if (!busy) break;

@@ -164,7 +164,7 @@ private:
     // The sweep's: what waits is the owner's thread's alone, each slot one thread's.
     std::map<Order, Job> sweepWaiting_;
     QHash<Key, Order> sweepWaitingAt_;
-    bool sweepHeld_ = false;
+    std::atomic<bool> sweepHeld_{false};  // read by a paused thread too: a held one starts nothing
     std::array<SweepSlot, kSweepThreads> slots_;
     std::atomic<bool> sweepQuit_{false};
     std::atomic<std::uint64_t> sweptNs_{0};  // the sweep's CPU time, which is not the machine's load
