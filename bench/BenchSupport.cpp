@@ -44,14 +44,27 @@ std::string Generated(int width, int height, int bitCount, bool bitfields) {
 std::string PictureFile(int width, int height, int bitCount) { return Generated(width, height, bitCount, false); }
 
 std::vector<std::string> HardLinkedScreenshots(const std::string& folder, int count) {
-    const std::string source = PictureFile(1920, 1080, 24);
+    std::string source = PictureFile(1920, 1080, 24);
     std::filesystem::create_directories(folder);
     std::vector<std::string> paths;
+    bool own = false;
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/eq%06d.bmp", i);
         const std::string path = folder + name;
-        if (::link(source.c_str(), path.c_str()) != 0) std::filesystem::copy_file(source, path);
+        if (::link(source.c_str(), path.c_str()) != 0) {
+            // The shared picture's links spent (65,000 on ext4, other runs'
+            // folders among them) or on another file system: links of a copy
+            // of our own beside the folder, not a copy a name, which for
+            // ten thousand names would fill a disk.
+            if (!own) {
+                own = true;
+                const std::string copy = folder + ".source.bmp";
+                std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+                source = copy;
+            }
+            if (::link(source.c_str(), path.c_str()) != 0) std::filesystem::copy_file(source, path);
+        }
         paths.push_back(path);
     }
     return paths;

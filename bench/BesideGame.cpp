@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -109,23 +108,9 @@ int main(int argc, char** argv) {
     const std::chrono::milliseconds length(argc > 2 ? std::max(1, std::atoi(argv[2])) : 400);
     QTemporaryDir root;
     const std::string base = QFile::encodeName(root.path()).toStdString();
-    // Hard links of a copy of its own: the shared picture's links may be
-    // spent by other benchmarks, and five thousand copies would fill a disk.
-    const std::string source = base + "/source.bmp";
-    std::filesystem::copy_file(bench::PictureFile(1920, 1080, 24), source);
-    std::filesystem::create_directories(base + "/Screenshots");
     std::vector<QByteArray> paths;
-    for (int i = 0; i < kPictures; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/Screenshots/eq%06d.bmp", i);
-        const std::string path = base + name;
-        if (::link(source.c_str(), path.c_str()) != 0) {
-            std::perror(path.c_str());
-            return 1;
-        }
+    for (const std::string& path : bench::HardLinkedScreenshots(base + "/Screenshots", kPictures))
         paths.push_back(QByteArray::fromStdString(path));
-    }
-    const std::string cache = base + "/cache/thumbnails";
     const int cores = work::UsableCores();
     std::printf("stand-in on %d cores, %d rounds of turns of %lld ms, %d 1080p screenshots a sweep\n", cores, turns,
                 static_cast<long long>(length.count()), kPictures);
