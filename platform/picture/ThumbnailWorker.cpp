@@ -205,17 +205,23 @@ void ThumbnailWorker::Release() {
 }
 
 void ThumbnailWorker::FeedSweep() {
-    if (sweepHeld_) return;
-    for (std::size_t i = 0; i < sweepers_.size() && !sweepWaiting_.empty(); ++i) {
-        SweepSlot& slot = slots_[i];
-        if (slot.state.load(std::memory_order_acquire) != SweepSlot::kFree) continue;
-        const auto first = sweepWaiting_.begin();
-        slot.job = first->second;
-        sweepWaitingAt_.remove(slot.job.key);
-        sweepWaiting_.erase(first);
-        slot.state.store(SweepSlot::kGiven, std::memory_order_release);
-        slot.state.notify_one();
+    for (std::size_t i = 0; i < sweepers_.size(); ++i)
+        if (slots_[i].state.load(std::memory_order_acquire) == SweepSlot::kFree) GiveSweep(slots_[i]);
+}
+
+void ThumbnailWorker::GiveSweep(SweepSlot& slot) {
+    // A slot left free tells its thread nothing is near: it lets its
+    // picture's memory go, which it otherwise keeps from job to job.
+    if (sweepHeld_ || sweepWaiting_.empty()) {
+        if (slot.state.exchange(SweepSlot::kFree, std::memory_order_release) != SweepSlot::kFree) slot.state.notify_one();
+        return;
     }
+    const auto first = sweepWaiting_.begin();
+    slot.job = first->second;
+    sweepWaitingAt_.remove(slot.job.key);
+    sweepWaiting_.erase(first);
+    slot.state.store(SweepSlot::kGiven, std::memory_order_release);
+    slot.state.notify_one();
 }
 
 void ThumbnailWorker::OpenCache() {
@@ -238,7 +244,7 @@ void ThumbnailWorker::Sweep(SweepSlot& slot) {
         int state = slot.state.load(std::memory_order_acquire);
         while (state != SweepSlot::kGiven) {
             if (state == SweepSlot::kQuit || sweepQuit_.load()) return;
-            work = QImage();  // nothing in hand: the memory goes back
+            if (state == SweepSlot::kFree) work = QImage();  // nothing near: the memory goes back
             slot.state.wait(state, std::memory_order_acquire);
             state = slot.state.load(std::memory_order_acquire);
         }
@@ -409,9 +415,9 @@ void ThumbnailWorker::TakeAnswers() {
         // Let go here: what the owner's thread allocated goes back on it.
         slot.answer = ThumbnailAnswer();
         slot.job = Job();
-        slot.state.store(SweepSlot::kFree, std::memory_order_release);
+        // The next straight from done, so the thread never sees its slot free between two jobs.
+        GiveSweep(slot);
     }
-    FeedSweep();
     for (const auto& [answer, ticket] : answers) {
         const Key key{answer.path, answer.flavour};
         const auto at = tickets_.constFind(key);

@@ -143,6 +143,7 @@ private:
     void Wake() noexcept;
     // On the owner's thread: gives the sweep's threads what waits for them.
     void FeedSweep();
+    void GiveSweep(SweepSlot& slot);
     // On the owner's thread: gives out the answers the threads left.
     Q_INVOKABLE void TakeAnswers();
 
