@@ -89,7 +89,7 @@ void ThumbnailShelf::SweepMore() {
         if (!path) break;
         // One held was made (or found) already.
         if (at_.contains(*path) || swept_.contains(*path)) continue;
-        requests.push_back({*path, flavour_, kSweepPriority, false});
+        requests.push_back({*path, flavour_, kSweepPriority, false, true});
         swept_.insert(*path);
     }
     if (!requests.empty()) worker_.Ask(requests);

@@ -5,7 +5,8 @@
 // held is bounded whatever the folder's size. A thumbnail no longer wanted
 // before it was made is abandoned. While something is wanted and all of it
 // is in, the rest of the folder is swept into the shared cache, a few at a
-// time below everything wanted, and none of those is held. Everything here
+// time on the worker's sweeping threads (idle priority, paused while the
+// machine is busy), and none of those is held. Everything here
 // is the owner's thread's; the worker's answers come to it as queued signals.
 #include <QByteArray>
 #include <QHash>
@@ -59,7 +60,7 @@ public:
     void SetSweep(SweepSource next);
     // The sweep's requests outstanding at once, at most: enough to keep
     // every thread busy, never the whole folder queued.
-    std::size_t SweepBound() const { return std::size_t(2 * worker_.Threads()); }
+    std::size_t SweepBound() const { return std::size_t(2 * worker_.SweepThreads()); }
 
     // While held, the worker starts nothing new (the window loads its own picture).
     void Hold() { worker_.Hold(); }

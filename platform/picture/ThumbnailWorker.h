@@ -5,7 +5,15 @@
 // (the visible ones first, as the owner numbers them) and can be abandoned
 // before they start, when their pictures scroll away. The threads run below
 // the window's own work, and no exception leaves them: a picture that cannot
-// be had is answered as failed.
+// be had is answered as failed, and so is one whose answer could not be kept.
+//
+// What is not on screen (the sweep of a folder into the cache) goes to two
+// threads of its own, at the idle CPU priority and the idle I/O class, which
+// start nothing while the machine's cores are busy: a game beside the program
+// keeps its frames. Those threads share no lock with the owner's thread: a job
+// goes to them and its answer comes back through a slot of atomics, and the
+// owner is woken through an eventfd, so an idle thread the scheduler leaves
+// waiting can never hold the window's thread.
 //
 // Thumbnails come from the shared cache when it holds a fresh one, and the
 // ones made go into it; with the cache unusable they are made all the same
@@ -14,6 +22,10 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSocketNotifier>
+#include <array>
+#include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -34,11 +46,25 @@ struct ThumbnailAnswer {
     ThumbnailStamp stamp;    // the file it was had of, as it stood then
 };
 
+
+
 class ThumbnailWorker : public QObject {
     Q_OBJECT
 public:
-    // threads 0: DefaultThreads().
-    explicit ThumbnailWorker(ThumbnailCache cache, int threads = 0, QObject* parent = nullptr);
+    // Where tests reach inside; empty, the worker is as the program has it.
+    struct Seams {
+        std::function<bool()> coresBusy;         // in place of the machine's load: true pauses the sweep
+        std::function<void(const QByteArray& path)> inJob;  // on each job's thread, as it starts
+        std::function<void()> beforePost;        // as an answer of the window's threads is posted; may throw
+    };
+    // For tests whose sweep must not wait on the load of the machine they
+    // run on: the coresBusy of every worker made after it without one of its
+    // own (empty again: the machine's load). Set on the owner's thread.
+    static void SetCoresBusyForTests(std::function<bool()> busy);
+    // threads 0: DefaultThreads(); the sweep's threads come beside them.
+    explicit ThumbnailWorker(ThumbnailCache cache, int threads = 0, QObject* parent = nullptr)
+        : ThumbnailWorker(std::move(cache), threads, Seams{}, parent) {}
+    ThumbnailWorker(ThumbnailCache cache, int threads, Seams seams, QObject* parent = nullptr);
     // Abandons what waits and finishes what is in hand; no answer comes after.
     ~ThumbnailWorker() override;
     ThumbnailWorker(const ThumbnailWorker&) = delete;
@@ -53,6 +79,8 @@ public:
         // False: only the cache is wanted, the answer carries no thumbnail;
         // a fresh one there costs its keys' check, not its decoding.
         bool image = true;
+        // Not on screen: made by the sweep's threads, below everything else.
+        bool sweep = false;
     };
     // Asks for thumbnails, all at once: a screenful asked together starts in
     // its own order. Asking again for a path (and flavour) that waits moves it
@@ -73,6 +101,8 @@ public:
     // Requests asked and not yet answered or abandoned.
     int Outstanding() const { return int(tickets_.size()); }
     int Threads() const { return int(threads_.size()); }
+    static constexpr int kSweepThreads = 2;
+    int SweepThreads() const { return int(sweepers_.size()); }
 
 Q_SIGNALS:
     void Answered(const platform::ThumbnailAnswer& answer);
@@ -90,14 +120,35 @@ private:
         bool image = true;
     };
     using Order = std::pair<int, std::uint64_t>;  // priority, then the order asked
+    // One sweeping thread's job and answer. state says whose they are: Free
+    // and Done the owner's, Given the thread's; Quit ends the thread.
+    struct SweepSlot {
+        enum : int { kFree, kGiven, kDone, kQuit };
+        std::atomic<int> state{kFree};
+        Job job;
+        ThumbnailAnswer answer;
+    };
+    // An answer that could not be kept: its request is answered as failed.
+    struct Lost {
+        Key key;
+        std::uint64_t ticket = 0;
+        bool held = false;
+    };
 
-    void Run();
+    void Run(std::size_t index);
+    void Sweep(SweepSlot& slot);
+    void OpenCache();
     ThumbnailAnswer Work(const Job& job, QImage& work) noexcept;
-    void Deliver(ThumbnailAnswer answer, std::uint64_t ticket);
+    void Deliver(ThumbnailAnswer answer, const Job& job, std::size_t index) noexcept;
+    void Wake() noexcept;
+    // On the owner's thread: gives the sweep's threads what waits for them.
+    void FeedSweep();
+    void GiveSweep(SweepSlot& slot);
     // On the owner's thread: gives out the answers the threads left.
     Q_INVOKABLE void TakeAnswers();
 
     ThumbnailCache cache_;
+    Seams seams_;
     std::once_flag opened_;
     // The owner's thread only: what each outstanding request's answer must carry.
     QHash<Key, std::uint64_t> tickets_;
@@ -111,10 +162,26 @@ private:
     bool quit_ = false;
     std::vector<std::thread> threads_;
 
+    // The sweep's: what waits is the owner's thread's alone, each slot one thread's.
+    std::map<Order, Job> sweepWaiting_;
+    QHash<Key, Order> sweepWaitingAt_;
+    std::atomic<bool> sweepHeld_{false};  // read by a paused thread too: a held one starts nothing
+    std::array<SweepSlot, kSweepThreads> slots_;
+    std::atomic<bool> sweepQuit_{false};
+    std::atomic<std::uint64_t> sweptNs_{0};  // the sweep's CPU time, which is not the machine's load
+    // A paused thread waits here, where the owner wakes it only to end it.
+    std::mutex pauseMutex_;
+    std::condition_variable pauseWake_;
+    std::vector<std::thread> sweepers_;
+    int wakeFd_ = -1;
+    QSocketNotifier* wakeNotifier_ = nullptr;
+
     // The threads' answers, handed over under this lock; the message that
     // follows only says they are there (a hand-over the sanitizer sees).
     std::mutex answeredMutex_;
     std::vector<std::pair<ThumbnailAnswer, std::uint64_t>> answered_;
+    std::vector<Lost> lost_;  // one place a thread, made beforehand
+    std::condition_variable lostTaken_;
 };
 
 }  // namespace platform

@@ -43,12 +43,16 @@ void RunBand(void* context, int band) noexcept {
     }
 }
 
+thread_local bool bandsAlone = false;
+
 }  // namespace
+
+void WorkBandsAlone() { bandsAlone = true; }
 
 void RunBands(int bands, int rows, const std::function<void(int band, int from, int to)>& work) {
     bands = std::clamp(bands, 1, kMostBands);
     Call call{work, rows, (rows + bands - 1) / bands};
-    if (bands == 1 || !CrewOfThisPriority().TryRun(bands, RunBand, &call))
+    if (bands == 1 || bandsAlone || !CrewOfThisPriority().TryRun(bands, RunBand, &call))
         for (int b = 0; b < bands; ++b) RunBand(&call, b);
     for (const std::exception_ptr& failure : call.failures)
         if (failure) std::rethrow_exception(failure);

@@ -28,4 +28,9 @@ int BandsFor(std::size_t bytes, int rows, std::size_t bytesPerBand);
 // rethrown here, on the caller's thread.
 void RunBands(int bands, int rows, const std::function<void(int band, int from, int to)>& work);
 
+// From now on this thread works all its bands itself, none on a crew: a
+// thread that must stay one thread (the thumbnails' background sweep, at the
+// idle priority) would otherwise lend its work to threads above it.
+void WorkBandsAlone();
+
 }  // namespace work

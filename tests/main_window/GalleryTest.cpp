@@ -17,6 +17,7 @@
 
 #include "WindowFixture.h"
 #include "platform/picture/ThumbnailCache.h"
+#include "platform/picture/ThumbnailWorker.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
@@ -29,6 +30,10 @@ constexpr int kDeadlineMs = 20000;
 
 class Gallery : public testsupport::WindowFixture {
 protected:
+    // The folder's sweep runs whatever else loads the machine the tests run on.
+    Gallery() { platform::ThumbnailWorker::SetCoresBusyForTests([] { return false; }); }
+    ~Gallery() override { platform::ThumbnailWorker::SetCoresBusyForTests({}); }
+
     void StartWith(int count) {
         std::vector<testsupport::Shot> shots;
         for (int i = 0; i < count; ++i) shots.push_back({QStringLiteral("eq%1.bmp").arg(i, 6, 10, QChar(u'0')), 64, 48});

@@ -89,6 +89,24 @@ TEST(BandsTest, BandsRunAtTheirCallersPriority) {
     EXPECT_EQ(kept, std::set<int>{normal});
 }
 
+// A thread that must stay one (the thumbnails' sweep, at the idle priority)
+// works every band itself from then on; another thread still has its crew.
+TEST(BandsTest, AThreadThatWorksAloneLendsNoBandToACrew) {
+    std::set<pid_t> alone;
+    pid_t self = 0;
+    std::thread sweeper([&] {
+        self = gettid();
+        work::WorkBandsAlone();
+        for (int i = 0; i < 3; ++i) {
+            const Seen seen = RunWatched(4, 400);
+            alone.insert(seen.threads.begin(), seen.threads.end());
+        }
+    });
+    sweeper.join();
+    EXPECT_EQ(alone, std::set<pid_t>{self});
+    EXPECT_EQ(RunWatched(4, 400).threads.size(), 4u);
+}
+
 // A band that throws ends only itself: the other bands, on the caller's
 // thread and on the crew's, run to their end before the first band's
 // exception (in band order) reaches the caller, and the crew serves the next

@@ -1,7 +1,9 @@
 #pragma once
 // A picture folder and a thumbnail cache of a test's own, in a temporary
 // folder: the cache's root is <temporary>/cache/thumbnails, so a test can
-// change the folder that holds it too.
+// change the folder that holds it too. While it lives, the sweep does not
+// wait on the load of the machine the tests run on (a test of the pause
+// says so itself).
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,11 +14,19 @@
 #include <string>
 
 #include "platform/picture/ThumbnailCache.h"
+#include "platform/picture/ThumbnailWorker.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace testsupport {
 
 class ThumbnailFolders {
+    struct CoresFree {
+        CoresFree() { platform::ThumbnailWorker::SetCoresBusyForTests([] { return false; }); }
+        ~CoresFree() { platform::ThumbnailWorker::SetCoresBusyForTests({}); }
+        CoresFree(const CoresFree&) = delete;
+        CoresFree& operator=(const CoresFree&) = delete;
+    } coresFree_;
+
 public:
     ThumbnailFolders() { ::mkdir(Pictures().c_str(), 0700); }
     std::string Pictures() const { return QFile::encodeName(root_.path()).toStdString() + "/pictures"; }

@@ -7,7 +7,13 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <fcntl.h>
+#include <mutex>
+#include <new>
+#include <sched.h>
+#include <set>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,6 +284,123 @@ TEST(ThumbnailWorker, AWorkerGoneLeavesWhatWaitedUndone) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(QDir(QString::fromStdString(folders.CacheRoot() + "/large")).entryList(QDir::Files | QDir::Hidden),
               QStringList{});
+}
+
+// How each job's thread stood, read from inside the job.
+struct JobThreads {
+    struct Seen {
+        int policy = -1;
+        int ioClass = -1;
+        long thread = 0;
+    };
+    std::function<void(const QByteArray&)> Probe() {
+        return [this](const QByteArray& path) {
+            const long self = ::syscall(SYS_gettid);
+            const int io = int(::syscall(SYS_ioprio_get, 1 /* IOPRIO_WHO_PROCESS */, int(self)));
+            const std::lock_guard lock(mutex);
+            seen[path] = {::sched_getscheduler(0), io < 0 ? -1 : io >> 13, self};
+        };
+    }
+    std::mutex mutex;
+    std::map<QByteArray, Seen> seen;
+};
+
+std::vector<ThumbnailWorker::Request> Pictures(const ThumbnailFolders& folders, const std::string& prefix, int count,
+                                               bool sweep) {
+    std::vector<ThumbnailWorker::Request> requests;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "eq" + prefix + std::to_string(100 + i) + ".bmp";
+        folders.Picture(name, 640, 360);
+        requests.push_back({Path(folders, name), ThumbnailFlavour::Large, sweep ? std::numeric_limits<int>::max() : i,
+                            !sweep, sweep});
+    }
+    return requests;
+}
+
+TEST(ThumbnailWorker, TheSweepRunsOnTwoThreadsOfItsOwnAtTheIdlePriorityAndTheWindowsDoNot) {
+    ThumbnailFolders folders;
+    const std::vector<ThumbnailWorker::Request> swept = Pictures(folders, "10", 12, true);
+    const std::vector<ThumbnailWorker::Request> shown = Pictures(folders, "20", 8, false);
+    JobThreads threads;
+    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 4, {[] { return false; }, threads.Probe(), {}});
+    EXPECT_EQ(worker.SweepThreads(), 2);
+    Answers answers(worker);
+    worker.Ask(swept);
+    worker.Ask(shown);
+    ASSERT_TRUE(answers.WaitFor(swept.size() + shown.size()));
+    const std::lock_guard lock(threads.mutex);
+    std::set<long> sweeping, showing;
+    for (const auto& r : swept) {
+        const JobThreads::Seen& seen = threads.seen.at(r.path);
+        EXPECT_EQ(seen.policy, SCHED_IDLE) << r.path.toStdString();
+        EXPECT_EQ(seen.ioClass, 3 /* IOPRIO_CLASS_IDLE */) << r.path.toStdString();
+        sweeping.insert(seen.thread);
+    }
+    for (const auto& r : shown) {
+        const JobThreads::Seen& seen = threads.seen.at(r.path);
+        EXPECT_EQ(seen.policy, SCHED_OTHER) << r.path.toStdString();
+        EXPECT_NE(seen.ioClass, 3) << r.path.toStdString();
+        showing.insert(seen.thread);
+    }
+    EXPECT_LE(sweeping.size(), 2u);
+    for (long t : sweeping) EXPECT_FALSE(showing.contains(t)) << "a window's thread swept";
+    // Swept into the cache: the shared thumbnails are there for the desktop.
+    for (const auto& r : swept)
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(folders.OpenCache().PathOf(
+            platform::ThumbnailSource::Of(r.path).value(), ThumbnailFlavour::Large))));
+}
+
+TEST(ThumbnailWorker, WhatShowsIsAnsweredWhileTheSweepIsPausedAndTheSweepGoesOnWhenTheCoresAreFree) {
+    ThumbnailFolders folders;
+    const std::vector<ThumbnailWorker::Request> swept = Pictures(folders, "30", 6, true);
+    const std::vector<ThumbnailWorker::Request> shown = Pictures(folders, "40", 3, false);
+    std::atomic<bool> busy{true};
+    std::atomic<int> looks{0};
+    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 2,
+                           {[&] { return ++looks, busy.load(); }, {}, {}});
+    Answers answers(worker);
+    worker.Ask(swept);
+    // Both sweeping threads hold a job and are paused over it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looks.load() >= 2; }, kDeadlineMs));
+    worker.Ask(shown);
+    ASSERT_TRUE(answers.WaitFor(shown.size()));
+    for (const ThumbnailAnswer& a : answers.list) {
+        EXPECT_FALSE(a.thumbnail.isNull()) << a.path.toStdString();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const auto& r) { return r.path == a.path; }))
+            << "swept while paused: " << a.path.toStdString();
+    }
+    EXPECT_EQ(worker.Outstanding(), int(swept.size()));
+    busy = false;
+    ASSERT_TRUE(answers.WaitFor(shown.size() + swept.size()));
+    EXPECT_EQ(worker.Outstanding(), 0);
+}
+
+TEST(ThumbnailWorker, AnAnswerThatCannotBePostedIsAnsweredAsFailedAndAskedAgainIsMade) {
+    ThumbnailFolders folders;
+    const std::vector<ThumbnailWorker::Request> shown = Pictures(folders, "50", 3, false);
+    std::atomic<int> posts{0};
+    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 1, {{}, {}, [&] {
+                               if (posts++ == 1) throw std::bad_alloc();
+                           }});
+    Answers answers(worker);
+    worker.Ask(shown);
+    ASSERT_TRUE(answers.WaitFor(shown.size()));
+    EXPECT_EQ(worker.Outstanding(), 0);
+    ASSERT_EQ(answers.list.size(), shown.size());
+    for (const ThumbnailAnswer& a : answers.list) {
+        // The second posted is the one refused its memory.
+        const bool lost = a.path == shown[1].path;
+        EXPECT_EQ(a.thumbnail.isNull(), lost) << a.path.toStdString();
+        if (lost) {
+            EXPECT_FALSE(a.fromCache);
+        }
+    }
+    // Not left in hand: asked again, it is answered, from the cache it was written to.
+    worker.Ask(shown[1]);
+    ASSERT_TRUE(answers.WaitFor(shown.size() + 1));
+    EXPECT_EQ(answers.list.back().path, shown[1].path);
+    EXPECT_FALSE(answers.list.back().thumbnail.isNull());
+    EXPECT_TRUE(answers.list.back().fromCache);
 }
 
 }  // namespace
