@@ -1,6 +1,7 @@
 #include "Frmszlmt.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QWidget>
 
 #include "platform/desktop/FrameGeometry.h"
@@ -54,12 +55,26 @@ bool TFormSizeLimit::eventFilter(QObject* watched, QEvent* event) {
     // request it passes on (icewm for another program's move-resize) and
     // which nothing enforces where no manager runs: a size outside them is
     // brought back once it has landed.
-    if (watched == FWindow && event->type() == QEvent::Resize && FActive && !FMaximumLifted)
-        QMetaObject::invokeMethod(this, [this] { HoldInside(); }, Qt::QueuedConnection);
+    if (watched == FWindow && event->type() == QEvent::Resize && !FMaximumLifted) {
+        if (FRestoringFrom.isValid() && static_cast<QResizeEvent*>(event)->size() != FRestoringFrom) {
+            FRestoringFrom = QSize();
+            Answer();
+        }
+        if (FActive && !FRestoringFrom.isValid())
+            QMetaObject::invokeMethod(this, [this] { HoldInside(); }, Qt::QueuedConnection);
+    }
     if (watched == FWindow && event->type() == QEvent::WindowStateChange) {
         const bool lifted = FWindow->isMaximized() || FWindow->isFullScreen() || FWindow->Maximized();
         if (lifted != FMaximumLifted) {
             FMaximumLifted = lifted;
+            // A restore is seen before its size lands: the window still has
+            // the maximised size, which the toolkit would cut down to a
+            // maximum set now and ask for, over the size the manager restores
+            // (and the manager would keep that as the normal size). The
+            // maximum comes back once the window has another size.
+            const QSize size = FWindow->size();
+            const QSize maximum = platform::ClientLimitsFor(EffectiveMinimum(), EffectiveMaximum(), FWindow->Frame()).maximum;
+            FRestoringFrom = !lifted && (size.width() > maximum.width() || size.height() > maximum.height()) ? size : QSize();
             Answer();
         }
     }
@@ -67,7 +82,7 @@ bool TFormSizeLimit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormSizeLimit::HoldInside() {
-    if (FWindow == nullptr || !FActive || FMaximumLifted || FWindow->isMaximized() || FWindow->isFullScreen()) return;
+    if (FWindow == nullptr || !FActive || FMaximumLifted || FRestoringFrom.isValid() || FWindow->isMaximized() || FWindow->isFullScreen()) return;
     const QSize size = FWindow->size();
     const QSize inside = size.expandedTo(FWindow->minimumSize()).boundedTo(FWindow->maximumSize());
     if (inside != size) FWindow->SetOuterSize(platform::OuterFor(inside, FWindow->Frame()));
@@ -84,7 +99,7 @@ void TFormSizeLimit::Answer() {
     const platform::ClientLimits client = platform::ClientLimitsFor(
         QSize(int(FEffMinWidth), int(FEffMinHeight)), QSize(int(FEffMaxWidth), int(FEffMaxHeight)), FWindow->Frame());
     FWindow->setMinimumSize(client.minimum);
-    FWindow->setMaximumSize(FMaximumLifted ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : client.maximum);
+    FWindow->setMaximumSize(FMaximumLifted || FRestoringFrom.isValid() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : client.maximum);
 }
 
 }  // namespace components

@@ -59,6 +59,8 @@ private:
     // Maximised (or about to be), the window fills the screen: the maximum
     // holds the normal size, border drags and View's growth, not that.
     bool FMaximumLifted = false;
+    // Just restored, the maximised size the window still has, until another lands.
+    QSize FRestoringFrom;
     std::uint16_t FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
     std::uint32_t FEffMaxHeight = 0, FEffMaxWidth = 0, FEffMinHeight = 0, FEffMinWidth = 0;
 };

@@ -20,6 +20,11 @@ bool PictureFits(int pw, int ph, int vw, int vh) { return pw <= vw - 2 && ph <= 
 
 std::optional<ImageSize> ImageSizeFor(int pw, int ph, int vw, int vh, bool scale) {
     if (pw == 0) return std::nullopt;
+    // A picture the view holds needs no shrinking: shown at its own size,
+    // whole. The proportion below, taken with the bevel's two pixels, would
+    // leave a wide picture a row short (1280x720 as 1280x719), also right
+    // after View has made the view exactly the picture's size.
+    if (PictureFits(pw, ph, vw, vh)) return ImageSize{pw, ph};
     const std::int64_t r = AspectRatio(pw, ph);
     std::int64_t w = vw;
     if (pw < vw - 2) w = pw + 2;

@@ -25,7 +25,8 @@ struct ImageSize {
 };
 
 // The image control's size for a picture pw x ph in a view vw x vh (bevel
-// included). Empty when pw is 0: the image keeps its last size.
+// included). Empty when pw is 0: the image keeps its last size. A picture that
+// fits the view has its own size, scaled or not.
 std::optional<ImageSize> ImageSizeFor(int pw, int ph, int vw, int vh, bool scale);
 
 bool PictureFits(int pw, int ph, int vw, int vh);

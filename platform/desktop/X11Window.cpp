@@ -52,8 +52,22 @@ std::vector<std::uint32_t> Property(xcb_connection_t* c, xcb_window_t window, xc
 
 xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
+// Whether window has a property name of any type with something in it.
+bool Named(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
+    const auto cookie = xcb_get_property(c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    return reply && reply->type != XCB_ATOM_NONE && (reply->value_len > 0 || reply->bytes_after > 0);
+}
+
 bool ManagerRuns(xcb_connection_t* c) {
-    return !Property(c, Root(c), Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty();
+    // A manager that died leaves its mark on the root: the check window it
+    // names must still exist, point to itself and carry the manager's name.
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const std::vector<std::uint32_t> child = Property(c, Root(c), check, XCB_ATOM_WINDOW);
+    if (child.size() != 1 || child[0] == XCB_WINDOW_NONE) return false;
+    const std::vector<std::uint32_t> itself = Property(c, child[0], check, XCB_ATOM_WINDOW);
+    return itself.size() == 1 && itself[0] == child[0] && Named(c, child[0], Atom(c, "_NET_WM_NAME"));
 }
 
 }  // namespace
@@ -132,6 +146,22 @@ std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message) 
     const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
     if (configure->window != xcb_window_t(window->winId())) return std::nullopt;
     return QSize(configure->width, configure->height);
+}
+
+bool IsFrameExtentsChange(const QWidget* window, const void* message) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (event == nullptr || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+    xcb_connection_t* c = Connection();
+    return c != nullptr && property->window == xcb_window_t(window->winId()) &&
+           property->atom == Atom(c, "_NET_FRAME_EXTENTS");
+}
+
+bool ManagerReportsFrames() {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || !ManagerRuns(c)) return false;
+    const std::vector<std::uint32_t> supported = Property(c, Root(c), Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    return std::find(supported.begin(), supported.end(), Atom(c, "_NET_FRAME_EXTENTS")) != supported.end();
 }
 
 bool IsMapNotify(const QWidget* window, const void* message) {

@@ -31,7 +31,9 @@ std::optional<QMargins> RequestFrameExtents(const QWidget* window);
 bool SendFrameExtentsRequest(const QWidget* window);
 std::optional<QMargins> AwaitFrameExtents(const QWidget* window);
 
-// Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK).
+// Whether a window manager runs on the display: the root's
+// _NET_SUPPORTING_WM_CHECK names a window that exists, names itself there
+// too and carries _NET_WM_NAME (a killed manager leaves the root's property).
 // False when this is not X11.
 bool WindowManagerRuns();
 // An X11 display with no window manager: nothing there places, sizes,
@@ -42,6 +44,14 @@ bool NoWindowManager();
 // The client size a ConfigureNotify of window carries, for a native event as
 // the toolkit hands it on; empty for any other event.
 std::optional<QSize> ConfiguredSize(const QWidget* window, const void* message);
+// Whether a native event tells that the manager set or changed window's
+// _NET_FRAME_EXTENTS: some (fluxbox) say the frame only after the window has
+// mapped, when no move or resize follows to show it.
+bool IsFrameExtentsChange(const QWidget* window, const void* message);
+// Whether the window manager says it reports frames (_NET_FRAME_EXTENTS in
+// _NET_SUPPORTED): then its word is waited for, not guessed from the window
+// tree (fluxbox's frame has an X border the toolkit does not count).
+bool ManagerReportsFrames();
 // Whether a native event is the MapNotify of window: the manager has taken
 // it in and shown it.
 bool IsMapNotify(const QWidget* window, const void* message);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <utility>
 
 #include "Accessibility.h"
 #include "Align.h"
@@ -51,8 +52,15 @@ bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* res
     // the manager to maximise a mapped window, not an unmapped one.
     if (FMaximiseWhenMapped && eventType == "xcb_generic_event_t" && IsMapNotify(this, message)) {
         FMaximiseWhenMapped = false;
-        QMetaObject::invokeMethod(this, [this] { Maximise(); }, Qt::QueuedConnection);
+        // A manager that tells the frame only now is let tell it first: the
+        // normal place and size a restore returns to are measured with it.
+        if (!FFrameKnown && ManagerReportsFrames())
+            FMaximiseWhenFramed = true;
+        else
+            MaximiseSoon();
     }
+    if (!FFrameKnown && eventType == "xcb_generic_event_t" && IsFrameExtentsChange(this, message))
+        QMetaObject::invokeMethod(this, [this] { TakeFrame(); }, Qt::QueuedConnection);
     // The manager's own move arrives with the configure that grants the size
     // last asked for (the toolkit's own size may still be an earlier step's);
     // the toolkit learns the move in the same pass, so the check comes after.
@@ -63,6 +71,14 @@ bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* res
     return QWidget::nativeEvent(eventType, message, result);
 }
 
+void TForm::MaximiseSoon() {
+    // A close asked for meanwhile (the manager's, as the window maps) has
+    // hidden the window: maximising it would show it again, and the close
+    // would be lost.
+    QMetaObject::invokeMethod(
+        this, [this] { if (isVisible()) Maximise(); }, Qt::QueuedConnection);
+}
+
 void TForm::TakeFrame() {
     // Learnt once, in the normal state: the manager's frame of a maximised
     // window (often none), reported while its state changes, says nothing of
@@ -71,10 +87,24 @@ void TForm::TakeFrame() {
     // The manager's word as it stands now: the toolkit's copy of it lags, and
     // just after a restore still gives the maximised window's frame.
     if (WindowSystemMaximised(this).value_or(false)) return;
-    const QMargins frame = FrameExtents(this).value_or(windowHandle()->frameMargins());
+    std::optional<QMargins> said = FrameExtents(this);
+    if (!said && ManagerReportsFrames()) return;  // it will say, with a property change
+    const QMargins frame = said.value_or(windowHandle()->frameMargins());
+    // A frame said to be none is known as well as any.
+    if ((said || !frame.isNull()) && std::exchange(FMaximiseWhenFramed, false))
+        MaximiseSoon();
     if (frame.isNull()) return;  // not known yet, or the manager draws none
     const QSize outer = AdoptFrame(frame);
-    // Until now every size was measured with no frame: correct it once.
+    // Until now every size was measured with no frame: correct it once. The
+    // manager placed the client, not knowing the frame either, about where
+    // the outer place was asked: the frame goes there now.
+    const std::optional<QPoint> asked = std::exchange(FPlaceAsked, std::nullopt);
+    if (asked) {
+        FOuterWanted = outer;
+        FClientAsked = ClientFor(outer, FFrame);
+        setGeometry(QRect(*asked + QPoint(FFrame.left(), FFrame.top()), FClientAsked));
+        return;
+    }
     SetOuterSize(outer);
 }
 
@@ -93,7 +123,11 @@ void TForm::AskFrameAhead() {
 void TForm::LearnFrameBeforeMapping(const QPoint& at) {
     if (FFrameKnown) return;
     const std::optional<QMargins> frame = FFrameAsked ? AwaitFrameExtents(this) : RequestFrameExtents(this);
-    if (!frame || frame->isNull()) return;
+    if (!frame || frame->isNull()) {
+        // Learnt once mapped, when the place asked for is set right too.
+        if (FPosition != TPosition::DefaultPosOnly) FPlaceAsked = at;
+        return;
+    }
     const QSize outer = AdoptFrame(*frame);
     FOuterWanted = outer;
     FClientAsked = ClientFor(outer, FFrame);

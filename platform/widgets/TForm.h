@@ -80,6 +80,7 @@ protected:
 private:
     void FirstActivation();
     void TakeFrame();
+    void MaximiseSoon();
     void ReleasePlace();
     void LearnFrameBeforeMapping(const QPoint& at);
     // Takes the manager's frame as known; returns the outer size wanted, as
@@ -100,9 +101,13 @@ private:
     // manager that takes a window in already maximised may keep the
     // maximised geometry as the one a restore returns to.
     bool FMaximiseWhenMapped = false;
+    bool FMaximiseWhenFramed = false;  // mapped, and the manager's frame still to come
     // Maximised by the window itself (no manager), and where it was before.
     bool FSelfMaximised = false;
     QRect FNormalGeometry;
+    // The outer place the first showing asked for while the frame was not
+    // known, until the frame is.
+    std::optional<QPoint> FPlaceAsked;
     std::optional<QPoint> FHeldPlace;
     // A manager that never grants the size would hold the place for good,
     // and a later drag by the user would be undone.

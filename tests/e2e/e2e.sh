@@ -77,13 +77,20 @@ wait_ready() {  # PID CONDITION...
     sleep 0.05
   done
 }
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+# As EWMH has it: the root names a window that names itself and its manager,
+# so a manager that died (its mark left on the root) is not taken for one.
+wm_ready() {
+  local child
+  child="$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*$')" || return 1
+  [ "$(xprop -id "$child" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*$')" = "$child" ] &&
+    xprop -id "$child" _NET_WM_NAME 2>/dev/null | grep -q ' = '
+}
 wait_ready "$wm" wm_ready || { echo "window manager did not start"; exit 1; }
 
 # A display of its own for one scenario: another screen size, with or without
 # a window manager. Sets DISPLAY until leave_screen gives the suite's back.
 suite_display="$DISPLAY"
-other_screen() {  # SIZE [openbox|icewm]
+other_screen() {  # SIZE [openbox|icewm|fluxbox|xfwm4|mutter]
   rm -f "$work/display"
   Xvfb -displayfd 3 -screen 0 "${1}x24" -ac 3>"$work/display" >/dev/null 2>&1 &
   pids+=("$!")
@@ -91,10 +98,20 @@ other_screen() {  # SIZE [openbox|icewm]
   wait_ready "$!" test -s "$work/display" || return 1
   export DISPLAY=":$(head -n 1 "$work/display")"
   if [ -n "${2:-}" ]; then
-    "$2" >/dev/null 2>&1 &
-    pids+=("$!")
-    wait_ready "$!" wm_ready || return 1
+    start_manager "$2"
+    wait_ready "$manager_pid" wm_ready || return 1
   fi
+}
+# Xfce's and GNOME's managers want a session bus, and would talk to a session
+# manager and composite were they let; each gets a bus of its own.
+start_manager() {  # NAME; sets manager_pid
+  case "$1" in
+    xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 & ;;
+    mutter) dbus-run-session -- mutter --x11 --replace --sm-disable >/dev/null 2>&1 & ;;
+    *) "$1" >/dev/null 2>&1 & ;;
+  esac
+  manager_pid=$!
+  pids+=("$manager_pid")
 }
 leave_screen() { export DISPLAY="$suite_display"; }
 # Runs STEPS with the program started on GAME, and closes it after.
@@ -749,6 +766,37 @@ under none 1280x1024 "$work/nowm" opens_filling_the_screen
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="a window manager that was killed"
+fresh_user deadwm
+store_placement 50 60 800 600 1
+root_marked() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+if other_screen 1280x1024 openbox; then
+  # A server left without clients resets and forgets its root's properties:
+  # one stays connected, so the dead manager's mark stays as on a desktop.
+  stdbuf -oL xev -root -event property >"$work/deadwm-events" 2>/dev/null &
+  pids+=("$!")
+  wait_for eval 'xprop -root -f _LUMIVALE_READY 8s -set _LUMIVALE_READY 1; grep -q _LUMIVALE_READY "$work/deadwm-events"' ||
+    bad "no client stays connected"
+  kill -9 "$manager_pid"
+  wait "$manager_pid" 2>/dev/null
+  # Its check window went with it; the mark on the root stays.
+  check "the dead manager's mark stays on the root" 'wait_for eval "! wm_ready" && root_marked'
+  start -p "$work/nowm"
+  if main_window; then
+    check "a stored maximised window opens filling the screen, as with no manager" 'wait_for placed_as "0 0 1280 1024"'
+    nowm_keys alt+x
+    check "closes" 'wait_for gone "$app"'
+    check "stored maximised, its normal place kept" '[ "$(value_of user.reg Left),$(value_of user.reg Top) $(value_of user.reg Width)x$(value_of user.reg Height) $(value_of user.reg Maximised)" = "50,60 800x600 1" ]'
+  else
+    bad "no main window"
+  fi
+else
+  bad "no second screen"
+fi
+leave_screen
+end_scenario
+
+# ---------------------------------------------------------------------------
 # Requests from outside that the manager passes on (icewm) or that nothing
 # checks (no manager) are brought back inside the limits, and stored so.
 make_game "$work/limits" eq1.bmp:320:200:FF0000
@@ -795,6 +843,177 @@ for manager in openbox icewm; do
   store_placement 50 60 800 600 1
   under "$manager" 1280x1024 "$work/restore" restores_to_stored
   end_scenario
+done
+
+# ---------------------------------------------------------------------------
+# The window's life as players meet it, under each window manager they run
+# and on a small and a wide screen: one scenario, the manager and the screen
+# its only arguments. Each run's cost is printed, so what a manager adds to
+# the suite shows.
+make_game "$work/life" eq1.bmp:1024:768:FF0000:0000FF eq2.bmp:1280:720:00FF00:FFFF00 eq3.bmp:2400:1300:336699
+life_manager="" life_w=0 life_h=0
+life_keys() {
+  if [ -n "$life_manager" ]; then keys "$@"; else nowm_keys "$@"; fi
+}
+life_start() {
+  start -p "$work/life"
+  main_window || { bad "no main window"; return 1; }
+  # The window is still being made until its first picture shows.
+  wait_for view_colour_is 60 100 FF0000 || bad "the first picture is not shown"
+}
+life_close() {
+  life_keys alt+x
+  wait_for gone "$app" || bad "does not close"
+}
+stored_as() {  # "LEFT TOP WIDTH HEIGHT" MAXIMISED
+  [ "$(value_of user.reg Left) $(value_of user.reg Top) $(value_of user.reg Width) $(value_of user.reg Height)" = "$1" ] &&
+    value_is user.reg Maximised "$2"
+}
+stored_text() { echo "$(value_of user.reg Left) $(value_of user.reg Top) $(value_of user.reg Width) $(value_of user.reg Height) max $(value_of user.reg Maximised)"; }
+fills_screen() { placed_as "0 0 $life_w $life_h"; }
+# Maximised as the window system holds it; with no manager the window fills the screen itself.
+life_maximised() {
+  if [ -z "$life_manager" ]; then wait_for fills_screen; else wait_for is_maximised; fi
+}
+unmaximise() { wmctrl -ir "$wid" -b remove,maximized_vert,maximized_horz; }
+# xfwm4 offers no maximise to a window whose largest size is narrower than
+# the screen; the program's own (View) lifts the limit first and is granted.
+user_maximises() { [ -n "$life_manager" ] && { [ "$life_manager" != xfwm4 ] || [ "$life_w" -le 1600 ]; }; }
+# View of picture KEY (NAME W H RIGHT-COLOUR): the window grows by what the
+# view lacks where it stands, and the picture's bottom-right pixel shows.
+view_shows_whole() {  # KEY COLOUR W H RIGHT
+  local pw="$3" ph="$4" right="$5" at
+  life_keys "$1"
+  wait_for view_colour_is 60 100 "$2" || bad "$1: picture not shown"
+  outer "$wid"
+  at="$OX $OY"
+  life_keys alt+v
+  # The list column and the command column are 232 wide with the bevel; the
+  # rows above and below the view and the bevel 153 high.
+  check "View of ${pw}x$ph: client $((pw + 232))x$((ph + 153)) (got $(geometry "$wid"; echo "${W}x$H"))" \
+    'wait_for size_is "$wid" $((pw + 232)) $((ph + 153))'
+  check "View of ${pw}x$ph stays at $at (got $(outer "$wid"; echo "$OX $OY"))" 'outer "$wid"; [ "$OX $OY" = "$at" ]'
+  # The view starts at 140,45 and the image 1 below its top.
+  check "View of ${pw}x$ph shows its last row" 'wait_for colour_is $((140 + pw - 1)) $((45 + ph)) "$right"'
+}
+# A picture larger than the screen: View maximises, the limits let go; a
+# restore brings back the window as it was.
+life_maximise_by_view() {
+  outer "$wid"
+  local before="$OX $OY $OW $OH"
+  life_keys alt+l
+  wait_for view_colour_is 205 160 336699 || bad "the last picture is not shown"
+  life_keys alt+v
+  check "View of a picture larger than the screen maximises" 'life_maximised'
+  [ -n "$life_manager" ] || return
+  unmaximise
+  check "restored from View's maximise exactly to $before (got $(outer "$wid"; echo "$OX $OY $OW $OH"))" 'wait_for placed_as "$before"'
+}
+at_map() {  # the program's window, looked for without pause until it shows
+  local deadline=$((SECONDS + 20)) w
+  while [ $SECONDS -lt $deadline ]; do
+    w="$(xdotool search --onlyvisible --name "^Lumivale" 2>/dev/null | head -n 1)"
+    [ -n "$w" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+window_life() {  # MANAGER|none SIZE
+  local began=$SECONDS centred
+  life_manager="$1"
+  [ "$1" = none ] && life_manager=""
+  life_w="${2%x*}" life_h="${2#*x}"
+  scenario="the window's life under $1 on $2"
+  fresh_user "life-$1-$2"
+  other_screen "$2" $life_manager || { bad "no screen"; leave_screen; return; }
+  centred="$(((life_w - 640) / 2)) $(((life_h - 480) / 2)) 640 480"
+  if life_start; then
+    check "first start: centred, 640x480 outer (got $(outer "$wid"; echo "$OX $OY $OW $OH"))" 'wait_for placed_as "$centred"'
+    life_close
+    check "what a close stores is the outer place and size (got $(stored_text))" 'stored_as "$centred" 0'
+  fi
+  # The stored place back, and again: a frame counted one way and stored another would creep.
+  for round in 1 2; do
+    life_start || break
+    check "start $round: at its stored place (got $(outer "$wid"; echo "$OX $OY $OW $OH"))" 'wait_for placed_as "$centred"'
+    life_close
+    check "start $round: stored as it opened (got $(stored_text))" 'stored_as "$centred" 0'
+  done
+  # Near the top-left corner, so that View's growth stays on the small
+  # screen too: icewm and mutter would move a window pushed past its edge.
+  store_placement 10 20 800 600 0
+  if life_start; then
+    check "a stored 800x600 at 10,20 opens so (got $(outer "$wid"; echo "$OX $OY $OW $OH"))" 'wait_for placed_as "10 20 800 600"'
+    if user_maximises; then
+      wmctrl -ir "$wid" -b add,maximized_vert,maximized_horz
+      check "maximised by the manager" 'wait_for is_maximised'
+      unmaximise
+      check "restored exactly (got $(outer "$wid"; echo "$OX $OY $OW $OH"))" 'wait_for placed_as "10 20 800 600"'
+    fi
+    # Restored from View's maximise, a window as large as View's would be
+    # made smaller by mutter (beyond 80% of the screen): it comes first here.
+    [ -n "$life_manager" ] && life_maximise_by_view
+    view_shows_whole alt+f FF0000 1024 768 0000FF
+    outer "$wid"
+    local viewed="$OX $OY $OW $OH"
+    # With no manager nothing but View restores a window, and View is not
+    # offered while it is maximised: this comes last.
+    [ -z "$life_manager" ] && life_maximise_by_view
+    life_close
+    if [ -n "$life_manager" ]; then
+      check "View's size is stored ($viewed, got $(stored_text))" 'stored_as "$viewed" 0'
+    else
+      # Nothing restored it: stored maximised over the place it started at.
+      check "stored maximised (got $(stored_text))" 'stored_as "10 20 800 600" 1'
+    fi
+  fi
+  # Wider than the small screen holds with the window around it; View needs
+  # a window smaller than the picture both ways, so from the stored size.
+  store_placement 10 20 800 600 0
+  if [ "$life_w" -ge 1600 ] && life_start; then
+    view_shows_whole alt+n 00FF00 1280 720 FFFF00
+    life_close
+  fi
+  store_placement 50 60 800 600 1
+  if life_start; then
+    check "stored maximised, it opens maximised" 'life_maximised'
+    if [ -n "$life_manager" ]; then
+      unmaximise
+      check "restored to the stored place and size (got $(outer "$wid"; echo "$OX $OY $OW $OH"))" 'wait_for placed_as "50 60 800 600"'
+      life_close
+      check "stored restored (got $(stored_text))" 'stored_as "50 60 800 600" 0'
+    else
+      life_close
+      check "stored maximised, the normal place kept (got $(stored_text))" 'stored_as "50 60 800 600" 1'
+    fi
+  fi
+  # A close asked for as the window maps, before the program has done its
+  # first work, is not lost. It is the manager's (WM_DELETE_WINDOW): with no
+  # manager there is no one to ask, and no key reaches a window not yet focused.
+  if [ -n "$life_manager" ]; then
+    local lost=0 w round
+    for round in $(seq 1 8); do
+      # Every other one stored maximised: the window then maximises itself
+      # once mapped, which must not show again a window closed meanwhile.
+      store_placement 50 60 800 600 $((round % 2))
+      start -p "$work/life"
+      # Asked without a pause between, so the close comes as near the mapping as can be.
+      w="$(at_map)" || { bad "no window to close"; break; }
+      wmctrl -ic "$w"
+      wait_for gone "$app" || { lost=$((lost + 1)); kill -9 "$app"; wait "$app" 2>/dev/null; }
+    done
+    check "a close asked at the window's mapping is never lost ($lost of 8 were)" '[ "$lost" -eq 0 ]'
+  fi
+  leave_screen
+  end_scenario
+  echo "the window's life under $1 on $2: $((SECONDS - began)) s"
+}
+# It takes "none" too, but keys sent to a window with no manager are at times
+# not taken (the window's id found gone, BadWindow): until that is mended the
+# scenarios "no window manager" and the limits' cover it.
+for life_screen in 1280x1024 1920x1080; do
+  for life_wm in openbox icewm fluxbox xfwm4 mutter; do
+    window_life "$life_wm" "$life_screen"
+  done
 done
 
 # ---------------------------------------------------------------------------

@@ -49,15 +49,16 @@ protected:
 std::uint32_t ColourAt(const QImage& picture) { return picture.pixel(10, 10) & 0xFFFFFF; }
 
 TEST_F(Ahead, StepsOnInTheirDirectionFindTheNeighbourReadyAndShowWhatALoadWould) {
-    Write("eq1.bmp", 0xFF0000);
-    Write("eq2.bmp", 0x00FF00);
-    Write("eq3.bmp", 0x0000FF);
+    // Larger than the view, so that each is shown scaled.
+    Write("eq1.bmp", 0xFF0000, 640, 400);
+    Write("eq2.bmp", 0x00FF00, 640, 400);
+    Write("eq3.bmp", 0x0000FF, 640, 400);
     Start();
     A().WaitIdle();
     C().bNext->click();
     EXPECT_EQ(Prepared(), 1);
     EXPECT_EQ(ColourAt(C().iPic->Picture()), 0x00FF00u);
-    EXPECT_EQ(C().Label1->text(), "&Picture: (320x200)");
+    EXPECT_EQ(C().Label1->text(), "&Picture: (640x400)");
     // The view as prepared, against the same picture scaled here and now.
     const int scaled = C().iPic->ScaleCount();
     const QImage prepared = ViewGrab();

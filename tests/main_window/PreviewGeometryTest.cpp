@@ -15,13 +15,20 @@ struct SizeCase {
 
 const SizeCase kSizes[] = {
     {"LandscapeShrunkToHeight", 1024, 768, 400, 295, true, 391, 293},
-    {"SmallPictureRoundsUp", 300, 200, 400, 295, true, 300, 199},
-    {"TieRoundsToEven", 300, 225, 400, 295, true, 300, 224},
-    {"TieRoundsToEvenUnscaled", 300, 225, 400, 295, false, 300, 224},
+    // A picture the view holds shows at its own size, scaled or not: the
+    // proportion taken with the bevel would leave it a row short.
+    {"SmallPictureAtItsOwnSize", 300, 200, 400, 295, true, 300, 200},
+    {"SmallPictureAtItsOwnSizeUnscaled", 300, 225, 400, 295, false, 300, 225},
+    // 398 x 0.75 is exactly 298.5, which rounds to 298 (the even neighbour, not 299).
+    {"TieRoundsToEven", 1024, 768, 398, 400, true, 396, 296},
+    // 402 x 0.75 is 301.5, which rounds up to the even 302.
+    {"TieRoundsToEvenUpwards", 1024, 768, 402, 400, true, 400, 300},
     {"ExtendedPrecisionTruncation", 1024, 768, 700, 363, true, 481, 361},
     {"Portrait", 200, 300, 400, 295, true, 194, 293},
-    {"ExactlyTheInnerAreaUnscaled", 398, 293, 400, 295, false, 398, 292},
-    {"ExactlyTheInnerAreaScaled", 398, 293, 400, 295, true, 398, 292},
+    {"ExactlyTheInnerAreaUnscaled", 398, 293, 400, 295, false, 398, 293},
+    {"ExactlyTheInnerAreaScaled", 398, 293, 400, 295, true, 398, 293},
+    // One row more than the view holds: shrunk, by the proportion.
+    {"ARowTooTallScaled", 398, 294, 400, 295, true, 398, 293},
     {"CroppedKeepsNaturalSize", 1024, 768, 400, 295, false, 1024, 768},
     {"WiderOnlyCropped", 1000, 100, 400, 295, false, 1000, 100},
     // c equals the view's height exactly: the height stays and the width is not recomputed.
@@ -92,6 +99,34 @@ TEST(PreviewGeometry, ViewGrowsTheWindowOrMaximises) {
     EXPECT_EQ(grow.height, 768 + 151 + 2);
     EXPECT_TRUE(PlanView(2000, 768, 640, 480, 410, 329, 1920, 1080).maximise);
     EXPECT_TRUE(PlanView(1024, 1000, 640, 480, 410, 329, 1920, 1080).maximise);
+}
+
+TEST(PreviewGeometry, AfterViewEveryPictureShowsWhole) {
+    // View grows the window by what the picture lacks; the view it leaves is
+    // the picture plus the bevel, and there the picture must show at its own
+    // size, scaled or not. The sizes players' screens give, and odd ones.
+    const struct {
+        int pw, ph;
+    } pictures[] = {
+        {640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 800}, {1280, 960},
+        {1280, 1024}, {1366, 768},  {1440, 900},  {1600, 900},  {1680, 1050}, {1600, 1200}, {1920, 1080},
+        {1920, 1200}, {2560, 1080}, {2560, 1440}, {3440, 1440}, {3840, 2160}, {300, 200},  {398, 293},
+        {1001, 333},  {333, 1001},  {1, 1},       {1, 700},     {700, 1},     {4096, 4095},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(testing::Message() << p.pw << "x" << p.ph);
+        // Any window will do: an outer 640x480 around a 410x329 view, on a screen that holds it all.
+        const ViewPlan plan = PlanView(p.pw, p.ph, 640, 480, 410, 329, 8000, 8000);
+        ASSERT_FALSE(plan.maximise);
+        const int vw = plan.width - (640 - 410), vh = plan.height - (480 - 329);
+        for (const bool scale : {true, false}) {
+            const auto size = ImageSizeFor(p.pw, p.ph, vw, vh, scale);
+            ASSERT_TRUE(size.has_value());
+            EXPECT_EQ(size->width, p.pw) << (scale ? "scaled" : "unscaled");
+            EXPECT_EQ(size->height, p.ph) << (scale ? "scaled" : "unscaled");
+            EXPECT_FALSE(ViewAllowed(true, false, p.pw, p.ph, vw, vh));
+        }
+    }
 }
 
 }  // namespace

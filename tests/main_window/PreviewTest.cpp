@@ -26,8 +26,9 @@ TEST_F(Preview, ScaledPictureHasTheSizeAndLabelsOfTheArithmetic) {
     EXPECT_TRUE(C().pHScroll->isHidden());
     EXPECT_TRUE(C().bView->isEnabled());
     C().bNext->click();
-    EXPECT_EQ(C().iPic->size(), QSize(300, 199));
-    EXPECT_EQ(Label2(), "Preview: eq2.bmp (scaled to 300x199)");
+    // A picture the view holds shows whole, at its own size.
+    EXPECT_EQ(C().iPic->size(), QSize(300, 200));
+    EXPECT_EQ(Label2(), "Preview: eq2.bmp (full size 300x200)");
     // A narrow picture that fits comes through the "+ 2" step at its own size.
     AddPictures({{"eq3.bmp", 30, 200}});
     C().cFile->Reread();
