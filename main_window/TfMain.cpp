@@ -317,6 +317,7 @@ bool TfMain::Run(Command command) {
             case Command::Scale: xScaleClick(); break;
             case Command::CopyPicture: CopyPicture(); break;
             case Command::FullScreen: EnterFullScreen(); break;
+            case Command::Slideshow: PlaySlideshow(); break;
             case Command::FollowNew: settings::WriteFollowNew(FollowNew1->isChecked()); break;
             case Command::ChooseFolder: ChooseGameFolder(); break;
             case Command::ZoomIn: ZoomStepped(true); break;

@@ -215,6 +215,9 @@ private:
     void WireFullScreen();
     void EnterFullScreen();
     void ShowInFullScreen();
+    // Full screen's step as the window's command; false where none was taken.
+    bool StepInFullScreen(platform::TFullScreenView::Step step);
+    void PlaySlideshow();
     void StepTo(Step step);
     // A closer look (Zoom.cpp): a step of the scale about the pointer, and
     // back to what Scale shows.
