@@ -43,6 +43,7 @@ bool KeepsWorkAhead(Command command) {
         case Command::Gallery:
         case Command::Slideshow: return true;
         case Command::ChooseFolder:
+        case Command::ShowInFileManager:
         case Command::View:
         case Command::Edit:
         case Command::Copy:

@@ -24,6 +24,7 @@ enum class Step { First, Back, Next, Last };
 enum class Command {
     First, Back, Next, Last, View, Edit, Copy, Move, Delete, Exit, Scale,
     CopyPicture, FullScreen, FollowNew, ChooseFolder, ZoomIn, ZoomOut, ZoomOff, Gallery, Slideshow,
+    ShowInFileManager,
 };
 
 // Whether the picture prepared ahead outlives the command: a step may show

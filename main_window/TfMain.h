@@ -107,6 +107,8 @@ public:
     void bCopyClick();
     void bMoveClick();
     void bEditClick();
+    // Beyond the window's design: the desktop's file manager shows the entry.
+    void ShowInFileManager();
 
     // Several screenshots at once (SeveralFiles.cpp), by their names in the
     // picture folder as the list holds them: one question for them all, each
