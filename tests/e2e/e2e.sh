@@ -894,9 +894,10 @@ end_scenario
 scenario="a slideshow steps on screen"
 fresh_user slides
 make_game "$work/slides" eq1.bmp:800:600:FF0000 eq2.bmp:800:600:00FF00 eq3.bmp:800:600:0000FF
-# A second a picture, so the steps come soon; waited for, never timed.
+# Two seconds a picture, so the steps come soon and + comes before the end;
+# waited for, never timed.
 mkdir -p "$XDG_CONFIG_HOME/Tessivar/Vantrel"
-printf '%s\n' 'WINE REGISTRY Version 2' '' '[Software\\Tessivar\\Skarvel\\Vantrel\\Settings]' '"SlideSeconds"="1"' \
+printf '%s\n' 'WINE REGISTRY Version 2' '' '[Software\\Tessivar\\Skarvel\\Vantrel\\Settings]' '"SlideSeconds"="2"' \
   > "$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
 slideshow() {
   keys F5
@@ -907,7 +908,7 @@ slideshow() {
   check "F5 shows the first picture in full screen" 'wait_for screen_colour_is 640 512 FF0000'
   check "then steps to the next by itself" 'wait_for screen_colour_is 640 512 00FF00'
   xdotool key plus
-  check "+ waits a second longer, and it is remembered" 'wait_for value_is user.reg SlideSeconds 2'
+  check "+ waits a second longer, and it is remembered" 'wait_for value_is user.reg SlideSeconds 3'
   check "and so to the last" 'wait_for screen_colour_is 640 512 0000FF'
   check "where it stays in full screen" 'has_window "^Lumivale full screen$"'
   xdotool key Escape
