@@ -26,6 +26,8 @@ void TfMain::SetCommandStates(const CommandStates& rules, CommandGroup group) {
         if (set) button->setEnabled(on);
     for (auto [button, item, on, set] : commands)
         if (set) item->setEnabled(button->isEnabled());
+    // Beyond the window's design: the file manager shows what Edit would open.
+    if (group == CommandGroup::All) FileManager1->setEnabled(allowed.edit);
 }
 
 void TfMain::SetViewAllowed(bool allowed) {

@@ -40,8 +40,10 @@ bool KeepsWorkAhead(Command command) {
         case Command::ZoomIn:
         case Command::ZoomOut:
         case Command::ZoomOff:
-        case Command::Gallery: return true;
+        case Command::Gallery:
+        case Command::Slideshow: return true;
         case Command::ChooseFolder:
+        case Command::ShowInFileManager:
         case Command::View:
         case Command::Edit:
         case Command::Copy:

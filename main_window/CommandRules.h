@@ -23,11 +23,13 @@ enum class Step { First, Back, Next, Last };
 // menu item, a key, the full screen's keys.
 enum class Command {
     First, Back, Next, Last, View, Edit, Copy, Move, Delete, Exit, Scale,
-    CopyPicture, FullScreen, FollowNew, ChooseFolder, ZoomIn, ZoomOut, ZoomOff, Gallery,
+    CopyPicture, FullScreen, FollowNew, ChooseFolder, ZoomIn, ZoomOut, ZoomOff, Gallery, Slideshow,
+    ShowInFileManager,
 };
 
 // Whether the picture prepared ahead outlives the command: a step may show
-// it, and copying or looking at the shown picture (full screen, a zoom) leaves it be; every other
+// it, and copying or looking at the shown picture (full screen, a zoom, a
+// slideshow, which steps) leaves it be; every other
 // command lets the work go.
 bool KeepsWorkAhead(Command command);
 // The selection the step leads to; empty when the step does nothing (not

@@ -7,6 +7,7 @@
 #include "TfMain.h"
 #include "game/FileTransfer.h"
 #include "game/ShellRun.h"
+#include "platform/desktop/FileManager.h"
 #include "platform/desktop/Trash.h"
 #include "platform/picture/PictureWriter.h"
 #include "platform/system/PathBytes.h"
@@ -144,6 +145,32 @@ void TfMain::bEditClick() {
     if (i < 0 || !IsPictureFile(i)) return;
     // The editor runs in FPicDir, so a relative path would name another file there.
     game::ShellRun(QStringLiteral("edit"), AbsolutePicturePath(i), FPicDir);
+}
+
+// Beyond the window's design: the context menu's "Show in File Manager" asks
+// the desktop's file manager to show the entry (the gallery's selection,
+// there) in its folder; where none answers, the folder is opened as the
+// desktop opens folders, and where that fails too the status line says so.
+void TfMain::ShowInFileManager() {
+    std::vector<QByteArray> files;
+    const QByteArray folder = AbsolutePicDir();
+    for (const QByteArray& name : GallerySelectedNames())
+        if (platform::IsFileCommandTarget(platform::PathToBytes(FPicDir).toStdString(), name.toStdString()))
+            files.push_back(folder + name);
+    if (files.empty()) {
+        if (cFile->ItemIndex() >= 0) IsPictureFile(cFile->ItemIndex());  // says why not
+        return;
+    }
+    const QString what = files.size() == 1 ? platform::PathForDisplay(platform::PathFromBytes(files.front().mid(folder.size())))
+                                           : QString::number(files.size()) + QStringLiteral(" screenshots");
+    platform::ShowInFileManager(files, folder, this, [this, what](platform::ShownIn shown) {
+        if (shown == platform::ShownIn::Folder)
+            Status->ShowNote(QStringLiteral(" No file manager answered: the picture folder was opened instead."));
+        if (shown == platform::ShownIn::Nothing)
+            Status->ShowNote(QStringLiteral(" No file manager, and nothing to open the folder with, to show ") + what +
+                                 u'.',
+                             platform::TStatusBar::Kind::Alert);
+    });
 }
 
 }  // namespace main_window

@@ -1,11 +1,17 @@
 // Beyond the window's design: F11 (or a double click on the picture) shows
 // the picture alone on black, filling the screen, and steps through the list
-// from there; Escape or F11 comes back to the window as it was.
+// from there; Escape or F11 comes back to the window as it was. F5 plays the
+// folder there as a slideshow from the picture shown, at the pace the user
+// last set (SlideSeconds); the list's own steps carry it, so screenshots that
+// arrive meanwhile are stepped into as any entry is.
 #include <QShortcut>
+#include <algorithm>
 
 #include "TfMain.h"
 #include "platform/picture/PictureFacts.h"
 #include "platform/widgets/Application.h"
+#include "settings/SettingsAccess.h"
+#include "settings/SettingsLayout.h"
 
 namespace main_window {
 
@@ -13,6 +19,9 @@ void TfMain::WireFullScreen() {
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
     f11->setContext(Qt::WindowShortcut);
     connect(f11, &QShortcut::activated, this, [this] { Run(Command::FullScreen); });
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WindowShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { Run(Command::Slideshow); });
     iPic->OnDoubleClick = [this] { Run(Command::FullScreen); };
 }
 
@@ -21,14 +30,20 @@ void TfMain::EnterFullScreen() {
     if (i < 0 || iPic->Picture().isNull()) return;
     if (!FFullScreen) {
         FFullScreen = std::make_unique<platform::TFullScreenView>();
-        FFullScreen->OnStep = [this](platform::TFullScreenView::Step step) {
-            // The window's own commands, with their rules and their errors; a
-            // picture that could not be shown is not shown here either.
-            const Command command = step == platform::TFullScreenView::Step::First  ? Command::First
-                                    : step == platform::TFullScreenView::Step::Back ? Command::Back
-                                    : step == platform::TFullScreenView::Step::Next ? Command::Next
-                                                                                    : Command::Last;
-            if (Run(command)) platform::Guard([this] { ShowInFullScreen(); });
+        FFullScreen->OnStep = [this](platform::TFullScreenView::Step step) { StepInFullScreen(step); };
+        FFullScreen->OnPlay = [this] { Run(Command::Slideshow); };
+        FFullScreen->OnPlayStep = [this] {
+            // The end is the list's end as it is now: one that arrived while
+            // the last picture showed is stepped into.
+            if (!StepTarget(Step::Next, cFile->ItemIndex(), cFile->Count())) return false;
+            return StepInFullScreen(platform::TFullScreenView::Step::Next);
+        };
+        FFullScreen->OnPlayLonger = [this](int by) {
+            const int seconds = std::clamp(int(std::chrono::duration_cast<std::chrono::seconds>(
+                                               FFullScreen->PlayInterval()).count()) + by,
+                                           settings::kFewestSlideSeconds, settings::kMostSlideSeconds);
+            settings::WriteSlideSeconds(seconds);
+            FFullScreen->Play(seconds);
         };
         FFullScreen->Describe = [this] {
             const int shown = cFile->ItemIndex();
@@ -40,6 +55,27 @@ void TfMain::EnterFullScreen() {
         };
     }
     ShowInFullScreen();
+}
+
+bool TfMain::StepInFullScreen(platform::TFullScreenView::Step step) {
+    // The window's own commands, with their rules and their errors; a
+    // picture that could not be shown is not shown here either.
+    const Command command = step == platform::TFullScreenView::Step::First  ? Command::First
+                            : step == platform::TFullScreenView::Step::Back ? Command::Back
+                            : step == platform::TFullScreenView::Step::Next ? Command::Next
+                                                                            : Command::Last;
+    if (!Run(command)) return false;
+    bool shown = false;
+    platform::Guard([this, &shown] {
+        ShowInFullScreen();
+        shown = true;
+    });
+    return shown;
+}
+
+void TfMain::PlaySlideshow() {
+    EnterFullScreen();
+    if (FFullScreen && FFullScreen->isVisible()) FFullScreen->Play(settings::ReadSlideSeconds());
 }
 
 void TfMain::ShowInFullScreen() {

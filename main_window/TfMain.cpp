@@ -225,6 +225,10 @@ void TfMain::Compose() {
     Gallery1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     Gallery1->setShortcutContext(Qt::WindowShortcut);
     addAction(Gallery1);
+    // Its letter is one no other item of the menu has.
+    FileManager1 = PopupMenu1->addAction(QStringLiteral("Show &in File Manager"));
+    FileManager1->setObjectName(QStringLiteral("FileManager1"));
+    FileManager1->setEnabled(false);  // as the file commands, until an entry is selected
     iPic->SetPopupMenu(PopupMenu1);
     cFile->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -270,6 +274,7 @@ void TfMain::Wire() {
     connect(FollowNew1, &QAction::triggered, this, [this] { RunFromItem(Command::FollowNew); });
     connect(ChooseFolder1, &QAction::triggered, this, [this] { RunFromItem(Command::ChooseFolder); });
     connect(Gallery1, &QAction::triggered, this, [this] { RunFromItem(Command::Gallery); });
+    connect(FileManager1, &QAction::triggered, this, [this] { RunFromItem(Command::ShowInFileManager); });
 
     // The check box's click handler runs whenever its state changes, by the
     // user or by code.
@@ -316,6 +321,8 @@ bool TfMain::Run(Command command) {
             case Command::Scale: xScaleClick(); break;
             case Command::CopyPicture: CopyPicture(); break;
             case Command::FullScreen: EnterFullScreen(); break;
+            case Command::Slideshow: PlaySlideshow(); break;
+            case Command::ShowInFileManager: ShowInFileManager(); break;
             case Command::FollowNew: settings::WriteFollowNew(FollowNew1->isChecked()); break;
             case Command::ChooseFolder: ChooseGameFolder(); break;
             case Command::ZoomIn: ZoomStepped(true); break;

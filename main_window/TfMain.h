@@ -107,6 +107,8 @@ public:
     void bCopyClick();
     void bMoveClick();
     void bEditClick();
+    // Beyond the window's design: the desktop's file manager shows the entry.
+    void ShowInFileManager();
 
     // Several screenshots at once (SeveralFiles.cpp), by their names in the
     // picture folder as the list holds them: one question for them all, each
@@ -228,6 +230,9 @@ private:
     void WireFullScreen();
     void EnterFullScreen();
     void ShowInFullScreen();
+    // Full screen's step as the window's command; false where none was taken.
+    bool StepInFullScreen(platform::TFullScreenView::Step step);
+    void PlaySlideshow();
     void StepTo(Step step);
     // A closer look (Zoom.cpp): a step of the scale about the pointer, and
     // back to what Scale shows.

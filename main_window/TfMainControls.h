@@ -36,7 +36,8 @@ struct TfMainControls {
     QAction *First1 = nullptr, *Back1 = nullptr, *Next1 = nullptr, *Last1 = nullptr, *N1 = nullptr, *View1 = nullptr,
             *Edit1 = nullptr, *Copyto1 = nullptr, *Moveto1 = nullptr, *Delete1 = nullptr;
     // Beyond the window's design: the menu's own additions, after its items.
-    QAction *N2 = nullptr, *FollowNew1 = nullptr, *ChooseFolder1 = nullptr, *Gallery1 = nullptr;
+    QAction *N2 = nullptr, *FollowNew1 = nullptr, *ChooseFolder1 = nullptr, *Gallery1 = nullptr,
+            *FileManager1 = nullptr;
 };
 
 }  // namespace main_window

@@ -2,6 +2,8 @@
 
 #include "SettingsLayout.h"
 
+#include <algorithm>
+
 namespace settings {
 
 using platform::ReadNumber;
@@ -99,6 +101,24 @@ void WriteScaleOn(bool scaleOn) { WriteOption(kCropValue, scaleOn ? QStringLiter
 bool ReadFollowNew() { return ReadOption(kFollowNewValue, false).value_or(QString()) == u"1"; }
 
 void WriteFollowNew(bool on) { WriteOption(kFollowNewValue, on ? QStringLiteral("1") : QStringLiteral("0")); }
+
+int ReadSlideSeconds() {
+    const QString stored = ReadOption(kSlideSecondsValue, false).value_or(QString()).trimmed();
+    const bool negative = stored.startsWith(u'-');
+    qsizetype i = negative || stored.startsWith(u'+') ? 1 : 0;
+    if (i == stored.size()) return kDefaultSlideSeconds;
+    int seconds = 0;
+    for (; i < stored.size(); ++i) {
+        if (stored[i] < u'0' || stored[i] > u'9') return kDefaultSlideSeconds;
+        // Held just past the bound, however many digits follow.
+        seconds = std::min(seconds * 10 + (stored[i].unicode() - u'0'), kMostSlideSeconds + 1);
+    }
+    return negative ? kFewestSlideSeconds : std::clamp(seconds, kFewestSlideSeconds, kMostSlideSeconds);
+}
+
+void WriteSlideSeconds(int seconds) {
+    WriteOption(kSlideSecondsValue, QString::number(std::clamp(seconds, kFewestSlideSeconds, kMostSlideSeconds)));
+}
 
 FamilyKeyReader::FamilyKeyReader() {
     FStore.SetRootKey(RegRoot::Machine);

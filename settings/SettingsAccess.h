@@ -42,6 +42,11 @@ void WriteScaleOn(bool scaleOn);
 // User: whether a screenshot that arrives is shown at once ("1"); off unless stored so.
 bool ReadFollowNew();
 void WriteFollowNew(bool on);
+// User: the slideshow's seconds a picture, always within its bounds
+// (SettingsLayout.h): a stored value past them is held to the nearer, one
+// that is no number (or none) reads as the default.
+int ReadSlideSeconds();
+void WriteSlideSeconds(int seconds);
 
 // Machine: the values the game folder search reads from the family key.
 class FamilyKeyReader {

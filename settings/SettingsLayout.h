@@ -39,6 +39,11 @@ inline const QString kMaximisedValue = QStringLiteral("Maximised");
 inline const QString kOptionsKey = QStringLiteral("Software\\Tessivar\\Skarvel\\Vantrel\\Settings");
 inline const QString kCropValue = QStringLiteral("Crop");
 inline const QString kFollowNewValue = QStringLiteral("FollowNew");
+// The slideshow's seconds a picture, in decimal, within the bounds below.
+inline const QString kSlideSecondsValue = QStringLiteral("SlideSeconds");
+inline constexpr int kFewestSlideSeconds = 1;
+inline constexpr int kMostSlideSeconds = 60;
+inline constexpr int kDefaultSlideSeconds = 5;
 
 // The texts the program records about itself.
 inline const QString kProgramName = QStringLiteral(LUMIVALE_PRODUCT_NAME);

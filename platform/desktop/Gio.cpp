@@ -29,6 +29,7 @@ const GioCalls* Open(const GioSource& source) {
                      Resolve(library, "g_app_info_get_id", calls.app_info_get_id) &&
                      Resolve(library, "g_app_info_get_default_for_type", calls.app_info_get_default_for_type) &&
                      Resolve(library, "g_app_info_get_recommended_for_type", calls.app_info_get_recommended_for_type) &&
+                     Resolve(library, "g_app_info_launch_default_for_uri", calls.app_info_launch_default_for_uri) &&
                      Resolve(library, "g_file_new_for_path", calls.file_new_for_path) &&
                      Resolve(library, "g_file_get_uri", calls.file_get_uri) &&
                      Resolve(library, "g_file_trash", calls.file_trash) &&

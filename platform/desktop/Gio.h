@@ -1,7 +1,7 @@
 #pragma once
 // GIO, opened the first time a command needs it: linked in, its libraries
 // and their own start-up would cost every start of the program a few
-// milliseconds, for Edit and Delete alone. GLib itself comes with the toolkit.
+// milliseconds, for Edit, Delete and a folder opened alone. GLib itself comes with the toolkit.
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <string>
@@ -18,6 +18,7 @@ struct GioCalls {
     decltype(&g_app_info_get_id) app_info_get_id;
     decltype(&g_app_info_get_default_for_type) app_info_get_default_for_type;
     decltype(&g_app_info_get_recommended_for_type) app_info_get_recommended_for_type;
+    decltype(&g_app_info_launch_default_for_uri) app_info_launch_default_for_uri;
     decltype(&g_file_new_for_path) file_new_for_path;
     decltype(&g_file_get_uri) file_get_uri;
     decltype(&g_file_trash) file_trash;

@@ -37,6 +37,7 @@ TFullScreenView::TFullScreenView() : QWidget(nullptr, Qt::Window) {
         FNotice.clear();
         update();
     });
+    connect(&FPlay, &QTimer::timeout, this, [this] { PlayTick(); });
 }
 
 void TFullScreenView::Show(const QImage& picture, const QString& name) {
@@ -137,10 +138,38 @@ void TFullScreenView::ZoomTo(double zoom, QPointF at) {
     FStart = QPointF(StartAfterZoom(was.left(), at.x(), from, to), StartAfterZoom(was.top(), at.y(), from, to));
     FZoom = zoom;
     FGrabbed.reset();
-    FNotice = QString::number(ZoomPercent(to)) + u'%';
+    Notify(QString::number(ZoomPercent(to)) + u'%');
+}
+
+void TFullScreenView::Notify(const QString& notice) {
+    FNotice = notice;
     Say(FNotice);
     FNoticeTime.start();
     update();
+}
+
+void TFullScreenView::Play(int seconds) {
+    FPlay.start(std::chrono::seconds(seconds));
+    Notify(seconds == 1 ? QStringLiteral("Slideshow: a picture every second")
+                        : QStringLiteral("Slideshow: a picture every %1 seconds").arg(seconds));
+}
+
+void TFullScreenView::StopPlaying() {
+    if (!Playing()) return;
+    FPlay.stop();
+    Notify(QStringLiteral("Slideshow stopped"));
+}
+
+void TFullScreenView::PlayTick() {
+    // The step may show a box (a picture that cannot be read): no second
+    // step comes while it waits.
+    FPlay.stop();
+    const std::chrono::milliseconds interval = FPlay.intervalAsDuration();
+    if (OnPlayStep && OnPlayStep()) {
+        FPlay.start(interval);
+    } else {
+        Notify(QStringLiteral("Slideshow ended"));
+    }
 }
 
 void TFullScreenView::MoveBy(QPointF by) {
@@ -149,6 +178,30 @@ void TFullScreenView::MoveBy(QPointF by) {
 }
 
 bool TFullScreenView::event(QEvent* e) {
+    if (Playing()) {
+        // The user taking a hand ends the show, and the hand does nothing
+        // more: the picture reached stays, as it is. Escape and F11 still
+        // leave; + and - set the pace.
+        switch (e->type()) {
+            case QEvent::KeyPress: {
+                const auto* key = static_cast<QKeyEvent*>(e);
+                switch (key->key()) {
+                    case Qt::Key_Plus: case Qt::Key_Equal: if (OnPlayLonger) OnPlayLonger(1); return true;
+                    case Qt::Key_Minus: if (OnPlayLonger) OnPlayLonger(-1); return true;
+                    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta:
+                    case Qt::Key_AltGr: case Qt::Key_Super_L: case Qt::Key_Super_R: return true;
+                    case Qt::Key_Escape: case Qt::Key_F11: StopPlaying(); Leave(); return true;
+                    default: StopPlaying(); return true;
+                }
+            }
+            case QEvent::MouseButtonPress:
+            case QEvent::Wheel:
+                StopPlaying();
+                WakeCursor();
+                return true;
+            default: break;
+        }
+    }
     switch (e->type()) {
         case QEvent::KeyPress:
             if (Key(*static_cast<QKeyEvent*>(e))) return true;
@@ -216,14 +269,14 @@ bool TFullScreenView::Key(const QKeyEvent& e) {
         case Qt::Key_0:
             FZoom = 1.0;
             FStart.reset();
-            FNotice = QString::number(ZoomPercent(Scale())) + u'%';
-            Say(FNotice);
-            FNoticeTime.start();
-            update();
+            Notify(QString::number(ZoomPercent(Scale())) + u'%');
             return true;
         case Qt::Key_I:
             FInformation = !FInformation;
             Inform();
+            return true;
+        case Qt::Key_F5:
+            if (OnPlay) OnPlay();
             return true;
         default: return false;
     }
@@ -256,6 +309,7 @@ void TFullScreenView::WakeCursor() {
 }
 
 void TFullScreenView::Leave() {
+    FPlay.stop();
     FCursorSleep.stop();
     FGrabbed.reset();
     unsetCursor();

@@ -8,11 +8,14 @@
 // screen reader hears as the view's description. The keys a viewer's user
 // expects step through the pictures; Escape or F11 leaves. The cursor hides
 // after two seconds without movement. I shows the picture's name and what its
-// file is (size, bytes, date) over it, until I again. The window it came from
-// is not touched, so leaving finds it exactly as it was.
+// file is (size, bytes, date) over it, until I again. F5 plays a slideshow: a
+// step every few seconds, + and - a second longer or shorter while it plays,
+// and any other key, a click or the wheel ends it where it is. The window it
+// came from is not touched, so leaving finds it exactly as it was.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -54,6 +57,21 @@ public:
     std::function<void(Step)> OnStep;
     std::function<void()> OnLeave;
 
+    // The slideshow: from now on a step every seconds, a notice saying so.
+    void Play(int seconds);
+    void StopPlaying();
+    bool Playing() const { return FPlay.isActive(); }
+    // The time between steps while it plays.
+    std::chrono::milliseconds PlayInterval() const { return FPlay.intervalAsDuration(); }
+    // What the step timer's end runs, without its wait.
+    void PlayTickForTests() { PlayTick(); }
+    // F5 while nothing plays.
+    std::function<void()> OnPlay;
+    // + (1) or - (-1) while it plays: the owner answers with Play.
+    std::function<void(int)> OnPlayLonger;
+    // The timer's step: false when there was none to take, which ends the show.
+    std::function<bool()> OnPlayStep;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Keys, the wheel, the mouse (which wakes the cursor and drags the
@@ -72,6 +90,8 @@ private:
     void WakeCursor();
     void Inform();
     void Say(const QString& description);
+    void Notify(const QString& notice);
+    void PlayTick();
 
     QImage FPicture;
     QString FName;
@@ -84,6 +104,7 @@ private:
     QTimer FCursorSleep;
     QString FNotice;
     QTimer FNoticeTime;
+    QTimer FPlay;
     bool FInformation = false;
     QString FInformationText;
 };

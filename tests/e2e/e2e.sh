@@ -1152,6 +1152,60 @@ listener atspi_real_focus.py "no entry heard focused while Next has the focus" "
 end_scenario
 
 # ---------------------------------------------------------------------------
+scenario="a slideshow steps on screen"
+fresh_user slides
+make_game "$work/slides" eq1.bmp:800:600:FF0000 eq2.bmp:800:600:00FF00 eq3.bmp:800:600:0000FF
+# Two seconds a picture, so the steps come soon and + comes before the end;
+# waited for, never timed.
+mkdir -p "$XDG_CONFIG_HOME/Tessivar/Vantrel"
+printf '%s\n' 'WINE REGISTRY Version 2' '' '[Software\\Tessivar\\Skarvel\\Vantrel\\Settings]' '"SlideSeconds"="2"' \
+  > "$XDG_CONFIG_HOME/Tessivar/Vantrel/user.reg"
+slideshow() {
+  keys F5
+  if ! wait_for has_window '^Lumivale full screen$'; then
+    bad "no full screen"
+    return
+  fi
+  check "F5 shows the first picture in full screen" 'wait_for screen_colour_is 640 512 FF0000'
+  check "then steps to the next by itself" 'wait_for screen_colour_is 640 512 00FF00'
+  xdotool key plus
+  check "+ waits a second longer, and it is remembered" 'wait_for value_is user.reg SlideSeconds 3'
+  check "and so to the last" 'wait_for screen_colour_is 640 512 0000FF'
+  check "where it stays in full screen" 'has_window "^Lumivale full screen$"'
+  xdotool key Escape
+  check "Escape comes back" 'wait_for no_window "^Lumivale full screen$"'
+  check "to the window, at the picture reached" 'wait_for view_colour_is 205 160 0000FF'
+}
+in_window "$work/slides" slideshow
+end_scenario
+
+# ---------------------------------------------------------------------------
+scenario="Show in File Manager asks the file manager on the session bus"
+fresh_user filemanager
+make_game "$work/fm"
+"$MAKEBMP" "$work/fm/Screenshots/$(printf 'eq 000001\351.bmp')" 320 200 FF0000
+# A bus of its own, where a stand-in file manager records what it is asked.
+# The menu's letter is pressed until the stand-in has been asked: the first
+# press may come before the menu shows.
+timeout 120 dbus-run-session -- bash -c '
+  /usr/bin/python3 "$1" "$3/shown" "$3/owned" &
+  fm=$!
+  until [ -s "$3/owned" ]; do kill -0 "$fm" || exit 1; sleep 0.05; done
+  "$0" -p "$2" >/dev/null 2>&1 &
+  app=$!
+  until xdotool search --onlyvisible --name "^Lumivale 1\.3$" >/dev/null 2>&1; do sleep 0.05; done
+  wid=$(xdotool search --onlyvisible --name "^Lumivale 1\.3$" | head -n 1)
+  xdotool windowactivate --sync "$wid" key --clearmodifiers Menu
+  until [ -s "$3/shown" ]; do xdotool key i; sleep 0.2; done
+  kill "$app" "$fm"; wait "$app"' "$VANTREL" "$here/file_manager.py" "$work/fm" "$work/fm" > "$work/fm.out" 2>&1
+folder_uri="file://$(/usr/bin/python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$work/fm/Screenshots/")"
+asked="$(cat "$work/fm/shown" 2>/dev/null)"
+check "ShowItems was called once ($asked)" '[ "$(grep -c "^ShowItems" "$work/fm/shown")" -eq 1 ]'
+check "with the file's URI made from its bytes" '[ "$(sed -n 2p "$work/fm/shown")" = "'"'"'${folder_uri}eq%20000001%E9.bmp'"'"'" ]'
+check "and an empty startup id" '[ "$(sed -n 3p "$work/fm/shown")" = "startup '"''"'" ]'
+end_scenario
+
+# ---------------------------------------------------------------------------
 scenario="names as the file system has them"
 fresh_user names
 make_game "$work/names" eq000001.bmp:320:200:FF0000

@@ -160,7 +160,7 @@ TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {
                                "&Copy Picture to Folder", "&Move Picture to Folder", "&Delete Picture"};
     const auto actions = C().PopupMenu1->actions();
     // The window's own ten, then the additions after a separator of their own.
-    ASSERT_EQ(actions.size(), 14);
+    ASSERT_EQ(actions.size(), 15);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(actions[i]->text(), texts[i]);
     EXPECT_TRUE(actions[4]->isSeparator());
     EXPECT_TRUE(actions[10]->isSeparator());
@@ -171,6 +171,8 @@ TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {
     EXPECT_EQ(actions[13]->text(), "Show &Gallery");
     EXPECT_EQ(actions[13]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
     EXPECT_TRUE(actions[13]->isCheckable());
+    EXPECT_EQ(actions[14]->text(), "Show &in File Manager");
+    EXPECT_TRUE(actions[14]->isEnabled());  // an entry is selected
     C().Next1->trigger();
     EXPECT_EQ(C().cFile->ItemIndex(), 1);
     C().Last1->trigger();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QTimer>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -199,6 +200,63 @@ TEST_F(FileNames, EditFromARelativeGameFolderHandsTheEditorAnAbsolutePath) {
     EXPECT_EQ(gEdited, QFile::encodeName(folders.Root()) + "/EverQuest/Screenshots/eq1.bmp");
     EXPECT_TRUE(QFile::exists(QFile::decodeName(gEdited)));
     EXPECT_EQ(gEditFolder, "EverQuest/Screenshots/");  // the picture folder as it stands
+}
+
+// The desktop's file manager asked to show a file, as the bus would be asked;
+// the folder opened where none answers; and the line's word where neither can.
+TEST_F(FileNames, ShowInFileManagerAsksByTheNamesBytesThenOpensTheFolderThenSaysSo) {
+    const QByteArray odd = "eq 1\xe9.bmp";  // a space, and a byte that is no UTF-8
+    AddPicture(odd, 20);
+    AddPicture("eqz.bmp", 10);
+    Start();
+    C().bFirst->click();  // already first: the odd name sorts before every letter
+    ASSERT_EQ(C().cFile->ItemName(0), odd);
+    ASSERT_TRUE(C().FileManager1->isEnabled());
+    const QByteArray folder = QFile::encodeName(QDir(PicDir()).absolutePath()) + '/';
+    const QString folderUri = QString::fromLatin1("file://" + folder.toPercentEncoding("/"));
+
+    struct Case {
+        const char* what;
+        bool fileManager, folderHandler;
+        QString status;
+    };
+    const Case cases[] = {
+        {"a file manager on the bus", true, false, {}},  // the line keeps its own text
+        {"none, but a handler for folders", false, true, " No file manager answered: the picture folder was opened instead."},
+        {"neither", false, false,
+         QString(" No file manager, and nothing to open the folder with, to show eq 1") + QChar(0xFFFD) + ".bmp."},
+    };
+    for (const Case& c : cases) {
+        QStringList asked;
+        QString opened;
+        bool answeredNow = false;
+        testsupport::ScopedFileManager desktop({
+            .showItems = [&](const QStringList& uris, std::function<void(bool)> answered) {
+                asked = uris;
+                // The bus answers later, as it does.
+                QTimer::singleShot(0, &W(), [answered, &c, &answeredNow] {
+                    answered(c.fileManager);
+                    answeredNow = true;
+                });
+            },
+            .openFolder = [&](const QString& uri) {
+                opened = uri;
+                return c.folderHandler;
+            },
+        });
+        C().Status->ClearNote();
+        const QString own = C().Status->SimpleText();
+        C().FileManager1->trigger();
+        EXPECT_EQ(asked, QStringList{folderUri + "eq%201%E9.bmp"}) << c.what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answeredNow; })) << c.what;
+        EXPECT_EQ(opened, c.fileManager ? QString() : folderUri) << c.what;
+        EXPECT_EQ(C().Status->SimpleText(), c.status.isNull() ? own : c.status) << c.what;
+    }
+    // Nothing selected, nothing to show.
+    C().cFile->SetItemIndex(-1);
+    W().cFileChange();
+    EXPECT_FALSE(C().FileManager1->isEnabled());
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

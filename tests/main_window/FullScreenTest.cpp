@@ -5,6 +5,9 @@
 
 #include "WindowFixture.h"
 #include "platform/widgets/FullScreenView.h"
+#include "settings/SettingsLayout.h"
+#include "tests/support/StoreHelpers.h"
+#include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
 
@@ -201,6 +204,220 @@ TEST_F(FullScreenZoom, CtrlWheelStepsAboutThePointerAndANewPictureIsFittedAgain)
     CtrlWheel(view, QPoint(10, 10), 120);
     EXPECT_EQ(view->PictureRect(), QRect(250, 225, 300, 150));
     QTest::keyClick(view, Qt::Key_Escape);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::RegRoot;
+using testsupport::GetValue;
+using testsupport::PutValue;
+
+// The slideshow's timer is driven by its hook: the rules are checked step by
+// step, and the time itself as the interval the timer was set to.
+class Slideshow : public FullScreen {
+protected:
+    void StartWith(int pictures) {
+        std::vector<testsupport::Shot> shots;
+        for (int i = 1; i <= pictures; ++i) shots.push_back({QStringLiteral("eq%1.bmp").arg(i), 100 + i, 80});
+        AddPictures(shots);
+        Start();
+    }
+    // The full screen that F5 brought, playing.
+    platform::TFullScreenView* F5(QWidget* on) {
+        // A key of the window's reaches it once the window is active again.
+        if (!QTest::qWaitForWindowActive(&W())) return nullptr;
+        QTest::keyClick(on, Qt::Key_F5);
+        platform::TFullScreenView* view = View();
+        if (view == nullptr || !QTest::qWaitForWindowActive(view)) return nullptr;
+        return view;
+    }
+    QString Stored() { return GetValue(RegRoot::User, settings::kOptionsKey, "SlideSeconds"); }
+};
+
+TEST_F(Slideshow, F5PlaysFromTheShownPictureToTheLastAndStopsThereInFullScreen) {
+    StartWith(4);
+    C().bNext->click();  // the second is shown
+    platform::TFullScreenView* view = F5(&W());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isFullScreen());
+    EXPECT_TRUE(view->Playing());
+    EXPECT_EQ(view->PlayInterval(), 5s);  // nothing stored: five seconds
+    EXPECT_EQ(view->accessibleName(), "eq2.bmp");
+    EXPECT_EQ(view->Notice(), "Slideshow: a picture every 5 seconds");
+    EXPECT_EQ(view->accessibleDescription(), view->Notice());  // what a screen reader hears
+    for (const int index : {2, 3}) {
+        view->PlayTickForTests();
+        EXPECT_EQ(C().cFile->ItemIndex(), index);
+        // Each picture is heard by its name and shown, as a step by hand is.
+        EXPECT_EQ(view->accessibleName(), QStringLiteral("eq%1.bmp").arg(index + 1));
+        EXPECT_EQ(C().iPic->Picture().width(), 101 + index);
+        EXPECT_EQ(view->PictureRect().size(), QSize(101 + index, 80));
+        EXPECT_TRUE(view->Playing());
+    }
+    // At the last picture the next turn of the timer ends it, in full screen.
+    view->PlayTickForTests();
+    EXPECT_FALSE(view->Playing());
+    EXPECT_EQ(C().cFile->ItemIndex(), 3);
+    EXPECT_EQ(View(), view);
+    EXPECT_EQ(view->accessibleName(), "eq4.bmp");
+    EXPECT_EQ(view->Notice(), "Slideshow ended");
+    // Stopped, + zooms again.
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_EQ(view->PictureRect().size(), QSize(130, 100));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Slideshow, F5PlaysFromTheGalleryAndFromFullScreenAndLeavingEndsIt) {
+    StartWith(5);
+    // From the gallery: its current thumbnail.
+    QTest::keyClick(&W(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(W().GalleryShown());
+    QTest::keyClick(W().GalleryForTests(), Qt::Key_End);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->ItemIndex() == 4; }));
+    QTest::keyClick(W().GalleryForTests(), Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->ItemIndex() == 3; }));
+    platform::TFullScreenView* view = F5(W().GalleryForTests());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->Playing());
+    EXPECT_EQ(view->accessibleName(), "eq4.bmp");
+    // Escape ends the show with full screen, back to the gallery at the picture reached.
+    view->PlayTickForTests();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_FALSE(view->Playing());
+    EXPECT_TRUE(W().GalleryShown());
+    EXPECT_EQ(W().GalleryForTests()->currentIndex().row(), 4);
+
+    // From full screen, where the user stepped to.
+    C().bFirst->click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
+    QTest::keyClick(&W(), Qt::Key_F11);
+    view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_FALSE(view->Playing());
+    QTest::keyClick(view, Qt::Key_F5);
+    EXPECT_TRUE(view->Playing());
+    view->PlayTickForTests();
+    EXPECT_EQ(C().cFile->ItemIndex(), 2);
+    EXPECT_EQ(view->accessibleName(), "eq3.bmp");
+    QTest::keyClick(view, Qt::Key_F11);
+    EXPECT_FALSE(view->Playing());
+    EXPECT_EQ(View(), nullptr);
+    // Nothing to show, nothing to play.
+    C().cFile->SetItemIndex(-1);
+    W().cFileChange();
+    QTest::keyClick(&W(), Qt::Key_F5);
+    EXPECT_EQ(View(), nullptr);
+}
+
+TEST_F(Slideshow, PlusAndMinusSetItsPaceWithinBoundsAndTheSettingsKeepIt) {
+    StartWith(3);
+    PutValue(RegRoot::User, settings::kOptionsKey, "SlideSeconds", "58");
+    platform::TFullScreenView* view = F5(&W());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->PlayInterval(), 58s);
+    const QRect fitted = view->PictureRect();
+    // + waits a second longer, up to a minute, and zooms nothing meanwhile.
+    for (const auto& [key, seconds, stored] :
+         {std::tuple{Qt::Key_Plus, 59s, "59"}, {Qt::Key_Equal, 60s, "60"}, {Qt::Key_Plus, 60s, "60"}}) {
+        QTest::keyClick(view, key);
+        EXPECT_EQ(view->PlayInterval(), seconds) << testsupport::KeyName(key);
+        EXPECT_EQ(Stored(), stored);
+        EXPECT_TRUE(view->Playing());
+    }
+    EXPECT_EQ(view->Notice(), "Slideshow: a picture every 60 seconds");
+    EXPECT_EQ(view->PictureRect(), fitted);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
+    // - a second shorter, down to one.
+    for (int i = 0; i < 70; ++i) QTest::keyClick(view, Qt::Key_Minus);
+    EXPECT_EQ(view->PlayInterval(), 1s);
+    EXPECT_EQ(Stored(), "1");
+    EXPECT_EQ(view->Notice(), "Slideshow: a picture every second");
+    EXPECT_EQ(view->PictureRect(), fitted);
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_EQ(Stored(), "2");
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);  // no step came of any of it
+    QTest::keyClick(view, Qt::Key_Escape);
+    // The next show, in this run or the next, keeps the pace.
+    view = F5(&W());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->PlayInterval(), 2s);
+    QTest::keyClick(view, Qt::Key_Escape);
+    // A stored pace past its bounds plays within them.
+    PutValue(RegRoot::User, settings::kOptionsKey, "SlideSeconds", "3600");
+    view = F5(&W());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->PlayInterval(), 60s);
+    QTest::keyClick(view, Qt::Key_Escape);
+}
+
+TEST_F(Slideshow, AKeyAClickOrTheWheelStopsItWhereItIsInFullScreen) {
+    StartWith(4);
+    const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> hands{
+        {"Right", [](QWidget* v) { QTest::keyClick(v, Qt::Key_Right); }},
+        {"Space", [](QWidget* v) { QTest::keyClick(v, Qt::Key_Space); }},
+        {"a letter", [](QWidget* v) { QTest::keyClick(v, Qt::Key_A); }},
+        {"F5", [](QWidget* v) { QTest::keyClick(v, Qt::Key_F5); }},
+        {"a click", [](QWidget* v) { QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(400, 300)); }},
+        {"a right click", [](QWidget* v) { QTest::mouseClick(v, Qt::RightButton, {}, QPoint(10, 10)); }},
+        {"the wheel", [](QWidget* v) {
+             QWheelEvent wheel(QPointF(10, 10), v->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(v, &wheel);
+         }},
+    };
+    for (const auto& [what, hand] : hands) {
+        C().bFirst->click();
+        platform::TFullScreenView* view = F5(&W());
+        ASSERT_NE(view, nullptr) << what;
+        view->PlayTickForTests();
+        ASSERT_EQ(C().cFile->ItemIndex(), 1) << what;
+        // A modifier alone, as a hand reaching for a key, is no stop.
+        QTest::keyClick(view, Qt::Key_Shift);
+        EXPECT_TRUE(view->Playing()) << what;
+        hand(view);
+        EXPECT_FALSE(view->Playing()) << what;
+        EXPECT_EQ(view->Notice(), "Slideshow stopped") << what;
+        EXPECT_EQ(View(), view) << what;  // still in full screen
+        EXPECT_EQ(C().cFile->ItemIndex(), 1) << what;  // the hand did nothing more
+        EXPECT_EQ(view->accessibleName(), "eq2.bmp") << what;
+        // Stopped, the same keys step again.
+        QTest::keyClick(view, Qt::Key_Right);
+        EXPECT_EQ(C().cFile->ItemIndex(), 2) << what;
+        QTest::keyClick(view, Qt::Key_Escape);
+        ASSERT_EQ(View(), nullptr) << what;
+    }
+}
+
+TEST_F(Slideshow, ScreenshotsArrivingMeanwhileJoinIt) {
+    StartWith(2);
+    C().bLast->click();
+    platform::TFullScreenView* view = F5(&W());
+    ASSERT_NE(view, nullptr);
+    // The game writes one while the last picture shows: the show goes on into it.
+    bmpwriter::BmpSpec spec;
+    spec.width = 300;
+    bmpwriter::WriteBytes(QFile::encodeName(PicDir() + "eq3.bmp").toStdString(), bmpwriter::MakeBmp(spec));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->Count() == 3; }, 5000));
+    EXPECT_TRUE(view->Playing());
+    view->PlayTickForTests();
+    EXPECT_EQ(C().cFile->ItemIndex(), 2);
+    EXPECT_EQ(view->accessibleName(), "eq3.bmp");
+    EXPECT_EQ(C().iPic->Picture().width(), 300);
+    EXPECT_TRUE(view->Playing());
+    // And ends where the list ends now.
+    view->PlayTickForTests();
+    EXPECT_FALSE(view->Playing());
+    EXPECT_EQ(C().cFile->ItemIndex(), 2);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

@@ -112,4 +112,23 @@ TEST(SettingsAccess, CropIsCompared_ExactlyWithOne) {
     EXPECT_EQ(GetValue(RegRoot::User, kOptionsKey, "Crop"), "0");
 }
 
+TEST(SettingsAccess, SlideSecondsReadWithinTheirBoundsWhateverIsStored) {
+    testsupport::ScopedUserFolders folders;
+    EXPECT_EQ(ReadSlideSeconds(), 5);  // nothing stored yet
+    const struct { const char* stored; int seconds; } cases[] = {
+        {"7", 7}, {" 12 ", 12}, {"+3", 3}, {"1", 1}, {"60", 60}, {"0", 1}, {"-4", 1}, {"61", 60},
+        {"0009", 9}, {"99999999999999999999999", 60}, {"-99999999999999999999", 1}, {"", 5}, {"five", 5},
+        {"5s", 5}, {"-", 5}, {"3.5", 5},
+    };
+    for (const auto& c : cases) {
+        PutValue(RegRoot::User, kOptionsKey, "SlideSeconds", c.stored);
+        EXPECT_EQ(ReadSlideSeconds(), c.seconds) << '"' << c.stored << '"';
+    }
+    for (const auto& [asked, stored] : {std::pair{9, "9"}, {0, "1"}, {75, "60"}}) {
+        WriteSlideSeconds(asked);
+        EXPECT_EQ(GetValue(RegRoot::User, kOptionsKey, "SlideSeconds"), stored) << asked;
+    }
+    EXPECT_EQ(GetValue(RegRoot::User, kOptionsKey, "Crop"), "<absent>");  // beside it, untouched
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/FileTransfer.h"
 #include "game/LaunchOptions.h"
 #include "game/ShellRun.h"
+#include "platform/desktop/FileManager.h"
 #include "platform/desktop/FrameGeometry.h"
 #include "platform/system/AtomicFile.h"
 
@@ -118,6 +119,19 @@ public:
 
 private:
     platform::PlaceQuestion FBefore;
+};
+
+// The desktop's file manager and its handler for folders, as a test has them.
+class ScopedFileManager {
+public:
+    explicit ScopedFileManager(platform::FileManagerCalls calls)
+        : FBefore(platform::SetFileManagerCalls(std::move(calls))) {}
+    ~ScopedFileManager() { platform::SetFileManagerCalls(std::move(FBefore)); }
+    ScopedFileManager(const ScopedFileManager&) = delete;
+    ScopedFileManager& operator=(const ScopedFileManager&) = delete;
+
+private:
+    platform::FileManagerCalls FBefore;
 };
 
 }  // namespace testsupport
