@@ -9,7 +9,9 @@
 // expects step through the pictures; Escape or F11 leaves. The cursor hides
 // after two seconds without movement. I shows the picture's name and what its
 // file is (size, bytes, date) over it, until I again. The window it came from
-// is not touched, so leaving finds it exactly as it was.
+// is not touched, so leaving finds it exactly as it was. A Shift+drag
+// chooses a region of the picture, as over the window's picture; Shift+arrows
+// step it, Escape, a click or another picture let it go, Ctrl+C copies.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -53,6 +55,13 @@ public:
     enum class Step { First, Back, Next, Last };
     std::function<void(Step)> OnStep;
     std::function<void()> OnLeave;
+    // Ctrl+C, here as in the window.
+    std::function<void()> OnCopy;
+
+    // The region chosen, in the picture's pixels; empty when none.
+    QRect Region() const { return FRegion; }
+    void SetRegion(QRect region);
+    std::function<void(QRect)> OnRegionChanged;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,6 +81,7 @@ private:
     void WakeCursor();
     void Inform();
     void Say(const QString& description);
+    QPoint PixelAt(QPointF at) const;
 
     QImage FPicture;
     QString FName;
@@ -86,6 +96,8 @@ private:
     QTimer FNoticeTime;
     bool FInformation = false;
     QString FInformationText;
+    QRect FRegion;
+    std::optional<QPoint> FRegionFrom;  // the pixel a Shift+drag began at, while it goes on
 };
 
 }  // namespace platform

@@ -10,11 +10,9 @@ namespace {
 // Along one axis: the picture's pixel under the control's pixel at.
 int PixelOnAxis(int at, int control, int picture, bool stretch) {
     std::int64_t p = at;
-    if (stretch && control > 0) {
-        // Floor division, so that points left of or above the control stay outside.
-        const std::int64_t n = std::int64_t(at) * picture;
-        p = n >= 0 ? n / control : -((-n + control - 1) / control);
-    }
+    // 64 bits: a 4K picture zoomed far has products past 32. A point left of
+    // or above the control comes out at most 0, which the clamp makes 0.
+    if (stretch && control > 0) p = std::int64_t(at) * picture / control;
     return int(std::clamp<std::int64_t>(p, 0, picture - 1));
 }
 

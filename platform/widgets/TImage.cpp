@@ -73,19 +73,7 @@ void TImage::paintEvent(QPaintEvent* event) {
 
 void TImage::DrawRegion(QPainter& p) {
     if (FRegion.isEmpty()) return;
-    const QRect frame = FrameOnControl(FRegion, size(), FPicture.size(), FStretch);
-    // Two tones, so the frame shows over a dark night and a white sky alike.
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::black, 1));
-    p.drawRect(frame.adjusted(0, 0, -1, -1));
-    p.setPen(QPen(Qt::white, 1, Qt::DashLine));
-    p.drawRect(frame.adjusted(0, 0, -1, -1));
-    const QString text = RegionSizeText(FRegion);
-    const QRect box = p.fontMetrics().boundingRect(text).adjusted(-4, -2, 4, 2);
-    QRect at(frame.topLeft() + QPoint(2, 2), box.size());
-    p.fillRect(at, QColor(0, 0, 0, 170));
-    p.setPen(Qt::white);
-    p.drawText(at, Qt::AlignCenter, text);
+    DrawRegionFrame(p, FrameOnControl(FRegion, size(), FPicture.size(), FStretch), RegionSizeText(FRegion));
 }
 
 QSize TImage::DeviceSize() const {
