@@ -46,6 +46,11 @@ void TfMain::CopyAs(int index, const QByteArray& target, platform::PictureFormat
     if (::stat(source.constData(), &job.source) != 0) return;  // gone since: a failed copy, and silent as one
     // A file that does not decode ends the command with the loader's error, as showing it would.
     job.picture = platform::LoadPicture(source);
+    // The region chosen over the shown picture, when there is one.
+    if (const QRect region = iPic->Region(); !region.isEmpty() && index == cFile->ItemIndex() &&
+                                             job.picture.size() == iPic->Picture().size()) {
+        job.picture = job.picture.copy(region);
+    }
     job.format = format;
     job.target = target;
     // Judged now: the encode takes a second or more, and the folder goes on.

@@ -111,7 +111,8 @@ void TfMain::bCopyClick() {
     if (!IsPictureFile(now)) return;
     // A name that asks for another format gets it; any other stays the copy of the bytes.
     const auto format = platform::FormatForName(std::string_view(target.constData(), std::size_t(target.size())));
-    if (format == platform::PictureFormat::Bitmap) {
+    // A region is a new picture, a bitmap too: never the file's bytes.
+    if (format == platform::PictureFormat::Bitmap && iPic->Region().isEmpty()) {
         game::CopyFileTo(PicturePath(now), target, game::AsAnswered(target));
     } else {
         CopyAs(now, target, format);

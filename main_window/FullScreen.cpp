@@ -49,6 +49,9 @@ void TfMain::EnterFullScreen() {
             const int shown = cFile->ItemIndex();
             return shown < 0 ? QString() : InformationOf(PicturePath(shown));
         };
+        // One region, the window's: Ctrl+C and Copy to there take what was chosen here.
+        FFullScreen->OnRegionChanged = [this](QRect region) { iPic->SetRegion(region); };
+        FFullScreen->OnCopy = [this] { Run(Command::CopyPicture); };
         FFullScreen->OnLeave = [this] {
             activateWindow();
             raise();
@@ -80,7 +83,9 @@ void TfMain::PlaySlideshow() {
 
 void TfMain::ShowInFullScreen() {
     const int i = cFile->ItemIndex();
-    if (i >= 0) FFullScreen->Show(iPic->Picture(), cFile->Item(i));
+    if (i < 0) return;
+    FFullScreen->Show(iPic->Picture(), cFile->Item(i));
+    FFullScreen->SetRegion(iPic->Region());
 }
 
 }  // namespace main_window

@@ -11,6 +11,7 @@
 #include "TfMain.h"
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/RegionRules.h"
 
 namespace main_window {
 
@@ -24,6 +25,26 @@ void TfMain::WireViewerKeys() {
     shortcut(QKeySequence(Qt::Key_Right), Command::Next);
     shortcut(QKeySequence::Copy, Command::CopyPicture);
     cFile->OnCopyKey = [this] { Run(Command::CopyPicture); };
+    // A region chosen with Shift+drag: Escape lets it go, Shift+arrows move
+    // its right and bottom edges. Escape is taken only while there is one.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    escape->setEnabled(false);
+    connect(escape, &QShortcut::activated, this, [this] { iPic->SetRegion({}); });
+    iPic->OnRegionChanged = [escape](QRect region) { escape->setEnabled(!region.isEmpty()); };
+    const auto step = [this](Qt::Key key, int dx, int dy) {
+        auto* s = new QShortcut(QKeySequence(Qt::SHIFT | key), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, dx, dy] {
+            if (cFile->ItemIndex() < 0 || iPic->Picture().isNull()) return;
+            iPic->SetRegion(platform::RegionStepped(iPic->Region(), dx, dy, iPic->Picture().size()));
+        });
+    };
+    constexpr int kRegionStep = 10;
+    step(Qt::Key_Right, kRegionStep, 0);
+    step(Qt::Key_Left, -kRegionStep, 0);
+    step(Qt::Key_Down, 0, kRegionStep);
+    step(Qt::Key_Up, 0, -kRegionStep);
     // Dragged out of the window, an entry offers its file.
     cFile->DragUrl = [this](int row) { return platform::FileUrl(AbsolutePicturePath(row)); };
 }
@@ -62,6 +83,14 @@ void TfMain::CopyPicture() {
     const int i = cFile->ItemIndex();
     if (i < 0 || iPic->Picture().isNull()) return;
     auto* copied = new QMimeData;
+    if (const QRect region = iPic->Region(); !region.isEmpty()) {
+        // A part of the picture has no file of its own to offer.
+        copied->setImageData(iPic->Picture().copy(region));
+        QApplication::clipboard()->setMimeData(copied);
+        Status->ShowNote(QStringLiteral(" Copied ") + platform::RegionSizeText(region) + QStringLiteral(" of ") +
+                         cFile->Item(i) + u'.');
+        return;
+    }
     copied->setImageData(iPic->Picture());
     OfferFiles(copied, {platform::FileUrl(AbsolutePicturePath(i))});
     QApplication::clipboard()->setMimeData(copied);  // the clipboard owns it

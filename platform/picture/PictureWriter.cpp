@@ -9,13 +9,14 @@
 namespace platform {
 namespace {
 
-// What the toolkit calls each format; Bitmap is never encoded.
+// What the toolkit calls each format. A bitmap is encoded only when it is a
+// new picture (a region of one); a whole file's copy stays its bytes.
 const char* WriterName(PictureFormat format) {
     switch (format) {
         case PictureFormat::Png: return "png";
         case PictureFormat::Jpeg: return "jpeg";
         case PictureFormat::Webp: return "webp";
-        case PictureFormat::Bitmap: break;
+        case PictureFormat::Bitmap: return "bmp";
     }
     return nullptr;
 }

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Bitmap: the copy stays the file's own bytes, as it always was.
+// Bitmap: a whole file's copy stays its own bytes, as it always was; a new
+// picture (a region of one) is encoded as a new bitmap.
 enum class PictureFormat { Bitmap, Png, Jpeg, Webp };
 
 // By the name's extension, letter case aside: .png, .jpg or .jpeg, .webp.
@@ -19,8 +20,8 @@ PictureFormat FormatForName(std::string_view name);
 bool CanEncode(PictureFormat format);
 
 // Encodes picture into the open file fd at its position: PNG lossless, JPEG
-// and WebP at quality 92. False when the format is Bitmap, cannot be
-// written here, or any write fails. Safe on any thread.
+// and WebP at quality 92, a bitmap as the toolkit writes one. False when the
+// format cannot be written here, or any write fails. Safe on any thread.
 bool EncodePicture(const QImage& picture, PictureFormat format, int fd);
 
 }  // namespace platform

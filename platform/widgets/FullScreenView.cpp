@@ -9,6 +9,7 @@
 #include "../system/PathBytes.h"
 #include "../picture/SmoothScale.h"
 #include "PictureDraw.h"
+#include "RegionRules.h"
 #include "ZoomRules.h"
 
 namespace platform {
@@ -41,6 +42,7 @@ TFullScreenView::TFullScreenView() : QWidget(nullptr, Qt::Window) {
 }
 
 void TFullScreenView::Show(const QImage& picture, const QString& name) {
+    if (picture.cacheKey() != FPicture.cacheKey()) SetRegion({});  // it was the last picture's
     FPicture = picture;
     FScaled = QImage();
     FZoom = 1.0;
@@ -108,6 +110,10 @@ void TFullScreenView::paintEvent(QPaintEvent* event) {
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignLeft, text);
     };
+    if (!FRegion.isEmpty()) {
+        DrawRegionFrame(p, FrameOnControl(FRegion, at.size(), FPicture.size(), true).translated(at.topLeft()),
+                        RegionSizeText(FRegion));
+    }
     if (FInformation) band(FInformationText, Qt::AlignLeft);
     if (!FNotice.isEmpty()) band(FNotice, Qt::AlignRight);
 }
@@ -115,6 +121,21 @@ void TFullScreenView::paintEvent(QPaintEvent* event) {
 void TFullScreenView::Say(const QString& description) {
     // The toolkit tells a screen reader that the description changed.
     setAccessibleDescription(description);
+}
+
+void TFullScreenView::SetRegion(QRect region) {
+    region = region.intersected(FPicture.rect());
+    if (region == FRegion) return;
+    FRegion = region;
+    Say(FRegion.isEmpty() ? QString() : QStringLiteral("Region ") + RegionSizeText(FRegion));
+    update();
+    if (OnRegionChanged) OnRegionChanged(FRegion);
+}
+
+QPoint TFullScreenView::PixelAt(QPointF at) const {
+    const QRect drawn = PictureRect();
+    return PicturePixel(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))) - drawn.topLeft(), drawn.size(),
+                        FPicture.size(), true);
 }
 
 void TFullScreenView::Inform() {
@@ -214,14 +235,23 @@ bool TFullScreenView::event(QEvent* e) {
         case QEvent::MouseButtonPress: {
             const auto* press = static_cast<QMouseEvent*>(e);
             if (press->button() != Qt::LeftButton) break;
+            WakeCursor();
+            if ((press->modifiers() & Qt::ShiftModifier) && !FPicture.isNull()) {
+                // Shift+drag chooses; it never moves the picture.
+                FRegionFrom = PixelAt(press->position());
+                SetRegion(RegionBetween(*FRegionFrom, *FRegionFrom));
+                return true;
+            }
+            SetRegion({});  // a click lets it go
             // The point of the picture under the pointer stays under it.
             FGrabbed = press->position() - QPointF(PictureRect().topLeft());
-            WakeCursor();
             return true;
         }
         case QEvent::MouseMove: {
             const auto* move = static_cast<QMouseEvent*>(e);
-            if (FGrabbed && (move->buttons() & Qt::LeftButton)) {
+            if (FRegionFrom && (move->buttons() & Qt::LeftButton)) {
+                SetRegion(RegionBetween(*FRegionFrom, PixelAt(move->position())));
+            } else if (FGrabbed && (move->buttons() & Qt::LeftButton)) {
                 FStart = move->position() - *FGrabbed;
                 update();
             }
@@ -231,6 +261,7 @@ bool TFullScreenView::event(QEvent* e) {
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
                 FGrabbed.reset();
+                FRegionFrom.reset();
                 WakeCursor();
             }
             break;
@@ -246,6 +277,23 @@ bool TFullScreenView::Key(const QKeyEvent& e) {
         return true;
     };
     const int key = e.key();
+    if ((e.modifiers() & Qt::ControlModifier) && key == Qt::Key_C) {
+        if (OnCopy) OnCopy();
+        return true;
+    }
+    if ((e.modifiers() & Qt::ShiftModifier) && !FPicture.isNull()) {
+        constexpr int kRegionStep = 10;
+        const int dx = key == Qt::Key_Right ? kRegionStep : key == Qt::Key_Left ? -kRegionStep : 0;
+        const int dy = key == Qt::Key_Down ? kRegionStep : key == Qt::Key_Up ? -kRegionStep : 0;
+        if (dx != 0 || dy != 0) {
+            SetRegion(RegionStepped(FRegion, dx, dy, FPicture.size()));
+            return true;
+        }
+    }
+    if (key == Qt::Key_Escape && !FRegion.isEmpty()) {
+        SetRegion({});  // the first Escape lets the region go, the next leaves
+        return true;
+    }
     if (e.modifiers() & Qt::ControlModifier) {
         // Ctrl+arrows move the picture: Ctrl+Right shows more of its right side.
         const double x = double(width()) / kPanParts, y = double(height()) / kPanParts;

@@ -11,7 +11,10 @@
 // file is (size, bytes, date) over it, until I again. F5 plays a slideshow: a
 // step every few seconds, + and - a second longer or shorter while it plays,
 // and any other key, a click or the wheel ends it where it is. The window it
-// came from is not touched, so leaving finds it exactly as it was.
+// came from is not touched, so leaving finds it exactly as it was. A
+// Shift+drag chooses a region of the picture, as over the window's picture;
+// Shift+arrows step it, Escape, a click or another picture let it go, Ctrl+C
+// copies.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -56,6 +59,13 @@ public:
     enum class Step { First, Back, Next, Last };
     std::function<void(Step)> OnStep;
     std::function<void()> OnLeave;
+    // Ctrl+C, here as in the window.
+    std::function<void()> OnCopy;
+
+    // The region chosen, in the picture's pixels; empty when none.
+    QRect Region() const { return FRegion; }
+    void SetRegion(QRect region);
+    std::function<void(QRect)> OnRegionChanged;
 
     // The slideshow: from now on a step every seconds, a notice saying so.
     void Play(int seconds);
@@ -92,6 +102,7 @@ private:
     void Say(const QString& description);
     void Notify(const QString& notice);
     void PlayTick();
+    QPoint PixelAt(QPointF at) const;
 
     QImage FPicture;
     QString FName;
@@ -107,6 +118,8 @@ private:
     QTimer FPlay;
     bool FInformation = false;
     QString FInformationText;
+    QRect FRegion;
+    std::optional<QPoint> FRegionFrom;  // the pixel a Shift+drag began at, while it goes on
 };
 
 }  // namespace platform

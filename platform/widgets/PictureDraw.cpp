@@ -22,4 +22,19 @@ void DrawEnlarged(QPainter& painter, const QImage& picture, const QRect& at, con
     painter.restore();
 }
 
+void DrawRegionFrame(QPainter& p, const QRect& frame, const QString& size) {
+    if (frame.isEmpty()) return;
+    // Two tones, so the frame shows over a dark night and a white sky alike.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    const QRect box = p.fontMetrics().boundingRect(size).adjusted(-4, -2, 4, 2);
+    const QRect at(frame.topLeft() + QPoint(2, 2), box.size());
+    p.fillRect(at, QColor(0, 0, 0, 170));
+    p.setPen(Qt::white);
+    p.drawText(at, Qt::AlignCenter, size);
+}
+
 }  // namespace platform

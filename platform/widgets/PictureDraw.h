@@ -13,4 +13,8 @@ namespace platform {
 // (both in the painter's coordinates).
 void DrawEnlarged(QPainter& painter, const QImage& picture, const QRect& at, const QRect& visible);
 
+// The frame of a region chosen over the picture, frame in the painter's
+// coordinates, with the region's size ("640 × 360") inside its top-left corner.
+void DrawRegionFrame(QPainter& painter, const QRect& frame, const QString& size);
+
 }  // namespace platform

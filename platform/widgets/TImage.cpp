@@ -9,6 +9,7 @@
 #include "../picture/SmoothScale.h"
 #include "Accessibility.h"
 #include "PictureDraw.h"
+#include "RegionRules.h"
 
 namespace platform {
 
@@ -19,6 +20,8 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
 }
 
 void TImage::SetPicture(QImage picture, QImage scaled) {
+    // Another picture: the region was of the last one.
+    if (picture.cacheKey() != FPicture.cacheKey()) SetRegion({});
     FPicture = std::move(picture);
     FScaled = std::move(scaled);
     update();
@@ -40,25 +43,37 @@ const QImage& TImage::Scaled(QSize deviceSize) {
     return FScaled;
 }
 
+void TImage::SetRegion(QRect region) {
+    region = region.intersected(FPicture.rect());
+    if (region == FRegion) return;
+    FRegion = region;
+    // A screen reader hears the region's size where it hears the picture's.
+    setAccessibleDescription(FRegion.isEmpty() ? QString()
+                                               : QStringLiteral("Region ") + RegionSizeText(FRegion));
+    update();
+    if (OnRegionChanged) OnRegionChanged(FRegion);
+}
+
 void TImage::paintEvent(QPaintEvent* event) {
     if (FPicture.isNull()) return;
     QPainter p(this);
     if (!FStretch) {
         p.drawImage(QPoint(0, 0), FPicture);
-        return;
-    }
-    if (Enlarged()) {
+    } else if (Enlarged()) {
         DrawEnlarged(p, FPicture, rect(), event->rect());
-        return;
-    }
-    const QSize to = ScaledSize();
-    if (to.isEmpty()) {
+    } else if (const QSize to = ScaledSize(); to.isEmpty()) {
         if (!DeviceSize().isEmpty()) p.drawImage(rect(), FPicture);  // its own size: as it is
-        return;
+    } else {
+        QImage scaled = Scaled(to);
+        scaled.setDevicePixelRatio(devicePixelRatioF());
+        p.drawImage(QPoint(0, 0), scaled);
     }
-    QImage scaled = Scaled(to);
-    scaled.setDevicePixelRatio(devicePixelRatioF());
-    p.drawImage(QPoint(0, 0), scaled);
+    DrawRegion(p);
+}
+
+void TImage::DrawRegion(QPainter& p) {
+    if (FRegion.isEmpty()) return;
+    DrawRegionFrame(p, FrameOnControl(FRegion, size(), FPicture.size(), FStretch), RegionSizeText(FRegion));
 }
 
 QSize TImage::DeviceSize() const {
@@ -84,17 +99,36 @@ namespace {
 int Px(qreal v) { return int(std::floor(v)); }
 }  // namespace
 
+QPoint TImage::PixelAt(QPointF at) const {
+    return PicturePixel(QPoint(Px(at.x()), Px(at.y())), size(), FPicture.size(), FStretch);
+}
+
 void TImage::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && !FPicture.isNull()) {
+        // Shift+drag chooses; it never pans.
+        FRegionFrom = PixelAt(event->position());
+        SetRegion(RegionBetween(FRegionFrom, FRegionFrom));
+        return;
+    }
+    if (event->button() == Qt::LeftButton) SetRegion({});  // a click clears it
     if (OnMouseDown) OnMouseDown(event->button(), Px(event->position().x()), Px(event->position().y()));
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
+    if (FRegionFrom.x() >= 0) {
+        SetRegion(RegionBetween(FRegionFrom, PixelAt(event->position())));
+        return;
+    }
     if (OnMouseMove) OnMouseMove(Px(event->position().x()), Px(event->position().y()));
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint global = event->globalPosition().toPoint();
     const bool inside = rect().contains(event->position().toPoint());
+    if (FRegionFrom.x() >= 0 && event->button() == Qt::LeftButton) {
+        FRegionFrom = {-1, -1};
+        return;
+    }
     if (OnMouseUp) OnMouseUp(event->button(), Px(event->position().x()), Px(event->position().y()));
     if (event->button() == Qt::RightButton && inside && FPopup != nullptr) FPopup->popup(global);
 }

@@ -3,10 +3,14 @@
 // (smooth, area-averaging, cached for that size and the screen's pixel ratio)
 // or at natural size from its top-left corner, cut off at its edges.
 // It reports mouse presses, moves and releases in its own coordinates; while a
-// button is held it keeps receiving them, even outside the window.
+// button is held it keeps receiving them, even outside the window. A drag
+// with Shift held chooses a region of the picture instead, in the picture's
+// own pixels, framed with its size; a plain press clears it.
 #include <QImage>
 #include <QWidget>
 #include <functional>
+
+class QPainter;
 
 class QMenu;
 
@@ -29,6 +33,12 @@ public:
     std::function<void(Qt::MouseButton, int x, int y)> OnMouseUp;
     std::function<void(QPoint angleDelta, Qt::KeyboardModifiers)> OnMouseWheel;
     std::function<void()> OnDoubleClick;
+    // The region chosen changed (empty: none).
+    std::function<void(QRect)> OnRegionChanged;
+
+    // The region chosen, in the picture's pixels; empty when none.
+    QRect Region() const { return FRegion; }
+    void SetRegion(QRect region);
 
     // The size in device pixels that the picture is drawn scaled to; empty
     // when it is drawn as it is (not stretched, or the view is its own size)
@@ -56,11 +66,15 @@ private:
     bool Enlarged() const;
     // The view's size in device pixels.
     QSize DeviceSize() const;
+    QPoint PixelAt(QPointF at) const;
+    void DrawRegion(QPainter& p);
 
     QImage FPicture;
     QImage FScaled;
     bool FStretch = true;
     QMenu* FPopup = nullptr;
+    QRect FRegion;
+    QPoint FRegionFrom{-1, -1};  // the pixel a Shift+drag began at; -1 when none is going on
     int FScaleCount = 0;
 };
 

@@ -328,6 +328,14 @@ if main_window; then
     check "Ctrl+C puts the picture on the clipboard as an image" 'wait_for clipboard_image_is 640x480'
     check "and as the file" 'xclip -selection clipboard -t text/uri-list -o | tr -d "\\r" | grep -qx "file://$work/game/Screenshots/eq000003.bmp"'
     check "and to file managers as a file copied" '[ "$(xclip -selection clipboard -t x-special/gnome-copied-files -o)" = "$(printf "copy\nfile://%s" "$work/game/Screenshots/eq000003.bmp")" ]'
+    scenario="copy a region to the clipboard"
+    # From the keyboard, so its size is the picture's own whatever the view's
+    # scale: the whole picture less a step each way.
+    xdotool key shift+Left shift+Up ctrl+c
+    check "Shift+arrows and Ctrl+C put the region alone on the clipboard" 'wait_for clipboard_image_is 630x470'
+    check "without the file" '! xclip -selection clipboard -t TARGETS -o | grep -qx text/uri-list'
+    xdotool key Escape ctrl+c
+    check "Escape lets it go: Ctrl+C is the whole picture again" 'wait_for clipboard_image_is 640x480'
   else
     bad "no confirmation box"
   fi

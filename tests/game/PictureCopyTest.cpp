@@ -102,11 +102,12 @@ TEST_F(PictureCopy, EachFormatIsWrittenAsItselfOrRefusedWhereItCannotBe) {
         {PictureFormat::Png, "share.png", "\x89PNG\r\n"},
         {PictureFormat::Jpeg, "share.jpg", "\xFF\xD8\xFF"},
         {PictureFormat::Webp, "share.webp", "RIFF"},
-        {PictureFormat::Bitmap, "share.bmp", {}},  // never encoded: that is the copy of the bytes
+        // A new picture (a region) named .bmp is a new bitmap; a whole file's copy never comes here.
+        {PictureFormat::Bitmap, "share.bmp", "BM"},
     };
     EXPECT_TRUE(platform::CanEncode(PictureFormat::Png));
     EXPECT_TRUE(platform::CanEncode(PictureFormat::Jpeg));
-    EXPECT_FALSE(platform::CanEncode(PictureFormat::Bitmap));
+    EXPECT_TRUE(platform::CanEncode(PictureFormat::Bitmap));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString target = out + "/" + c.name;

@@ -1,5 +1,7 @@
 // The picture alone on the whole screen, and back to the window as it was.
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -68,6 +70,51 @@ TEST_F(FullScreen, F11ShowsThePictureAloneAndStepsAndEscapeComesBack) {
     QTest::keyClick(View(), Qt::Key_F11);
     EXPECT_EQ(View(), nullptr);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FullScreen, AShiftDragChoosesARegionInThePicturesPixelsThatCtrlCCopiesAlone) {
+    AddPictures({{"eq000001.bmp", 1600, 900}, {"eq000002.bmp", 200, 100}});
+    Start();
+    QTest::keyClick(&W(), Qt::Key_F11);
+    platform::TFullScreenView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(800, 600); }));
+    ASSERT_EQ(view->PictureRect(), QRect(0, 75, 800, 450));  // half its size
+    const QRect before = view->PictureRect();
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(419, 254));
+    QTest::mouseMove(view, QPoint(100, 125));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 125));
+    // Each view pixel two of the picture's: (100, 50) of the picture to (838, 358).
+    EXPECT_EQ(view->Region(), QRect(200, 100, 639, 259));
+    EXPECT_EQ(view->PictureRect(), before);  // it chose, it did not move the picture
+    EXPECT_EQ(C().iPic->Region(), view->Region());  // one region, the window's too
+    EXPECT_EQ(view->accessibleDescription(), QString::fromUtf8("Region 639 \xc3\x97 259"));
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view->Region(), QRect(200, 100, 649, 259));
+    EXPECT_EQ(C().cFile->ItemIndex(), 0);  // not a step
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* got = QApplication::clipboard()->mimeData();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(qvariant_cast<QImage>(got->imageData()).size(), QSize(649, 259));
+    EXPECT_EQ(C().Status->SimpleText(), QString::fromUtf8(" Copied 649 \xc3\x97 259 of eq000001.bmp."));
+    // The first Escape lets the region go, the next leaves.
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(view->Region().isEmpty());
+    EXPECT_TRUE(C().iPic->Region().isEmpty());
+    ASSERT_EQ(View(), view);
+    // A click lets one go, and so does another picture.
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(view->Region(), QRect(0, 0, 1590, 900));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    EXPECT_TRUE(view->Region().isEmpty());
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(C().cFile->ItemIndex(), 1);
+    EXPECT_TRUE(view->Region().isEmpty());
+    EXPECT_TRUE(C().iPic->Region().isEmpty());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(View(), nullptr);
 }
 
 TEST_F(FullScreen, TheCursorHidesWhenTheMouseRestsAndComesBackWhenItMoves) {
