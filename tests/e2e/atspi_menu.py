@@ -84,7 +84,7 @@ results = []
 designed = ["Go to First Picture", "Go Back to Previous Picture", "Go to Next Picture", "Go to Last Picture",
             "View Picture at Max Size", "Launch default Bitmap Editor", "Copy Picture to Folder",
             "Move Picture to Folder", "Delete Picture", "Follow New Screenshots", "Choose Game Folder...",
-            "Show Gallery"]
+            "Show Gallery", "Show in File Manager"]
 try:
     results.append(("the window shows its first picture", bool(until(lambda: preview("eq1.bmp")))))
     results.append(("no menu among the application's children while it is closed", menu() is None))
