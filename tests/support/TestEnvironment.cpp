@@ -83,7 +83,9 @@ QString CopyForEveryone(const QString& program, const QString& folder) {
         const qsizetype from = at + qsizetype(sizeof "suppressions=") - 1;
         qsizetype to = options.indexOf(' ', from);
         if (to < 0) to = options.size();
-        const QString suppressions = QFile::decodeName(options.mid(from, to - from));
+        // The checkout's own file, as the test started: a copy made for an
+        // earlier test points the variable at a folder that test removed.
+        static const QString suppressions = QFile::decodeName(options.mid(from, to - from));
         const QString reachable = folder + "/tsan.supp";
         QFile::remove(reachable);
         if (!QFile::copy(suppressions, reachable) || ::chmod(QFile::encodeName(reachable).constData(), 0644) != 0)
