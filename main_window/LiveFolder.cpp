@@ -48,6 +48,9 @@ void TfMain::Arrived(const std::vector<std::string>& names) {
     if (!FollowNew1->isChecked() || at == cFile->ItemIndex()) return;
     cFile->SetItemIndex(at);
     cFileChange();
+    // Full screen shows the window's picture: following a new one there too,
+    // it would otherwise go on showing the one before while the list moved on.
+    if (FFullScreen && FFullScreen->isVisible()) ShowInFullScreen();
 }
 
 }  // namespace main_window

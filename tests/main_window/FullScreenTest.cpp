@@ -467,4 +467,26 @@ TEST_F(Slideshow, ScreenshotsArrivingMeanwhileJoinIt) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(FullScreen, FollowingNewScreenshotsShowsTheOneArrivingThereToo) {
+    AddPictures({{"eq1.bmp", 200, 100}, {"eq2.bmp", 220, 100}});
+    Start();
+    C().FollowNew1->trigger();
+    ASSERT_TRUE(C().FollowNew1->isChecked());
+    QTest::keyClick(&W(), Qt::Key_F11);
+    platform::TFullScreenView* view = View();
+    ASSERT_NE(view, nullptr);
+    bmpwriter::BmpSpec spec;
+    spec.width = 300;
+    bmpwriter::WriteBytes(QFile::encodeName(PicDir() + "eq3.bmp").toStdString(), bmpwriter::MakeBmp(spec));
+    // The window follows it; what full screen shows is the window's picture,
+    // not the one it showed before.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->ItemIndex() == 2; }, 20000));
+    EXPECT_EQ(C().iPic->Picture().width(), 300);
+    EXPECT_EQ(view->accessibleName(), "eq3.bmp");
+    EXPECT_EQ(view->PictureRect().width(), 300);
+    EXPECT_TRUE(view->isVisible());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 }  // namespace
