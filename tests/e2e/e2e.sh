@@ -297,7 +297,8 @@ if main_window; then
   check "demo.sh fails (got $code)" '[ "$code" -ne 0 ]'
   check "saying that a copy runs ($(head -n 1 "$work/demo.err"))" \
     'grep -q "^demo\.sh: a copy of the program already runs as this user (it holds .*TS_Vantrel\.lock); close it" "$work/demo.err"'
-  check "and nothing else: no screenshot claimed, no stray line" '[ ! -s "$work/demo.out" ] && [ "$(wc -l <"$work/demo.err")" -eq 1 ]'
+  check "no screenshot claimed" '[ ! -s "$work/demo.out" ]'
+  check "no stray line ($(wc -l <"$work/demo.err") lines)" '[ "$(wc -l <"$work/demo.err")" -eq 1 ]'
 
   scenario="delete with Enter"
   keys alt+d
@@ -1447,7 +1448,7 @@ if wait_ready "$weston" test -S "$XDG_RUNTIME_DIR/lumivale-e2e"; then
   on_wayland wide $((1280 - frame_w))
   code=$?
   check "stored maximised, it opens filling the screen's width ($(tail -n 1 "$work/wayland.out"))" '[ "$code" -eq 0 ]'
-  check "and its close keeps the normal place and size (stored $(placement))" '[ "$code" -eq 0 ] && [ "$(placement)" = "200,150 700x520 1" ]'
+  check "and its close keeps the normal place and size (stored $(placement))" '[ "$(placement)" = "200,150 700x520 1" ]'
 else
   bad "weston did not start: $(tail -n 3 "$work/weston.out")"
 fi
