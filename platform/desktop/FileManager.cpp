@@ -3,6 +3,8 @@
 
 #include "FileManager.h"
 
+#include "../system/PathBytes.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -48,9 +50,7 @@ bool OpenWithDefault(const QString& folderUri) {
 
 }  // namespace
 
-QString FileUri(const QByteArray& absolutePath) {
-    return QString::fromLatin1("file://" + absolutePath.toPercentEncoding("/"));
-}
+QString FileUri(const QByteArray& absolutePath) { return FileUrl(absolutePath).toString(QUrl::FullyEncoded); }
 
 void ShowInFileManager(const std::vector<QByteArray>& files, const QByteArray& folder, QObject* context,
                        std::function<void(ShownIn)> done) {
