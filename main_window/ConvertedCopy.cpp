@@ -48,7 +48,7 @@ void TfMain::CopyAs(int index, const QByteArray& target, platform::PictureFormat
     job.picture = platform::LoadPicture(source);
     // The region chosen over the shown picture, when there is one.
     if (const QRect region = iPic->Region(); !region.isEmpty() && index == cFile->ItemIndex() &&
-                                             job.picture.size() == iPic->Picture().size()) {
+                                             job.picture.size() == iPic->PictureSize()) {
         job.picture = job.picture.copy(region);
     }
     job.format = format;

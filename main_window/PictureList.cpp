@@ -40,8 +40,15 @@ void TfMain::cFileChange() {
         const QByteArray name = cFile->ItemName(i);
         FTravel = TravelBetween(FShownName.toStdString(), name.toStdString(), FTravel);
         FShownName.clear();
-        platform::PictureAhead::Picture picture = TakeHoldingThumbnails(PicturePath(i));
-        iPic->SetPicture(std::move(picture.full), std::move(picture.scaled));
+        const QByteArray path = PicturePath(i);
+        platform::PictureAhead::Picture picture = TakeHoldingThumbnails(path);
+        if (picture.full.isNull() && !picture.scaled.isNull()) {
+            // Shown as its view alone: its file is read again for whatever
+            // wants the whole picture (Scale off, a zoom, full screen, Copy).
+            iPic->SetPictureView(picture.size, std::move(picture.scaled), [path] { return platform::LoadPicture(path); });
+        } else {
+            iPic->SetPicture(std::move(picture.full), std::move(picture.scaled));
+        }
         // A screen reader hears the picture by its file's name, on one line as the list says it.
         iPic->setAccessibleName(platform::PathForDisplay(cFile->Item(i)));
         FShownName = name;
@@ -66,9 +73,12 @@ platform::PictureAhead::Picture TfMain::TakeHoldingThumbnails(const QByteArray& 
         Held(const Held&) = delete;
         Held& operator=(const Held&) = delete;
     } held(FThumbs.get());
-    // A neighbour prepared as its scaled view is decoded into the shown
-    // picture's memory, let go once the file's headers have been read.
-    return FAhead->Take(path, [this] { iPic->SetPicture({}); });
+    // A picture of the shown one's size lands in the view as it is laid out
+    // now, so it may come as its view alone; another size is laid out anew.
+    // Full screen shows the whole picture: no view alone there.
+    if (FullScreenShown()) return FAhead->Take(path);
+    const QSize shown = iPic->PictureSize(), view = iPic->ScaledSize();
+    return FAhead->Take(path, [shown, view](QSize size) { return size == shown ? view : QSize(); });
 }
 
 void TfMain::PrepareNeighbour(int shown) {
@@ -79,8 +89,10 @@ void TfMain::PrepareNeighbour(int shown) {
     }
     int next = shown + FTravel;
     if (next < 0 || next >= count) next = shown - FTravel;
-    FAhead->Prepare(PicturePath(next), iPic->Picture().size(), iPic->ScaledSize());
+    FAhead->Prepare(PicturePath(next), iPic->PictureSize(), FullScreenShown() ? QSize() : iPic->ScaledSize());
 }
+
+bool TfMain::FullScreenShown() const { return FFullScreen && FFullScreen->isVisible(); }
 
 void TfMain::LetAheadGo() {
     if (!FFirstActivate) FAhead->Drop();

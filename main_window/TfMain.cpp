@@ -360,8 +360,8 @@ void TfMain::SetGlyphs() {
     for (auto [button, glyph] : FGlyphs) button->setIcon(resources::Glyph(glyph, palette()));
 }
 
-int TfMain::PictureWidth() const { return iPic->Picture().width(); }
-int TfMain::PictureHeight() const { return iPic->Picture().height(); }
+int TfMain::PictureWidth() const { return iPic->PictureSize().width(); }
+int TfMain::PictureHeight() const { return iPic->PictureSize().height(); }
 
 bool TfMain::Fits() const { return PictureFits(PictureWidth(), PictureHeight(), Panel1->width(), Panel1->height()); }
 

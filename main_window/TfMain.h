@@ -249,6 +249,8 @@ private:
     // The picture at path, from the work ahead or loaded now, the gallery's
     // thumbnails held meanwhile.
     platform::PictureAhead::Picture TakeHoldingThumbnails(const QByteArray& path);
+    // Whether full screen is up, showing the window's picture whole.
+    bool FullScreenShown() const;
     // Lets the work ahead go, but for the picture the start decoded for the
     // first activation, which waits for it.
     void LetAheadGo();

@@ -36,8 +36,8 @@ void TfMain::WireViewerKeys() {
         auto* s = new QShortcut(QKeySequence(Qt::SHIFT | key), this);
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, [this, dx, dy] {
-            if (cFile->ItemIndex() < 0 || iPic->Picture().isNull()) return;
-            iPic->SetRegion(platform::RegionStepped(iPic->Region(), dx, dy, iPic->Picture().size()));
+            if (cFile->ItemIndex() < 0 || iPic->PictureSize().isEmpty()) return;
+            iPic->SetRegion(platform::RegionStepped(iPic->Region(), dx, dy, iPic->PictureSize()));
         });
     };
     constexpr int kRegionStep = 10;

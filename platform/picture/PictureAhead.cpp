@@ -47,9 +47,14 @@ void PictureAhead::Prepare(const QByteArray& path, QSize shown, QSize scaleTo) {
     Flag abandoned = Ask();
     // Only a neighbour of the shown size is kept, so that is all the next
     // step can need: a spare block the size of a big picture stepped past
-    // would stay resident for nothing.
-    ExpectPictureOfSize(shown);
-    if (!KeptBesideTheShown(shown)) {
+    // would stay resident for nothing. A step to a scaled view takes no
+    // block at all (nor does the shown picture, held as its view).
+    if (scaleTo.isEmpty()) {
+        ExpectPictureOfSize(shown);
+    } else {
+        LetSparePixelsGo();
+    }
+    if (!KeptBesideTheShown(shown) && scaleTo.isEmpty()) {
         Abandon();  // too big to keep beside it: the step decodes it
         return;
     }
@@ -125,26 +130,30 @@ void PictureAhead::WaitIdle() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-PictureAhead::Picture PictureAhead::Take(const QByteArray& path, const std::function<void()>& letShownGo) {
+PictureAhead::Picture PictureAhead::Take(const QByteArray& path, const ViewFor& viewFor) {
     // An answer already posted is taken in; one still being worked is not waited for.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     std::optional<Ready> ready = std::exchange(ready_, std::nullopt);
     Abandon();
     if (ready && ready->path == path && ready->stamp == StampOf(path)) {
         Picture picture = std::move(ready->picture);
-        if (picture.full.isNull()) {
-            const Ready prepared = *std::exchange(ready, std::nullopt);
-            picture.full = LoadPictureInPlaceOf(path, prepared.size, letShownGo);
-            // Of another size by now: read as any picture is.
-            if (picture.full.isNull()) return {LoadPicture(path), {}};
-            // Changed while it was read: the view is scaled from what was read.
-            if (StampOf(path) != prepared.stamp) return {std::move(picture.full), {}};
+        picture.size = ready->size;
+        // A view alone made for another size than the view has now is no use.
+        const bool fits = !picture.full.isNull() || (viewFor && picture.scaled.size() == viewFor(picture.size));
+        if (fits) {
+            ++preparedTaken_;
+            return picture;
         }
-        ++preparedTaken_;
-        return picture;
     }
     ready.reset();  // its memory back in the pool before this decode asks for it
-    return {LoadPicture(path), {}};
+    if (viewFor) {
+        QSize size;
+        QImage view = LoadPictureView(path, viewFor, size);
+        if (!view.isNull()) return {{}, std::move(view), size};
+    }
+    QImage full = LoadPicture(path);
+    const QSize size = full.size();
+    return {std::move(full), {}, size};
 }
 
 PictureAhead::Stamp PictureAhead::StampOf(const QByteArray& path) {
@@ -170,6 +179,22 @@ std::optional<PictureAhead::Ready> PictureAhead::Work(const Job& job) noexcept {
         // the shrink: that alone is kept. A neighbour of another size is not
         // kept: not decoded either, so its memory is never taken.
         const bool viewAlone = !job.anySize && !job.scaleTo.isEmpty();
+        if (viewAlone) {
+            // Rows shrunk as they are read: no picture's memory at all.
+            QSize size;
+            const QSize shown = job.shown, scaleTo = job.scaleTo;
+            QImage view = LoadPictureView(job.path, [shown, scaleTo](QSize s) { return s == shown ? scaleTo : QSize(); },
+                                          size, abandoned);
+            if (size != job.shown) return std::nullopt;
+            if (!view.isNull()) {
+                ready.size = size;
+                ready.picture.scaled = std::move(view);
+                if (job.abandoned->load(std::memory_order_relaxed)) return std::nullopt;
+                return ready;
+            }
+            // Decoded whole, beside the shown picture: not past the size kept there.
+            if (!KeptBesideTheShown(job.shown)) return std::nullopt;
+        }
         QImage full = job.anySize ? LoadPicture(job.path, abandoned)
                       : viewAlone ? LoadPictureOfSizeApart(job.path, job.shown, abandoned)
                                   : LoadPictureOfSize(job.path, job.shown, abandoned);
@@ -182,10 +207,6 @@ std::optional<PictureAhead::Ready> PictureAhead::Work(const Job& job) noexcept {
         // Let go here when abandoned meanwhile: its memory is back in the pool
         // before the answer reaches the window.
         if (job.abandoned->load(std::memory_order_relaxed)) return std::nullopt;
-        // The step that takes this decodes into the shown picture's block: a
-        // spare beside it would stay resident for nothing. A step that comes
-        // before the answer still finds it.
-        if (viewAlone) LetSparePixelsGo();
         return ready;
     } catch (...) {
         // A picture that fails is the user's to meet when they reach it: the

@@ -9,12 +9,14 @@
 // decodes itself, at its own priority, and the worker's decode is abandoned
 // at its next slice of rows, its late answer dropped. At most one picture is
 // held, and only one of the shown picture's size. One the view shows scaled
-// is kept as its scaled view alone, decoded into pages of the worker's own
-// that go back once it is scaled; the step decodes it again into the block
-// the shown picture gives back, so a walk holds the shown picture, the two
-// scaled views and no spare block. One shown as it is (cropped, or no larger
-// than the view) is kept whole, in the pool's spare block. Past the size kept
-// beside the shown picture, nothing is prepared.
+// is kept as its scaled view alone, its rows shrunk as they are read where
+// the shrink allows it (else decoded into pages of the worker's own that go
+// back once it is scaled), and the step takes that view alone: the window
+// reads the full picture again only when it is asked for, so a walk holds
+// the two scaled views and no picture. One shown as it is (cropped, or no
+// larger than the view) is kept whole, in the pool's spare block. Past the
+// size kept beside the shown picture, nothing is prepared but a view shrunk
+// as its rows are read.
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -34,9 +36,12 @@ class PictureAhead : public QObject {
     Q_OBJECT
 public:
     struct Picture {
-        QImage full;    // empty in a picture prepared as its scaled view alone
-        QImage scaled;  // empty unless prepared for the view
+        QImage full;    // empty in a picture had as its scaled view alone
+        QImage scaled;  // empty unless made for the view
+        QSize size;     // the full picture's, held or not
     };
+    // The size the view shows a picture of a size at; empty for as it is.
+    using ViewFor = std::function<QSize(QSize)>;
     class FirstReply;
 
     PictureAhead();
@@ -55,13 +60,14 @@ public:
 
     // The picture at path: the one prepared when it is in and was prepared
     // from the file as it stands now (the same file, size, modification and
-    // change time), else decoded here and now, with the decoder's errors.
-    // Whatever is still being prepared is abandoned, never waited for. A
-    // picture prepared as its scaled view alone is decoded here into the
-    // memory of the one shown: letShownGo lets that go once the file's headers
-    // are read (LoadPictureInPlaceOf). Any other decode leaves the shown
-    // picture alone, so that a file that fails leaves it showing.
-    Picture Take(const QByteArray& path, const std::function<void()>& letShownGo = {});
+    // change time), else read here and now, with the decoder's errors.
+    // Whatever is still being prepared is abandoned, never waited for. Where
+    // viewFor scales a picture of its size, the answer is its scaled view
+    // alone (full empty) when the view was prepared at that size or its rows
+    // can be shrunk as they are read (LoadPictureView); anything else is
+    // decoded whole. No read touches the shown picture, so that a file that
+    // fails leaves it showing.
+    Picture Take(const QByteArray& path, const ViewFor& viewFor = {});
 
     // The window's first picture, answered by another thread than the
     // worker (the start's, at the start's priority) the same way: asking

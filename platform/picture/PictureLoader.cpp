@@ -9,6 +9,7 @@
 
 #include "../bitmap/BitmapDecoder.h"
 #include "../bitmap/BitmapErrors.h"
+#include "SmoothScale.h"
 
 namespace platform {
 namespace {
@@ -257,6 +258,29 @@ QImage LoadPictureOfSizeApart(const QByteArray& path, QSize only, const bitmap::
 
 QImage LoadPictureInPlaceOf(const QByteArray& path, QSize only, const std::function<void()>& letShownGo) {
     return LoadOfSize(path, {only, nullptr, false, &letShownGo}, {});
+}
+
+QImage LoadPictureView(const QByteArray& path, const std::function<QSize(QSize)>& viewFor, QSize& picture,
+                       const bitmap::Abandoned& abandoned) {
+    picture = {};
+    const bitmap::BitmapRows rows(path.toStdString());
+    picture = QSize(rows.PictureSize().width, rows.PictureSize().height);
+    if (picture.isEmpty() || !rows.Ranged()) return {};
+    const QSize view = viewFor(picture);
+    if (view.isEmpty() || !SmoothScaledOfRowsTakes(picture, view)) return {};
+    try {
+        return SmoothScaledOfRows(picture, view, rows.PixelBytes(),
+                                  [&](int first, int last, const bitmap::BitmapRows::Row& row) {
+                                      // Asked as often as the decoder asks, about a slice of rows.
+                                      rows.Read(first, last, [&](int y, const std::uint8_t* pixels) {
+                                          if ((y - first) % 64 == 0 && abandoned && abandoned())
+                                              throw bitmap::EAbandoned();
+                                          row(y, pixels);
+                                      });
+                                  });
+    } catch (const std::bad_alloc&) {
+        throw bitmap::EOutOfResources();
+    }
 }
 
 bool KeptBesideTheShown(QSize size) { return PixelBytes(size) <= kMostBytesKeptBeside; }

@@ -30,6 +30,17 @@ QImage LoadPictureOfSizeApart(const QByteArray& path, QSize only, const bitmap::
 // in its pixels) has let it go.
 QImage LoadPictureInPlaceOf(const QByteArray& path, QSize only, const std::function<void()>& letShownGo);
 
+// A picture wanted only as its view, where viewFor(size) is the size the view
+// shows a picture of that size at (empty: as it is). Where that is a shrink
+// SmoothScaled makes of its own (SmoothScaledOfRowsTakes) and the file's rows
+// can be had by range, the rows go from the file straight into the shrink,
+// and the full picture is never decoded nor its memory taken: the answer is
+// the view, bit for bit SmoothScaled of the decoded picture. Anything else
+// answers a null view, for the caller to decode the picture whole. picture
+// is the picture's size once its headers are read. The decoder's errors.
+QImage LoadPictureView(const QByteArray& path, const std::function<QSize(QSize)>& viewFor, QSize& picture,
+                       const bitmap::Abandoned& abandoned = {});
+
 // Whether a picture of size may have its pixels kept beside the shown one's,
 // as the spare block or as the neighbour prepared ahead. A second 8K
 // screenshot (133 MB) would hold more than the rest of the program and its

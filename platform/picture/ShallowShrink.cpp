@@ -3,6 +3,7 @@
 #include "../work/Bands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -59,9 +60,8 @@ std::vector<Taps> TapsOf(int from, int to) {
 
 // A target row's vertical pass: each channel byte of each source column,
 // from byte from up to byte to, as the weighted sum of the rows it covers.
-void RowsPlain(const QImage& in, const Taps& t, std::int16_t* sums, int from, int to) {
-    const std::uint8_t* rows[kTaps] = {};
-    for (int k = 0; k < t.count; ++k) rows[k] = in.constScanLine(t.first + k);
+// rows[k] is source row t.first + k, for each k below t.count.
+void RowsPlain(const std::uint8_t* const* rows, const Taps& t, std::int16_t* sums, int from, int to) {
     for (int i = from; i < to; ++i) {
         int sum = 1 << (kRowShift - 1);
         for (int k = 0; k < t.count; ++k) sum += t.weight[k] * rows[k][i];
@@ -107,10 +107,10 @@ inline __attribute__((always_inline, target("avx2"))) void AddPair(const std::ui
 // The vertical pass sixteen bytes (four pixels) a step, two rows to a
 // multiply-add; a span of three rows pairs its last with itself at no weight.
 template <bool Four>
-__attribute__((target("avx2"))) void RowsAvx2(const QImage& in, const Taps& t, std::int16_t* sums) {
-    const int bytes = in.width() * 4;
+__attribute__((target("avx2"))) void RowsAvx2(const std::uint8_t* const* taken, const Taps& t, int bytes,
+                                              std::int16_t* sums) {
     const std::uint8_t* rows[kTaps];
-    for (int k = 0; k < kTaps; ++k) rows[k] = in.constScanLine(t.first + std::min(k, t.count - 1));
+    for (int k = 0; k < kTaps; ++k) rows[k] = taken[std::min(k, t.count - 1)];
     const __m256i first = _mm256_set1_epi32(int(t.pair[0])), second = _mm256_set1_epi32(int(t.pair[1]));
     const __m256i round = _mm256_set1_epi32(1 << (kRowShift - 1));
     int i = 0;
@@ -121,7 +121,7 @@ __attribute__((target("avx2"))) void RowsAvx2(const QImage& in, const Taps& t, s
         const __m256i words = _mm256_packs_epi32(_mm256_srai_epi32(low, kRowShift), _mm256_srai_epi32(high, kRowShift));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), words);
     }
-    RowsPlain(in, t, sums, i, bytes);
+    RowsPlain(taken, t, sums, i, bytes);
 }
 
 // One target pixel's four taps: its four source columns' words (every
@@ -159,6 +159,60 @@ __attribute__((target("avx2"))) void ColumnsAvx2(const std::int16_t* sums, const
     ColumnsPlain(sums, taps, ox, w, target);
 }
 #endif
+
+// One target row from the source rows its taps cover (taken[k] is row
+// t.first + k), through a row of sums with room past its end.
+void TargetRow(const std::uint8_t* const* taken, const Taps& t, const std::vector<Taps>& columns, int W,
+               std::int16_t* sums, std::uint32_t* target, bool vectors) {
+#ifdef LUMIVALE_SHALLOW_X86
+    if (vectors) {
+        if (t.count > 2) {
+            RowsAvx2<true>(taken, t, W * 4, sums);
+        } else {
+            RowsAvx2<false>(taken, t, W * 4, sums);
+        }
+        ColumnsAvx2(sums, columns.data(), int(columns.size()), target);
+        return;
+    }
+#endif
+    (void)vectors;
+    RowsPlain(taken, t, sums, 0, W * 4);
+    ColumnsPlain(sums, columns.data(), 0, int(columns.size()), target);
+}
+
+// A 24-bit row's pixels as 32-bit ones, the fourth byte opaque as a decoded
+// picture's: the passes never read it into a channel, but a row looks as the
+// decoder's would.
+void WidenRowPlain(const std::uint8_t* from, std::uint8_t* to, int begin, int width) {
+    for (int x = begin; x < width; ++x) {
+        to[4 * x] = from[3 * x];
+        to[4 * x + 1] = from[3 * x + 1];
+        to[4 * x + 2] = from[3 * x + 2];
+        to[4 * x + 3] = 0xFF;
+    }
+}
+
+#ifdef LUMIVALE_SHALLOW_X86
+// Four pixels a step, from sixteen bytes read of which twelve are theirs.
+__attribute__((target("ssse3"))) void WidenRowSsse3(const std::uint8_t* from, std::uint8_t* to, int width) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; (x + 4) * 3 + 4 <= width * 3; x += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), _mm_or_si128(_mm_shuffle_epi8(bytes, order), opaque));
+    }
+    WidenRowPlain(from, to, x, width);
+}
+#endif
+
+void WidenRow(const std::uint8_t* from, std::uint8_t* to, int width) {
+#ifdef LUMIVALE_SHALLOW_X86
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) return WidenRowSsse3(from, to, width);
+#endif
+    WidenRowPlain(from, to, 0, width);
+}
 
 }  // namespace
 
@@ -198,22 +252,47 @@ QImage ShallowShrink(const QImage& picture, QSize size, bool simd) {
         std::int16_t* row = sums[std::size_t(band)].data();
         for (int oy = from; oy < to; ++oy) {
             const Taps& t = rows[std::size_t(oy)];
-            auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(oy));
-#ifdef LUMIVALE_SHALLOW_X86
-            if (vectors) {
-                if (t.count > 2) {
-                    RowsAvx2<true>(picture, t, row);
-                } else {
-                    RowsAvx2<false>(picture, t, row);
-                }
-                ColumnsAvx2(row, columns.data(), w, target);
-                continue;
-            }
-#endif
-            (void)vectors;
-            RowsPlain(picture, t, row, 0, W * 4);
-            ColumnsPlain(row, columns.data(), 0, w, target);
+            const std::uint8_t* taken[kTaps] = {};
+            for (int k = 0; k < t.count; ++k) taken[k] = picture.constScanLine(t.first + k);
+            TargetRow(taken, t, columns, W, row, reinterpret_cast<std::uint32_t*>(out.scanLine(oy)), vectors);
         }
+    });
+    return out;
+}
+
+QImage ShallowShrinkOfRows(QSize picture, QSize size, int pixelBytes, const RowsFeed& feed, bool simd) {
+    if (!ShallowShrinkFits(picture, size) || (pixelBytes != 3 && pixelBytes != 4)) return {};
+    const int W = picture.width(), H = picture.height(), w = size.width(), h = size.height();
+    QImage out(size, QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    const std::vector<Taps> columns = TapsOf(W, w), rows = TapsOf(H, h);
+    const bool vectors = simd && ShallowShrinkHasVectors();
+    const auto lastRow = [&rows](int oy) { return rows[std::size_t(oy)].first + rows[std::size_t(oy)].count - 1; };
+    // As ShallowShrink's bands, each reading the source rows its target rows
+    // cover (a row between two bands is read by both) and keeping the last
+    // four as 32-bit pixels: a target row's taps are never farther back.
+    const int bands = work::BandsFor(std::size_t(W) * std::size_t(H) * 4, h, std::size_t(1) << 20);
+    work::RunBands(bands, h, [&](int, int from, int to) {
+        if (from >= to) return;
+        const std::size_t bytes = std::size_t(W) * 4;
+        std::vector<std::int16_t> sums((std::size_t(W) + kTaps) * 4, 0);
+        std::vector<std::uint8_t> ring(bytes * kTaps);
+        const auto slot = [&](int y) { return ring.data() + std::size_t(y % kTaps) * bytes; };
+        int oy = from;
+        feed(rows[std::size_t(from)].first, lastRow(to - 1) + 1, [&](int y, const std::uint8_t* pixels) {
+            if (oy >= to) return;
+            if (pixelBytes == 4) {
+                std::memcpy(slot(y), pixels, bytes);
+            } else {
+                WidenRow(pixels, slot(y), W);
+            }
+            for (; oy < to && lastRow(oy) <= y; ++oy) {
+                const Taps& t = rows[std::size_t(oy)];
+                const std::uint8_t* taken[kTaps] = {};
+                for (int k = 0; k < t.count; ++k) taken[k] = slot(t.first + k);
+                TargetRow(taken, t, columns, W, sums.data(), reinterpret_cast<std::uint32_t*>(out.scanLine(oy)), vectors);
+            }
+        });
     });
     return out;
 }

@@ -8,6 +8,8 @@
 // half level), so within one level of the exact average rounded.
 #include <QImage>
 
+#include "SmoothScale.h"
+
 namespace platform {
 
 // Whether size is a shrink of picture's size by no more than three in both
@@ -18,6 +20,12 @@ bool ShallowShrinkFits(QSize from, QSize to);
 // takes the plain path, which gives the same pixels bit for bit (for tests
 // on any processor). Anything else is a null picture.
 QImage ShallowShrink(const QImage& picture, QSize size, bool simd = true);
+
+// The same pixels as ShallowShrink of the picture (of size picture) to size,
+// bit for bit, made from rows as they come (pixelBytes 3 or 4, as
+// AreaAverageOfRows takes them): each band holds four rows, never the
+// picture. Null when ShallowShrinkFits says no; feed's exceptions come through.
+QImage ShallowShrinkOfRows(QSize picture, QSize size, int pixelBytes, const RowsFeed& feed, bool simd = true);
 
 // Whether this processor takes the vector path (AVX2) when asked to.
 bool ShallowShrinkHasVectors();

@@ -357,6 +357,15 @@ QImage AreaAverageOfRows(QSize picture, QSize size, int pixelBytes, const RowsFe
     return out;
 }
 
+bool SmoothScaledOfRowsTakes(QSize picture, QSize size) {
+    return ShallowShrinkFits(picture, size) || AreaAverageTakes(picture, size);
+}
+
+QImage SmoothScaledOfRows(QSize picture, QSize size, int pixelBytes, const RowsFeed& feed, bool simd) {
+    if (ShallowShrinkFits(picture, size)) return ShallowShrinkOfRows(picture, size, pixelBytes, feed, simd);
+    return AreaAverageOfRows(picture, size, pixelBytes, feed, simd);
+}
+
 QImage SmoothScaled(const QImage& picture, QSize size, bool simd) {
     // Qt's own shrinking is an area average from a third of the size down to
     // a sixty-fourth, to within a level; nearer the picture's size its

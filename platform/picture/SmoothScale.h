@@ -33,4 +33,10 @@ using RowsFeed = std::function<void(int first, int last, const std::function<voi
 // is not 3 or 4; feed's exceptions come through.
 QImage AreaAverageOfRows(QSize picture, QSize size, int pixelBytes, const RowsFeed& feed, bool simd = true);
 
+// SmoothScaled of the picture (of size picture) to size, bit for bit, from
+// rows as they come, where SmoothScaled takes one of its own shrinks (the
+// shallow one or the area average): SmoothScaledOfRowsTakes. Null otherwise.
+bool SmoothScaledOfRowsTakes(QSize picture, QSize size);
+QImage SmoothScaledOfRows(QSize picture, QSize size, int pixelBytes, const RowsFeed& feed, bool simd = true);
+
 }  // namespace platform

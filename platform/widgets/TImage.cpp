@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 #include "../picture/SmoothScale.h"
 #include "Accessibility.h"
@@ -21,10 +22,35 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
 
 void TImage::SetPicture(QImage picture, QImage scaled) {
     // Another picture: the region was of the last one.
-    if (picture.cacheKey() != FPicture.cacheKey()) SetRegion({});
+    if (FLoad || picture.cacheKey() != FPicture.cacheKey()) SetRegion({});
+    FLoad = {};
+    FSize = picture.size();
     FPicture = std::move(picture);
     FScaled = std::move(scaled);
     update();
+}
+
+void TImage::SetPictureView(QSize size, QImage scaled, std::function<QImage()> load) {
+    SetRegion({});
+    FPicture = QImage();
+    FSize = size;
+    FScaled = std::move(scaled);
+    FLoad = std::move(load);
+    update();
+}
+
+const QImage& TImage::Picture() const {
+    if (FLoad) {
+        const std::function<QImage()> load = std::exchange(FLoad, {});
+        try {
+            QImage picture = load();
+            // Another size by now is another picture: not this one's pixels.
+            if (picture.size() == FSize) FPicture = std::move(picture);
+        } catch (...) {
+            // Gone or broken since it was shown: the view stays, with no pixels behind it.
+        }
+    }
+    return FPicture;
 }
 
 void TImage::SetStretch(bool stretch) {
@@ -37,14 +63,14 @@ const QImage& TImage::Scaled(QSize deviceSize) {
     if (FScaled.size() != deviceSize) {
         // Smooth scaling averages areas when shrinking, which keeps the fine
         // text and edges of a screenshot legible.
-        FScaled = SmoothScaled(FPicture, deviceSize);
+        FScaled = SmoothScaled(Picture(), deviceSize);
         ++FScaleCount;
     }
     return FScaled;
 }
 
 void TImage::SetRegion(QRect region) {
-    region = region.intersected(FPicture.rect());
+    region = region.intersected(QRect(QPoint(0, 0), FSize));
     if (region == FRegion) return;
     FRegion = region;
     // A screen reader hears the region's size where it hears the picture's.
@@ -55,14 +81,14 @@ void TImage::SetRegion(QRect region) {
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
-    if (FPicture.isNull()) return;
+    if (FSize.isEmpty()) return;
     QPainter p(this);
     if (!FStretch) {
-        p.drawImage(QPoint(0, 0), FPicture);
+        p.drawImage(QPoint(0, 0), Picture());
     } else if (Enlarged()) {
-        DrawEnlarged(p, FPicture, rect(), event->rect());
+        DrawEnlarged(p, Picture(), rect(), event->rect());
     } else if (const QSize to = ScaledSize(); to.isEmpty()) {
-        if (!DeviceSize().isEmpty()) p.drawImage(rect(), FPicture);  // its own size: as it is
+        if (!DeviceSize().isEmpty()) p.drawImage(rect(), Picture());  // its own size: as it is
     } else {
         QImage scaled = Scaled(to);
         scaled.setDevicePixelRatio(devicePixelRatioF());
@@ -73,7 +99,7 @@ void TImage::paintEvent(QPaintEvent* event) {
 
 void TImage::DrawRegion(QPainter& p) {
     if (FRegion.isEmpty()) return;
-    DrawRegionFrame(p, FrameOnControl(FRegion, size(), FPicture.size(), FStretch), RegionSizeText(FRegion));
+    DrawRegionFrame(p, FrameOnControl(FRegion, size(), FSize, FStretch), RegionSizeText(FRegion));
 }
 
 QSize TImage::DeviceSize() const {
@@ -81,17 +107,19 @@ QSize TImage::DeviceSize() const {
     return {qRound(width() * ratio), qRound(height() * ratio)};
 }
 
-bool TImage::Enlarged() const { return width() > FPicture.width() || height() > FPicture.height(); }
+bool TImage::Enlarged(QSize size) const { return width() > size.width() || height() > size.height(); }
 
-QSize TImage::ScaledSize() const {
-    if (Enlarged()) return {};
+QSize TImage::ScaledSize() const { return ScaledSizeFor(FSize); }
+
+QSize TImage::ScaledSizeFor(QSize size) const {
+    if (Enlarged(size)) return {};
     const QSize device = DeviceSize();
-    return FStretch && !device.isEmpty() && device != FPicture.size() ? device : QSize();
+    return FStretch && !device.isEmpty() && device != size ? device : QSize();
 }
 
 void TImage::ScaleForView() {
     const QSize to = ScaledSize();
-    if (!FPicture.isNull() && !to.isEmpty()) Scaled(to);
+    if (!FSize.isEmpty() && !to.isEmpty()) Scaled(to);
 }
 
 namespace {
@@ -100,11 +128,11 @@ int Px(qreal v) { return int(std::floor(v)); }
 }  // namespace
 
 QPoint TImage::PixelAt(QPointF at) const {
-    return PicturePixel(QPoint(Px(at.x()), Px(at.y())), size(), FPicture.size(), FStretch);
+    return PicturePixel(QPoint(Px(at.x()), Px(at.y())), size(), FSize, FStretch);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && !FPicture.isNull()) {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && !FSize.isEmpty()) {
         // Shift+drag chooses; it never pans.
         FRegionFrom = PixelAt(event->position());
         SetRegion(RegionBetween(FRegionFrom, FRegionFrom));

@@ -23,7 +23,17 @@ public:
 
     // scaled, when given, is the picture already scaled for the view's size.
     void SetPicture(QImage picture, QImage scaled = {});
-    const QImage& Picture() const { return FPicture; }
+    // A picture of size shown as its view scaled alone: its pixels are had
+    // from load (its file read again) only when they are asked for, by
+    // Picture or by a paint at another size or not scaled. A load that fails
+    // leaves the view and an empty Picture.
+    void SetPictureView(QSize size, QImage scaled, std::function<QImage()> load);
+    // The whole picture, loaded first when it is shown as its view alone.
+    const QImage& Picture() const;
+    // Its size, known without its pixels.
+    QSize PictureSize() const { return FSize; }
+    // Whether its pixels are held (not only its view); for tests and benchmarks.
+    bool PictureHeld() const { return !FPicture.isNull(); }
     void SetStretch(bool stretch);
     bool Stretch() const { return FStretch; }
     void SetPopupMenu(QMenu* menu) { FPopup = menu; }
@@ -45,6 +55,8 @@ public:
     // or larger than it is (a closer look: only the part shown is drawn,
     // straight from the picture).
     QSize ScaledSize() const;
+    // The same for a picture of size in the view as it is laid out now.
+    QSize ScaledSizeFor(QSize size) const;
 
     // How many times the stretched picture was scaled anew (cache misses).
     int ScaleCount() const { return FScaleCount; }
@@ -63,13 +75,17 @@ protected:
 private:
     const QImage& Scaled(QSize deviceSize);
     // Stretched larger than the picture one way or the other.
-    bool Enlarged() const;
+    bool Enlarged() const { return Enlarged(FSize); }
+    bool Enlarged(QSize size) const;
     // The view's size in device pixels.
     QSize DeviceSize() const;
     QPoint PixelAt(QPointF at) const;
     void DrawRegion(QPainter& p);
 
-    QImage FPicture;
+    // Loaded on the first ask while FLoad is set (the picture shown as its view).
+    mutable QImage FPicture;
+    mutable std::function<QImage()> FLoad;
+    QSize FSize;
     QImage FScaled;
     bool FStretch = true;
     QMenu* FPopup = nullptr;

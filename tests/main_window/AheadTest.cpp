@@ -1,4 +1,8 @@
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QMimeData>
+#include <QTest>
 #include <QFileInfo>
 #include <atomic>
 #include <chrono>
@@ -83,18 +87,20 @@ TEST_F(Ahead, StepsOnInTheirDirectionFindTheNeighbourReadyAndShowWhatALoadWould)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// What a step needs at once of a neighbour the view shows scaled is its
-// scaled view: that alone is kept, and the step decodes the picture into the
-// block the shown one gives back. Shown as it is (cropped), the neighbour is
-// kept whole. Either way the step maps no new block and shows what a load
-// and a scale here and now would.
-TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepReusesTheShownBlock) {
+// What a step needs of a neighbour the view shows scaled is its scaled view:
+// that alone is kept, the step takes it as it is, and the window holds no
+// picture's pixels until something asks for them; they are then read again,
+// and are what the view was made from. Shown as it is (cropped), the
+// neighbour is kept whole. Either way the step maps no new block and shows
+// what a load and a scale here and now would.
+TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepHoldsNoPicture) {
     const std::size_t picture = std::size_t(1024) * 768 * 4;
     const struct {
         const char* name;
         bool scaled;
-        std::size_t held;  // pixel bytes mapped once the neighbour is ready
-    } rows[] = {{"scaled", true, picture}, {"cropped", false, 2 * picture}};
+        std::size_t held;  // pixel bytes mapped once the neighbour is ready, before each step
+        std::size_t after;  // the same after the step, until the picture is asked for
+    } rows[] = {{"scaled", true, picture, 0}, {"cropped", false, 2 * picture, 2 * picture}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         // Pictures the tests before left held (the clipboard's) are not this walk's.
@@ -107,6 +113,7 @@ TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepReusesTheShownBlock)
         ASSERT_EQ(!C().iPic->ScaledSize().isEmpty(), row.scaled);
         for (int step = 1; step <= 2; ++step) {
             A().WaitIdle();
+            // The first picture was shown whole, and the second asked for below.
             EXPECT_EQ(platform::MappedPixelBytesForTests() - elsewhere, row.held);
             const int mapped = platform::PoolBlocksMappedForTests();
             const int prepared = Prepared();
@@ -114,10 +121,16 @@ TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepReusesTheShownBlock)
             C().bNext->click();
             EXPECT_EQ(Prepared(), prepared + 1);
             EXPECT_EQ(platform::PoolBlocksMappedForTests(), mapped) << "the step took new memory";
-            EXPECT_EQ(ColourAt(C().iPic->Picture()), step == 1 ? 0x00FF00u : 0x0000FFu);
+            EXPECT_EQ(C().iPic->PictureHeld(), !row.scaled);
             const QImage shown = ViewGrab();
             EXPECT_EQ(C().iPic->ScaleCount(), scaledBefore) << "the view was scaled on the step";
-            C().iPic->SetPicture(C().iPic->Picture());
+            EXPECT_EQ(C().iPic->PictureHeld(), !row.scaled) << "the paint read the picture";
+            A().WaitIdle();
+            EXPECT_EQ(platform::MappedPixelBytesForTests() - elsewhere, row.after);
+            const QImage whole = C().iPic->Picture();
+            EXPECT_EQ(whole.size(), QSize(1024, 768));
+            EXPECT_EQ(ColourAt(whole), step == 1 ? 0x00FF00u : 0x0000FFu);
+            C().iPic->SetPicture(whole);
             EXPECT_EQ(ViewGrab(), shown);
         }
         EXPECT_TRUE(dialogs.messages.empty());
@@ -125,18 +138,59 @@ TEST_F(Ahead, AScaledNeighbourIsKeptAsItsViewAloneAndTheStepReusesTheShownBlock)
     }
 }
 
-// A jump (a click far off) decodes its picture into new memory, and the one
-// it replaces leaves its block as the spare. Prepared as its scaled view
-// alone, the neighbour needs no block: the spare goes back to the system once
-// it is in, and the shown picture's pixels are all that stay. Kept whole
-// (cropped), the neighbour is decoded into the spare.
-TEST_F(Ahead, TheSpareLeftByAJumpGoesOnceTheNeighbourIsPreparedAsItsViewAlone) {
+// A step to a picture shown as its view alone holds no pixels of it, but
+// whatever wants the picture gets it whole and exact, read again from its
+// file: Ctrl+C, a region's copy, Scale off, and a window laid out anew.
+TEST_F(Ahead, AfterAStepToAScaledViewTheWholePictureIsReadAgainWhenAskedFor) {
+    for (const char* name : {"eq1.bmp", "eq2.bmp", "eq3.bmp", "eq4.bmp"}) Write(name, 0x102030u * std::uint32_t(name[2] - '0'), 1024, 768);
+    Start();
+    const auto whole = [&](const char* name) { return platform::LoadPicture(PathOf(name)); };
+    const auto copied = [] {
+        const QMimeData* got = QApplication::clipboard()->mimeData();
+        return got != nullptr && got->hasImage() ? qvariant_cast<QImage>(got->imageData()).convertToFormat(QImage::Format_RGB32)
+                                                 : QImage();
+    };
+    ASSERT_FALSE(C().iPic->ScaledSize().isEmpty());
+    A().WaitIdle();
+    C().bNext->click();
+    ASSERT_FALSE(C().iPic->PictureHeld());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(C().cFile, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copied(), whole("eq2.bmp"));
+
+    A().WaitIdle();
+    C().bNext->click();
+    ASSERT_FALSE(C().iPic->PictureHeld());
+    C().iPic->SetRegion(QRect(100, 50, 300, 200));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(C().cFile, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copied(), whole("eq3.bmp").copy(100, 50, 300, 200));
+
+    A().WaitIdle();
+    C().bNext->click();
+    ASSERT_FALSE(C().iPic->PictureHeld());
+    const QImage view = ViewGrab();
+    C().xScale->click();  // off: the picture as it is, read for its paint
+    EXPECT_EQ(ViewGrab().convertToFormat(QImage::Format_RGB32),
+              whole("eq4.bmp").copy(QRect(QPoint(0, 0), C().iPic->size())));
+    EXPECT_TRUE(C().iPic->PictureHeld());
+    EXPECT_EQ(C().iPic->Picture(), whole("eq4.bmp"));
+    C().xScale->click();  // on again: the same view as before
+    EXPECT_EQ(ViewGrab(), view);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A jump (a click far off) to a picture the view shows scaled reads its rows
+// straight into the view: no block is mapped and none is left as the spare,
+// and the neighbour prepared as its view alone needs none either. Kept whole
+// (cropped), the jump decodes into new memory and the neighbour into the spare.
+TEST_F(Ahead, AJumpToAScaledPictureAndItsNeighbourHoldNoPictureBlock) {
     const std::size_t picture = std::size_t(1024) * 768 * 4;
     const struct {
         const char* name;
         bool scaled;
         std::size_t held;
-    } rows[] = {{"scaled", true, picture}, {"cropped", false, 2 * picture}};
+    } rows[] = {{"scaled", true, 0}, {"cropped", false, 2 * picture}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::size_t elsewhere = platform::MappedPixelBytesForTests() - platform::SparePixelBytesForTests();
@@ -147,6 +201,7 @@ TEST_F(Ahead, TheSpareLeftByAJumpGoesOnceTheNeighbourIsPreparedAsItsViewAlone) {
         A().WaitIdle();
         ClickListRow(3);
         ASSERT_EQ(C().cFile->ItemIndex(), 3);
+        EXPECT_EQ(C().iPic->PictureHeld(), !row.scaled);
         A().WaitIdle();
         EXPECT_EQ(platform::SparePixelBytesForTests(), 0u);
         EXPECT_EQ(platform::MappedPixelBytesForTests() - elsewhere, row.held);
@@ -159,33 +214,33 @@ TEST_F(Ahead, TheSpareLeftByAJumpGoesOnceTheNeighbourIsPreparedAsItsViewAlone) {
     }
 }
 
-// A neighbour prepared as its scaled view is decoded again at the step; a
-// file replaced while that decode reads it gives the view no scaled view made
-// from another picture than the one shown.
-TEST_F(Ahead, APictureReplacedWhileTheStepReadsItIsShownWithoutThePreparedView) {
+// A neighbour prepared as its scaled view is taken as that view alone when
+// the view asks for that size, and is SmoothScaled of the whole picture; a
+// view of another size, or none, has the picture read again and whole.
+TEST_F(Ahead, APreparedViewIsTakenAloneOnlyAtTheSizeTheViewAsks) {
     const struct {
         const char* name;
-        bool replaced;
-    } rows[] = {{"left as it was", false}, {"replaced once its headers were read", true}};
+        QSize view;  // what the view asks for a picture of the prepared size
+        bool alone;
+    } rows[] = {{"the size prepared", {100, 75}, true}, {"another size", {200, 150}, true},
+                {"as it is", {}, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Write("eq2.bmp", 0x00FF00, 1024, 768);
+        const QImage whole = platform::LoadPicture(PathOf("eq2.bmp"));
         platform::PictureAhead ahead;
         ahead.Prepare(PathOf("eq2.bmp"), QSize(1024, 768), QSize(100, 75));
         ahead.WaitIdle();
-        int letGo = 0;
-        const auto picture = ahead.Take(PathOf("eq2.bmp"), [&] {
-            ++letGo;
-            if (!row.replaced) return;
-            Write("eq2.bmp.part", 0xFFFF00, 1024, 768);
-            ASSERT_EQ(::rename(PathOf("eq2.bmp.part").constData(), PathOf("eq2.bmp").constData()), 0);
-        });
-        EXPECT_EQ(letGo, 1);
-        EXPECT_EQ(ColourAt(picture.full), 0x00FF00u);  // the file as it was opened
-        EXPECT_EQ(picture.scaled.isNull(), row.replaced);
-        EXPECT_EQ(ahead.PreparedTaken(), row.replaced ? 0 : 1);
-        if (!row.replaced) {
-            EXPECT_EQ(picture.scaled, platform::SmoothScaled(picture.full, QSize(100, 75)));
+        const QSize view = row.view;
+        const auto picture = ahead.Take(PathOf("eq2.bmp"), [view](QSize) { return view; });
+        EXPECT_EQ(picture.size, QSize(1024, 768));
+        EXPECT_EQ(picture.full.isNull(), row.alone);
+        EXPECT_EQ(ahead.PreparedTaken(), row.view == QSize(100, 75) ? 1 : 0);
+        if (row.alone) {
+            EXPECT_EQ(picture.scaled, platform::SmoothScaled(whole, row.view));
+        } else {
+            EXPECT_EQ(picture.full, whole);
+            EXPECT_TRUE(picture.scaled.isNull());
         }
     }
 }

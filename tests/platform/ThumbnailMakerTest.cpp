@@ -17,19 +17,12 @@
 #include "platform/picture/PictureLoader.h"
 #include "platform/picture/SmoothScale.h"
 #include "platform/picture/ThumbnailMaker.h"
+#include "tests/support/NoisyBmp.h"
 #include "tools/bmpwriter/MakeBmp.h"
-#include "tools/bmpwriter/RleWriter.h"
 
 namespace {
 
-// Noise in every channel, the fourth byte of a 32-bit pixel too: what a
-// filter gets wrong shows at once in noise, and a fourth byte that leaked
-// into the sums would change them.
-std::uint32_t Noise(int x, int y) {
-    std::uint32_t v = std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 40503u;
-    v ^= v >> 13;
-    return v * 2246822519u;
-}
+using testsupport::Noise;
 
 struct Case {
     const char* name;
@@ -43,20 +36,7 @@ struct Case {
 };
 
 std::vector<std::uint8_t> FileOf(const Case& c) {
-    bmpwriter::BmpSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.bitCount = c.bitCount;
-    spec.compression = c.compression;
-    spec.masks = c.masks;
-    if (c.bitCount <= 8) {
-        for (int i = 0; i < (1 << c.bitCount); ++i) spec.palette.push_back(Noise(i, 99) & 0xFFFFFF);
-        spec.pixel = [n = c.bitCount](int x, int y) { return Noise(x, y) & ((1u << n) - 1); };
-    } else {
-        spec.pixel = Noise;
-    }
-    std::vector<std::uint8_t> bytes = c.compression == 1 || c.compression == 2 ? bmpwriter::MakeRleBmp(spec)
-                                                                                : bmpwriter::MakeBmp(spec);
+    std::vector<std::uint8_t> bytes = testsupport::NoisyBmp(c.width, c.height, c.bitCount, c.compression, c.masks);
     bytes.resize(bytes.size() - c.cut);
     return bytes;
 }
