@@ -60,11 +60,15 @@ void Next(benchmark::State& state, int w, int h, Neighbour neighbour, Window sho
     window.ShowPlaced();
     while (window.FirstActivatePending()) QApplication::processEvents();
     platform::PictureAhead& ahead = window.AheadForTests();
+    // Each step's own time too: a step that decodes where the others take
+    // what was prepared shows as the worst against the median.
+    std::vector<double> steps;
     for (auto _ : state) {
         state.PauseTiming();
         if (neighbour == Neighbour::Unprepared) ahead.Drop();
         ahead.WaitIdle();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         if (window.ControlsForTests().cFile->ItemIndex() == 0) {
             window.bNextClick();
         } else {
@@ -72,6 +76,14 @@ void Next(benchmark::State& state, int w, int h, Neighbour neighbour, Window sho
         }
         QImage painted = window.ControlsForTests().iPic->grab().toImage();
         benchmark::DoNotOptimize(painted.constBits());
+        steps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (!steps.empty()) {
+        std::sort(steps.begin(), steps.end());
+        const double median = steps[steps.size() / 2];
+        state.counters["median_ms"] = median;
+        state.counters["worst_ms"] = steps.back();
+        state.counters["worst_over_median"] = median > 0 ? steps.back() / median : 0;
     }
     const QSize preview = window.ControlsForTests().iPic->size();
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " shown at " + std::to_string(preview.width()) + "x" +
@@ -347,14 +359,17 @@ int main(int argc, char** argv) {
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication application(argc, argv);
-    for (auto [w, h] : {std::pair{640, 360}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+    for (auto [w, h] : {std::pair{640, 360}, std::pair{1920, 1080}, std::pair{3840, 2160}, std::pair{7680, 4320}}) {
         const std::string group = "/" + std::to_string(w) + "x" + std::to_string(h);
-        benchmark::RegisterBenchmark(("next" + group).c_str(), Next, w, h, Neighbour::Unprepared, Window::Normal)
-            ->Unit(benchmark::kMillisecond);
-        // Each step waits, untimed, for the work ahead: a fixed count keeps that wait bounded.
-        benchmark::RegisterBenchmark(("next_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared, Window::Normal)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(400);
+        // 8K in the maximised window alone: its worst step against its median.
+        if (w < 7680) {
+            benchmark::RegisterBenchmark(("next" + group).c_str(), Next, w, h, Neighbour::Unprepared, Window::Normal)
+                ->Unit(benchmark::kMillisecond);
+            // Each step waits, untimed, for the work ahead: a fixed count keeps that wait bounded.
+            benchmark::RegisterBenchmark(("next_prepared" + group).c_str(), Next, w, h, Neighbour::Prepared, Window::Normal)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(400);
+        }
         if (w >= 1920) {
             benchmark::RegisterBenchmark(("next_maximised" + group).c_str(), Next, w, h, Neighbour::Unprepared,
                                          Window::Maximised)
@@ -364,6 +379,7 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(400);
         }
+        if (w >= 7680) continue;
         benchmark::RegisterBenchmark(("qt_way" + group).c_str(), QtWay, w, h)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("shrink" + group).c_str(), Shrink, w, h, true)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("qt_shrink" + group).c_str(), Shrink, w, h, false)->Unit(benchmark::kMillisecond);
