@@ -17,6 +17,7 @@
 #include "BenchSupport.h"
 #include "platform/bitmap/BitmapDecoder.h"
 #include "platform/picture/PictureLoader.h"
+#include "platform/picture/SmoothScale.h"
 
 namespace {
 
@@ -63,6 +64,35 @@ void Ours(benchmark::State& state, Size s) {
     const std::string path = FileOf(s);
     for (auto _ : state) {
         QImage image = platform::LoadPicture(QString::fromStdString(path));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    Label(state, s);
+}
+
+// Into a maximised window's preview (1649x927 on the 1080p screen), the
+// file's rows straight into the shrink: what a step to a screenshot shown
+// scaled reads, the whole picture never decoded.
+void OursIntoView(benchmark::State& state, Size s) {
+    const QByteArray path = QByteArray::fromStdString(FileOf(s));
+    const QSize view(1649, 927);
+    for (auto _ : state) {
+        QSize picture;
+        QImage image = platform::LoadPictureView(path, [view](QSize) { return view; }, picture);
+        if (image.isNull()) {
+            state.SkipWithError("not read straight into the view");
+            return;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    Label(state, s);
+}
+
+// The same view as a step made it before: the whole picture decoded (into
+// the pool's touched block), then SmoothScaled.
+void OursThenShrink(benchmark::State& state, Size s) {
+    const QByteArray path = QByteArray::fromStdString(FileOf(s));
+    for (auto _ : state) {
+        QImage image = platform::SmoothScaled(platform::LoadPicture(path), QSize(1649, 927));
         benchmark::DoNotOptimize(image.constBits());
     }
     Label(state, s);
@@ -182,6 +212,11 @@ int main(int argc, char** argv) {
         const std::string group = "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + KindOf(s.bits);
         benchmark::RegisterBenchmark(("ours" + group).c_str(), Ours, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("ours_fresh_memory" + group).c_str(), OursFreshMemory, s)->Unit(benchmark::kMillisecond);
+        if (s.w >= 1920)
+        {
+            benchmark::RegisterBenchmark(("ours_into_view" + group).c_str(), OursIntoView, s)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("ours_then_shrink" + group).c_str(), OursThenShrink, s)->Unit(benchmark::kMillisecond);
+        }
         benchmark::RegisterBenchmark(("floor_1_thread" + group).c_str(), Floor, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("floor_4_threads" + group).c_str(), Floor4, s)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("qt_reader" + group).c_str(), QtReader, s)->Unit(benchmark::kMillisecond);
@@ -193,5 +228,6 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios("ours", "Decoding");
+    reporter.PrintRatios("ours_then_shrink", "Into a maximised preview: straight from the rows against a decode and a shrink");
     return 0;
 }
