@@ -174,10 +174,9 @@ std::optional<PictureAhead::Ready> PictureAhead::Work(const Job& job) noexcept {
         Ready ready{job.path, StampOf(job.path), {}, job.shown};
         if (ready.stamp.size < 0) return std::nullopt;
         // Of a picture the view shows scaled, the step needs the scaled view
-        // at once, and its full picture only as fast as a decode into memory
-        // already touched (the shown picture's, given back), a fraction of
-        // the shrink: that alone is kept. A neighbour of another size is not
-        // kept: not decoded either, so its memory is never taken.
+        // alone: the window reads the whole picture again only when something
+        // asks for it. A neighbour of another size is not kept: not decoded
+        // either, so its memory is never taken.
         const bool viewAlone = !job.anySize && !job.scaleTo.isEmpty();
         if (viewAlone) {
             // Rows shrunk as they are read: no picture's memory at all.
