@@ -109,9 +109,9 @@ void QtWay(benchmark::State& state, int w, int h) {
 
 // The memory of a walk through fifty 4K screenshots with Next, each
 // neighbour made ready ahead: what the process holds at the end beyond what
-// it held before the window, in pictures of that size. The shown picture is
-// one (a neighbour shown scaled is kept as its scaled view alone, no spare
-// beside it); the rest is the fixed base and the two scaled views.
+// it held before the window, in pictures of that size. A picture shown
+// scaled is held as its view alone, and so is the neighbour: what is left is
+// the fixed base and the two scaled views.
 void MemoryOfAWalk(benchmark::State& state) {
     constexpr int kW = 3840, kH = 2160, kPictures = 50;
     QTemporaryDir root;
