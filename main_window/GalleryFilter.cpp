@@ -5,8 +5,6 @@
 // there clears it and the gallery shows every thumbnail again. Over the
 // grid, a line names the current thumbnail's play session: its day and
 // hours, the character and the zones in their order.
-#include <sys/stat.h>
-
 #include <QLabel>
 
 #include "TfMain.h"
@@ -14,18 +12,6 @@
 #include "platform/widgets/Dialogs.h"
 
 namespace main_window {
-
-std::optional<std::int64_t> TfMain::WrittenAt(int row) const {
-    struct stat st {};
-    if (row < 0 || FLogs == nullptr || ::stat(AbsolutePicturePath(row).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return std::int64_t(st.st_mtim.tv_sec);
-}
-
-std::optional<game::LogPlace> TfMain::PlaceOfEntry(int row) const {
-    const auto written = WrittenAt(row);
-    return written ? FLogs->Snapshot()->At(*written) : std::nullopt;
-}
 
 void TfMain::ShowSession() {
     if (FSession == nullptr) return;

@@ -6,6 +6,7 @@
 // the window never waits for them: until they are in, a line says what it
 // says without them, and fills in when they are.
 #include <QDateTime>
+#include <sys/stat.h>
 
 #include "TfMain.h"
 #include "platform/picture/PictureFacts.h"
@@ -48,6 +49,18 @@ QString TfMain::InformationOf(const QByteArray& path) {
     if (time >= FLogsAskedAt && FLogsAskedAt <= QDateTime::currentSecsSinceEpoch()) ReadGameLogs();
     if (const auto place = FLogs->Snapshot()->At(time)) line += QStringLiteral(" \u00B7 ") + game::PlaceLine(*place);
     return line;
+}
+
+std::optional<std::int64_t> TfMain::WrittenAt(int row) const {
+    struct stat st {};
+    if (row < 0 || FLogs == nullptr || ::stat(AbsolutePicturePath(row).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return std::int64_t(st.st_mtim.tv_sec);
+}
+
+std::optional<game::LogPlace> TfMain::PlaceOfEntry(int row) const {
+    const auto written = WrittenAt(row);
+    return written ? FLogs->Snapshot()->At(*written) : std::nullopt;
 }
 
 }  // namespace main_window
