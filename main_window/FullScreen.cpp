@@ -8,12 +8,24 @@
 #include <algorithm>
 
 #include "TfMain.h"
+#include "platform/widgets/FullScreenView.h"
 #include "platform/picture/PictureFacts.h"
 #include "platform/widgets/Application.h"
 #include "settings/SettingsAccess.h"
 #include "settings/SettingsLayout.h"
 
 namespace main_window {
+
+namespace {
+
+Command CommandOf(platform::TFullScreenView::Step step) {
+    return step == platform::TFullScreenView::Step::First  ? Command::First
+           : step == platform::TFullScreenView::Step::Back ? Command::Back
+           : step == platform::TFullScreenView::Step::Next ? Command::Next
+                                                           : Command::Last;
+}
+
+}  // namespace
 
 void TfMain::WireFullScreen() {
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
@@ -30,13 +42,13 @@ void TfMain::EnterFullScreen() {
     if (i < 0 || iPic->Picture().isNull()) return;
     if (!FFullScreen) {
         FFullScreen = std::make_unique<platform::TFullScreenView>();
-        FFullScreen->OnStep = [this](platform::TFullScreenView::Step step) { StepInFullScreen(step); };
+        FFullScreen->OnStep = [this](platform::TFullScreenView::Step step) { StepInFullScreen(CommandOf(step)); };
         FFullScreen->OnPlay = [this] { Run(Command::Slideshow); };
         FFullScreen->OnPlayStep = [this] {
             // The end is the list's end as it is now: one that arrived while
             // the last picture showed is stepped into.
             if (!StepTarget(Step::Next, cFile->ItemIndex(), cFile->Count())) return false;
-            return StepInFullScreen(platform::TFullScreenView::Step::Next);
+            return StepInFullScreen(Command::Next);
         };
         FFullScreen->OnPlayLonger = [this](int by) {
             const int seconds = std::clamp(int(std::chrono::duration_cast<std::chrono::seconds>(
@@ -60,14 +72,10 @@ void TfMain::EnterFullScreen() {
     ShowInFullScreen();
 }
 
-bool TfMain::StepInFullScreen(platform::TFullScreenView::Step step) {
+bool TfMain::StepInFullScreen(Command step) {
     // The window's own commands, with their rules and their errors; a
     // picture that could not be shown is not shown here either.
-    const Command command = step == platform::TFullScreenView::Step::First  ? Command::First
-                            : step == platform::TFullScreenView::Step::Back ? Command::Back
-                            : step == platform::TFullScreenView::Step::Next ? Command::Next
-                                                                            : Command::Last;
-    if (!Run(command)) return false;
+    if (!Run(step)) return false;
     bool shown = false;
     platform::Guard([this, &shown] {
         ShowInFullScreen();

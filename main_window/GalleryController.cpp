@@ -5,23 +5,47 @@
 // and place. The gallery's current entry is the list's selected one, both
 // ways; the thumbnails come from the desktop's shared cache, made on the
 // worker's threads below the window's own picture.
+#include "GalleryController.h"
+
+#include <QLabel>
 #include <QShortcut>
 
-#include "TfMain.h"
+#include "GalleryThumbs.h"
+#include "TfMainControls.h"
+#include "WindowSide.h"
 #include "platform/picture/PictureFacts.h"
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/FilterField.h"
+#include "platform/widgets/GalleryView.h"
 
 namespace main_window {
 
-bool TfMain::GalleryShown() const { return FGallery != nullptr && !FGallery->isHidden(); }
+GalleryController::GalleryController(WindowSide& window) : window_(window) {}
 
-std::vector<QByteArray> TfMain::GallerySelectedNames() const {
+GalleryController::~GalleryController() {
+    // The thumbnails go before the widgets: the gallery, hidden as the window
+    // goes, must not ask them for anything.
+    if (view_ != nullptr) view_->SetPictures(nullptr);
+}
+
+GalleryController::ThumbnailsHeld::ThumbnailsHeld(const GalleryController& gallery) : thumbs_(gallery.thumbs_.get()) {
+    if (thumbs_) thumbs_->Shelf().Hold();
+}
+
+GalleryController::ThumbnailsHeld::~ThumbnailsHeld() {
+    if (thumbs_) thumbs_->Shelf().Release();
+}
+
+bool GalleryController::Shown() const { return view_ != nullptr && !view_->isHidden(); }
+
+std::vector<QByteArray> GalleryController::SelectedNames() const {
+    const platform::TFileListBox* cFile = window_.Controls().cFile;
     std::vector<QByteArray> names;
     std::vector<int> rows;
-    if (GalleryShown()) rows = FGallery->SelectedRows();
+    if (Shown()) rows = view_->SelectedRows();
     if (rows.empty()) {
-        const int one = GalleryShown() ? FGallery->currentIndex().row() : cFile->ItemIndex();
+        const int one = Shown() ? view_->currentIndex().row() : cFile->ItemIndex();
         if (one >= 0) rows.push_back(one);
     }
     names.reserve(rows.size());
@@ -29,125 +53,142 @@ std::vector<QByteArray> TfMain::GallerySelectedNames() const {
     return names;
 }
 
-bool TfMain::OnSeveralInGallery(Command command) {
-    if (!GalleryShown()) return false;
+std::optional<std::vector<QByteArray>> GalleryController::SeveralChosen() {
+    if (!Shown()) return std::nullopt;
     // The list follows the gallery once the gallery's own event is over; a
     // command given before that acts on what the gallery shows chosen.
-    GalleryCurrentChanged();
+    CurrentChanged();
     // A filter that left the shown picture out: no command reaches what no one sees there.
-    if (FGallery->Filtered() && FGallery->PositionOf(cFile->ItemIndex()) < 0) return true;
-    const std::vector<QByteArray> names = GallerySelectedNames();
+    if (view_->Filtered() && view_->PositionOf(window_.Controls().cFile->ItemIndex()) < 0)
+        return std::vector<QByteArray>{};
+    std::vector<QByteArray> names = SelectedNames();
     // One thumbnail chosen is the list's selected entry: the command acts on it as ever.
-    if (names.size() < 2) return false;
-    if (command == Command::Delete)
-        DeleteSeveral(names);
-    else
-        TransferSeveral(names, command == Command::Move);
-    return true;
+    if (names.size() < 2) return std::nullopt;
+    return names;
 }
 
-void TfMain::MakeGallery() {
-    FGallery = new platform::GalleryView(this);
-    FGallery->setObjectName(QStringLiteral("Gallery"));
-    FGallery->setAccessibleName(QStringLiteral("Gallery"));
-    FGallery->hide();
+void GalleryController::Make() {
+    QWidget& window = window_.Window();
+    TfMainControls& c = window_.Controls();
+    view_ = new platform::GalleryView(&window);
+    view_->setObjectName(QStringLiteral("Gallery"));
+    view_->setAccessibleName(QStringLiteral("Gallery"));
+    view_->hide();
     // One model for both: an entry that arrives or leaves does so in both at once.
-    FGallery->setModel(cFile->model());
+    view_->setModel(c.cFile->model());
     GalleryThumbs::Rows rows;
-    rows.folder = [this] { return AbsolutePicDir(); };
-    rows.count = [this] { return cFile->Count(); };
-    rows.name = [this](int row) { return cFile->ItemName(row); };
-    rows.row = [this](const QByteArray& name) { return cFile->IndexOf(name.toStdString()); };
-    rows.arrived = [this](int row) { FGallery->PictureArrived(row); };
-    FThumbs = std::make_unique<GalleryThumbs>(platform::ThumbnailCache::ForUser(), std::move(rows));
-    FGallery->SetPictures(FThumbs.get());
-    FGallery->OnCurrentChanged = [this] { platform::Guard([this] { GalleryCurrentChanged(); }); };
-    FGallery->OnOpen = [this] { Run(Command::Gallery); };
-    FGallery->OnLeave = [this] { Run(Command::Gallery); };
+    rows.folder = [this] { return window_.AbsolutePicDir(); };
+    rows.count = [&c] { return c.cFile->Count(); };
+    rows.name = [&c](int row) { return c.cFile->ItemName(row); };
+    rows.row = [&c](const QByteArray& name) { return c.cFile->IndexOf(name.toStdString()); };
+    rows.arrived = [this](int row) { view_->PictureArrived(row); };
+    thumbs_ = std::make_unique<GalleryThumbs>(platform::ThumbnailCache::ForUser(), std::move(rows));
+    view_->SetPictures(thumbs_.get());
+    view_->OnCurrentChanged = [this] { platform::Guard([this] { CurrentChanged(); }); };
+    view_->OnOpen = [this] { window_.Run(Command::Gallery); };
+    view_->OnLeave = [this] { window_.Run(Command::Gallery); };
     // The window's Delete, however many are selected: the command decides.
-    FGallery->OnDeleteKey = [this] { Run(Command::Delete); };
-    FGallery->DragUrl = [this](int row) { return platform::FileUrl(AbsolutePicturePath(row)); };
-    FGallery->DateOf = [this](int row) { return platform::ShortDateOf(PicturePath(row)); };
+    view_->OnDeleteKey = [this] { window_.Run(Command::Delete); };
+    view_->DragUrl = [this](int row) { return platform::FileUrl(window_.AbsolutePicturePath(row)); };
+    view_->DateOf = [this](int row) { return platform::ShortDateOf(window_.PicturePath(row)); };
     // The buttons are hidden while the gallery shows, and their letters with
     // them: the same letters act on the thumbnails selected here, as the
     // buttons would, and only while the buttons could.
     const auto letter = [this](Qt::Key key, QPushButton* button, Command command) {
-        auto* s = new QShortcut(QKeySequence(Qt::ALT | key), FGallery);
+        auto* s = new QShortcut(QKeySequence(Qt::ALT | key), view_);
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, [this, button, command] {
-            if (button->isEnabled()) Run(command);
+            if (button->isEnabled()) window_.Run(command);
         });
     };
-    letter(Qt::Key_C, bCopy, Command::Copy);
-    letter(Qt::Key_M, bMove, Command::Move);
-    letter(Qt::Key_D, bDelete, Command::Delete);
-    FGallery->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FGallery, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { MenuAskedAt(FGallery->viewport()->mapToGlobal(at)); });
+    letter(Qt::Key_C, c.bCopy, Command::Copy);
+    letter(Qt::Key_M, c.bMove, Command::Move);
+    letter(Qt::Key_D, c.bDelete, Command::Delete);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { window_.MenuAskedAt(view_->viewport()->mapToGlobal(at)); });
     MakeFilter();
 }
 
-void TfMain::PlaceGallery() {
+void GalleryController::Place() {
     // Over everything but the status line, which still says what arrives.
-    if (!GalleryShown()) return;
+    if (!Shown()) return;
+    const QWidget& window = window_.Window();
     int top = 0;
-    const int margin = fontMetrics().height() / 3 + 2;
+    const int margin = window.fontMetrics().height() / 3 + 2;
     // The filter over the grid, as wide as it, the desktop's own field; then the session's line.
-    const int wide = std::max(0, width() - 2 * margin);
-    if (FSession != nullptr && !FSession->isHidden())
-        FSession->setText(FSession->fontMetrics().elidedText(FSession->accessibleName(), Qt::ElideRight, wide));
-    for (QWidget* above : {static_cast<QWidget*>(FFilter), static_cast<QWidget*>(FSession)}) {
+    const int wide = std::max(0, window.width() - 2 * margin);
+    if (session_ != nullptr && !session_->isHidden())
+        session_->setText(session_->fontMetrics().elidedText(session_->accessibleName(), Qt::ElideRight, wide));
+    for (QWidget* above : {static_cast<QWidget*>(filter_), static_cast<QWidget*>(session_)}) {
         if (above == nullptr || above->isHidden()) continue;
         const int height = above->sizeHint().height();
         above->setGeometry(margin, top + margin, wide, height);
         top += height + margin;
     }
     if (top > 0) top += margin;
-    FGallery->setGeometry(0, top, width(), std::max(0, height() - Status->height() - top));
+    view_->setGeometry(0, top, window.width(), std::max(0, window.height() - window_.Controls().Status->height() - top));
 }
 
-void TfMain::ShowGallery() {
-    if (FGallery == nullptr) MakeGallery();
-    FFocusBeforeGallery = focusWidget();
-    FGallery->show();
-    PlaceGallery();
-    for (QWidget* column : {Panel2, Panel4, Panel5}) column->hide();
-    FGallery->raise();
-    FGallery->SetCurrentQuietly(cFile->ItemIndex());
-    if (FGallery->currentIndex().isValid()) FGallery->scrollTo(FGallery->currentIndex(), QAbstractItemView::PositionAtCenter);
-    FGallery->setFocus(Qt::OtherFocusReason);
-    Gallery1->setChecked(true);
+void GalleryController::Show() {
+    TfMainControls& c = window_.Controls();
+    if (view_ == nullptr) Make();
+    focusBefore_ = window_.Window().focusWidget();
+    view_->show();
+    Place();
+    for (QWidget* column : {c.Panel2, c.Panel4, c.Panel5}) column->hide();
+    view_->raise();
+    view_->SetCurrentQuietly(c.cFile->ItemIndex());
+    if (view_->currentIndex().isValid()) view_->scrollTo(view_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    view_->setFocus(Qt::OtherFocusReason);
+    c.Gallery1->setChecked(true);
     ShowSession();
 }
 
-void TfMain::LeaveGallery() {
+void GalleryController::Leave() {
+    TfMainControls& c = window_.Controls();
     CloseFilter();  // a filter is of the gallery shown, not kept for the next
-    for (QWidget* column : {Panel2, Panel4, Panel5}) column->show();
-    FGallery->hide();
-    FSession->hide();
-    Gallery1->setChecked(false);
+    for (QWidget* column : {c.Panel2, c.Panel4, c.Panel5}) column->show();
+    view_->hide();
+    session_->hide();
+    c.Gallery1->setChecked(false);
     // Back where the keys were, unless that control is of no use now.
-    QWidget* back = FFocusBeforeGallery;
-    if (back == nullptr || !back->isVisible() || !back->isEnabled() || back == FGallery) back = cFile;
+    QWidget* back = focusBefore_;
+    if (back == nullptr || !back->isVisible() || !back->isEnabled() || back == view_) back = c.cFile;
     back->setFocus(Qt::OtherFocusReason);
-    if (cFile->ItemIndex() >= 0) cFile->scrollTo(cFile->model()->index(cFile->ItemIndex(), 0));
+    if (c.cFile->ItemIndex() >= 0) c.cFile->scrollTo(c.cFile->model()->index(c.cFile->ItemIndex(), 0));
 }
 
-void TfMain::GalleryCurrentChanged() {
-    const int row = FGallery->currentIndex().row();
-    if (row < 0 || row == cFile->ItemIndex()) return;
-    Status->ClearNote();  // the user's own choice of a picture is a command too
-    LetAheadGo();
-    cFile->SetItemIndex(row);
-    cFileChange();
+void GalleryController::CurrentChanged() {
+    TfMainControls& c = window_.Controls();
+    const int row = view_->currentIndex().row();
+    if (row < 0 || row == c.cFile->ItemIndex()) return;
+    c.Status->ClearNote();  // the user's own choice of a picture is a command too
+    window_.LetAheadGo();
+    c.cFile->SetItemIndex(row);
+    window_.ShowSelected();
 }
 
-void TfMain::FollowListInGallery() {
-    if (FGallery == nullptr) return;
-    const int selected = cFile->ItemIndex();
+void GalleryController::FollowList() {
+    if (view_ == nullptr) return;
+    const int selected = window_.Controls().cFile->ItemIndex();
     // The same entry current keeps what else the user selected there.
-    if (FGallery->currentIndex().row() != selected || (selected >= 0 && !FGallery->selectionModel()->hasSelection()))
-        FGallery->SetCurrentQuietly(selected);
+    if (view_->currentIndex().row() != selected || (selected >= 0 && !view_->selectionModel()->hasSelection()))
+        view_->SetCurrentQuietly(selected);
+}
+
+void GalleryController::FolderChanged(const std::vector<std::string>& names, bool whole) {
+    if (thumbs_) thumbs_->Changed(names, whole);
+}
+
+void GalleryController::LogsChanged() {
+    if (view_ != nullptr && view_->Filtered()) view_->Refilter();
+    ShowSession();
+}
+
+std::optional<QPoint> GalleryController::MenuPoint() const {
+    if (!Shown() || !view_->currentIndex().isValid()) return std::nullopt;
+    return view_->viewport()->mapToGlobal(view_->visualRect(view_->currentIndex()).center());
 }
 
 }  // namespace main_window

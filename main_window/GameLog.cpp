@@ -8,7 +8,10 @@
 #include <QDateTime>
 #include <sys/stat.h>
 
+#include "GalleryController.h"
 #include "TfMain.h"
+#include "game/LogWatch.h"
+#include "platform/widgets/FullScreenView.h"
 #include "platform/picture/PictureFacts.h"
 #include "platform/widgets/Application.h"
 
@@ -33,8 +36,7 @@ void TfMain::ReadGameLogs() {
 void TfMain::GameLogsChanged() {
     cFile->DescriptionsChanged();
     if (FFullScreen != nullptr) FFullScreen->DescriptionChanged();
-    if (FGallery != nullptr && FGallery->Filtered()) FGallery->Refilter();
-    ShowSession();
+    gallery_->LogsChanged();
 }
 
 QString TfMain::InformationOf(const QByteArray& path) {
@@ -61,6 +63,12 @@ std::optional<std::int64_t> TfMain::WrittenAt(int row) const {
 std::optional<game::LogPlace> TfMain::PlaceOfEntry(int row) const {
     const auto written = WrittenAt(row);
     return written ? FLogs->Snapshot()->At(*written) : std::nullopt;
+}
+
+QString TfMain::SessionOfEntry(int row) const {
+    const auto written = WrittenAt(row);
+    const auto session = written ? FLogs->Snapshot()->SessionAt(*written) : std::nullopt;
+    return session ? game::SessionLine(*session) : QString();
 }
 
 }  // namespace main_window

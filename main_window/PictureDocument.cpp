@@ -1,36 +1,33 @@
-// The work ahead: the picture shown taken from it, and its neighbour in the
-// direction of travel made ready while the user looks.
-#include "TfMain.h"
+#include "PictureDocument.h"
+
+#include "CommandRules.h"
+#include "platform/desktop/FolderWatch.h"
 
 namespace main_window {
 
-platform::PictureAhead::Picture TfMain::TakeHoldingThumbnails(const QByteArray& path) {
-    // The window's own picture first: no thumbnail starts while it loads.
-    struct Held {
-        GalleryThumbs* thumbs;
-        explicit Held(GalleryThumbs* t) : thumbs(t) { if (thumbs) thumbs->Shelf().Hold(); }
-        ~Held() { if (thumbs) thumbs->Shelf().Release(); }
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-    } held(FThumbs.get());
-    // A neighbour prepared as its scaled view is decoded into the shown
-    // picture's memory, let go once the file's headers have been read.
-    return FAhead->Take(path, [this] { iPic->SetPicture({}); });
+PictureDocument::PictureDocument(platform::PictureAhead& ahead) : ahead_(ahead) {}
+
+PictureDocument::~PictureDocument() = default;
+
+void PictureDocument::Showing(const QByteArray& name) {
+    travel_ = TravelBetween(shownName_.toStdString(), name.toStdString(), travel_);
+    shownName_.clear();
 }
 
-void TfMain::PrepareNeighbour(int shown) {
-    const int count = cFile->Count();
-    if (shown < 0 || count < 2) {
-        LetAheadGo();
-        return;
-    }
-    int next = shown + FTravel;
-    if (next < 0 || next >= count) next = shown - FTravel;
-    FAhead->Prepare(PicturePath(next), iPic->Picture().size(), iPic->ScaledSize());
+platform::PictureAhead::Picture PictureDocument::Take(const QByteArray& path, const std::function<void()>& letShownGo) {
+    return ahead_.Take(path, letShownGo);
 }
 
-void TfMain::LetAheadGo() {
-    if (!FFirstActivate) FAhead->Drop();
+int PictureDocument::NeighbourOf(int shown, int count) const {
+    if (shown < 0 || count < 2) return -1;
+    int next = shown + travel_;
+    if (next < 0 || next >= count) next = shown - travel_;
+    return next;
+}
+
+platform::FolderWatch& PictureDocument::Watch() {
+    if (!watch_) watch_ = std::make_unique<platform::FolderWatch>();
+    return *watch_;
 }
 
 }  // namespace main_window

@@ -3,7 +3,10 @@
 #include <QDir>
 
 #include "CommandRules.h"
+#include "GalleryController.h"
+#include "PictureDocument.h"
 #include "TfMain.h"
+#include "ZoomController.h"
 #include "platform/system/PathBytes.h"
 #include "platform/picture/PictureLoader.h"
 
@@ -24,11 +27,11 @@ QByteArray TfMain::AbsolutePicturePath(int index) const { return AbsolutePicDir(
 void TfMain::cFileChange() {
     const int i = cFile->ItemIndex();
     // A new picture, or none, is shown as Scale has it.
-    FZoom.reset();
+    zoom_->Forget();
     iPic->SetStretch(xScale->isChecked());
     if (i < 0) {
         Panel1->SetCaption(QStringLiteral("No Image Selected"));
-        FShownName.clear();
+        document_->ShowsNothing();
         iPic->hide();
         Label1->SetCaption(QStringLiteral("&Picture:"));
         Label2->SetCaption(QStringLiteral("Preview:"));
@@ -38,23 +41,43 @@ void TfMain::cFileChange() {
         Panel1->SetCaption(QString());
         iPic->show();
         const QByteArray name = cFile->ItemName(i);
-        FTravel = TravelBetween(FShownName.toStdString(), name.toStdString(), FTravel);
-        FShownName.clear();
+        document_->Showing(name);
         platform::PictureAhead::Picture picture = TakeHoldingThumbnails(PicturePath(i));
         iPic->SetPicture(std::move(picture.full), std::move(picture.scaled));
         // A screen reader hears the picture by its file's name, on one line as the list says it.
         iPic->setAccessibleName(platform::PathForDisplay(cFile->Item(i)));
-        FShownName = name;
+        document_->Shown(name);
         UpdatePreview();
         pHScroll->SetMax(PictureWidth());
         pVScroll->SetMax(PictureHeight());
     }
-    SetCommandStates(CommandsFor(i, cFile->Count(), bView->isEnabled()), CommandGroup::All);
+    UpdateCommands(CommandGroup::All);
     pHScroll->SetPosition(0);
     pVScroll->SetPosition(0);
     FormResize();
-    PrepareNeighbour(i >= 0 && FShownName == cFile->ItemName(i) ? i : -1);
-    FollowListInGallery();
+    PrepareNeighbour(i >= 0 && document_->ShownName() == cFile->ItemName(i) ? i : -1);
+    gallery_->FollowList();
+}
+
+platform::PictureAhead::Picture TfMain::TakeHoldingThumbnails(const QByteArray& path) {
+    // The window's own picture first: no thumbnail starts while it loads.
+    const GalleryController::ThumbnailsHeld held(*gallery_);
+    // A neighbour prepared as its scaled view is decoded into the shown
+    // picture's memory, let go once the file's headers have been read.
+    return document_->Take(path, [this] { iPic->SetPicture({}); });
+}
+
+void TfMain::PrepareNeighbour(int shown) {
+    const int next = document_->NeighbourOf(shown, cFile->Count());
+    if (next < 0) {
+        LetAheadGo();
+        return;
+    }
+    document_->Ahead().Prepare(PicturePath(next), iPic->Picture().size(), iPic->ScaledSize());
+}
+
+void TfMain::LetAheadGo() {
+    if (!FFirstActivate) document_->Ahead().Drop();
 }
 
 void TfMain::StepTo(Step step) {

@@ -5,8 +5,13 @@
 #include <map>
 #include <string>
 
+#include "BatchController.h"
 #include "Composition.h"
-#include "PreviewGeometry.h"
+#include "ConvertedCopyController.h"
+#include "GalleryController.h"
+#include "PictureDocument.h"
+#include "ZoomController.h"
+#include "platform/widgets/FullScreenView.h"
 #include "platform/widgets/TButton.h"
 #include "platform/widgets/TCheckBox.h"
 #include "platform/widgets/Application.h"
@@ -28,7 +33,12 @@ QFont TfMain::CompositionFont() {
 
 TfMain::TfMain() : TfMain(StartWork().WaitForSearch()) {}
 
-TfMain::TfMain(StartWork::Located start) : FStart(std::move(start)), FAhead(&FStart.Ahead()) {
+TfMain::TfMain(StartWork::Located start)
+    : FStart(std::move(start)),
+      document_(std::make_unique<PictureDocument>(FStart.Ahead())),
+      gallery_(std::make_unique<GalleryController>(Side())),
+      batch_(std::make_unique<BatchController>(Side())),
+      copies_(std::make_unique<ConvertedCopyController>(Side())) {
     Compose();
     Wire();
     std::exception_ptr created;
@@ -45,11 +55,7 @@ TfMain::TfMain(StartWork::Located start) : FStart(std::move(start)), FAhead(&FSt
     }
 }
 
-TfMain::~TfMain() {
-    // The thumbnails go before the widgets: the gallery, hidden as the window
-    // goes, must not ask them for anything.
-    if (FGallery != nullptr) FGallery->SetPictures(nullptr);
-}
+TfMain::~TfMain() = default;
 
 void TfMain::Compose() {
     // The start's lookups and the manager's answer come in while the rest is
@@ -244,7 +250,7 @@ void TfMain::Compose() {
 void TfMain::Wire() {
     OnResize = [this] {
         Guard([this] { FormResize(); });
-        PlaceGallery();
+        gallery_->Place();
     };
     OnActivate = [this] { Guard([this] { FormActivate(); }); };
     OnClose = [this] { Guard([this] { FormClose(); }); };
@@ -296,7 +302,7 @@ void TfMain::Wire() {
     WireViewerKeys();
     WireContextMenu();
     WireFullScreen();
-    WireZoom();
+    zoom_ = std::make_unique<ZoomController>(Side());
 }
 
 bool TfMain::Run(Command command) {
@@ -304,7 +310,7 @@ bool TfMain::Run(Command command) {
     Status->ClearNote();
     // Their controls are off meanwhile, but the list's Delete key is not a control.
     const bool fileCommand = command == Command::Copy || command == Command::Move || command == Command::Delete;
-    if (fileCommand && RefusedWhileSeveralRun()) return false;
+    if (fileCommand && batch_->RefusedWhileRunning()) return false;
     bool done = false;
     Guard([this, command, &done] {
         switch (command) {
@@ -325,10 +331,10 @@ bool TfMain::Run(Command command) {
             case Command::ShowInFileManager: ShowInFileManager(); break;
             case Command::FollowNew: settings::WriteFollowNew(FollowNew1->isChecked()); break;
             case Command::ChooseFolder: ChooseGameFolder(); break;
-            case Command::ZoomIn: ZoomStepped(true); break;
-            case Command::ZoomOut: ZoomStepped(false); break;
-            case Command::ZoomOff: LeaveZoom(); break;
-            case Command::Gallery: GalleryShown() ? LeaveGallery() : ShowGallery(); break;
+            case Command::ZoomIn: zoom_->Stepped(true); break;
+            case Command::ZoomOut: zoom_->Stepped(false); break;
+            case Command::ZoomOff: zoom_->Leave(); break;
+            case Command::Gallery: gallery_->Shown() ? gallery_->Leave() : gallery_->Show(); break;
         }
         done = true;
     });
@@ -363,6 +369,34 @@ void TfMain::SetGlyphs() {
 int TfMain::PictureWidth() const { return iPic->Picture().width(); }
 int TfMain::PictureHeight() const { return iPic->Picture().height(); }
 
-bool TfMain::Fits() const { return PictureFits(PictureWidth(), PictureHeight(), Panel1->width(), Panel1->height()); }
+// What the window routes to its controllers, and what tests ask of them.
+bool TfMain::OnSeveralInGallery(Command command) {
+    const std::optional<std::vector<QByteArray>> names = gallery_->SeveralChosen();
+    if (!names) return false;
+    if (names->empty()) return true;
+    if (command == Command::Delete)
+        DeleteSeveral(*names);
+    else
+        TransferSeveral(*names, command == Command::Move);
+    return true;
+}
+
+void TfMain::DeleteSeveral(const std::vector<QByteArray>& names) { batch_->Delete(names); }
+void TfMain::TransferSeveral(const std::vector<QByteArray>& names, bool move) { batch_->Transfer(names, move); }
+bool TfMain::SeveralRunning() const { return batch_->Running(); }
+bool TfMain::GalleryShown() const { return gallery_->Shown(); }
+std::vector<QByteArray> TfMain::GallerySelectedNames() const { return gallery_->SelectedNames(); }
+platform::GalleryView* TfMain::GalleryForTests() const { return gallery_->ViewForTests(); }
+platform::FilterField* TfMain::FilterForTests() const { return gallery_->FilterForTests(); }
+QLabel* TfMain::SessionForTests() const { return gallery_->SessionForTests(); }
+GalleryThumbs* TfMain::GalleryThumbsForTests() const { return gallery_->ThumbsForTests(); }
+platform::PictureAhead& TfMain::AheadForTests() { return document_->Ahead(); }
+platform::IdleTrim& TfMain::IdleTrimForTests() { return document_->Quiet(); }
+void TfMain::SetCopyWriterForTests(std::unique_ptr<CopyWriter>&& writer) { copies_->UseWriterForTests(std::move(writer)); }
+CopyWriter* TfMain::CopyWriterForTests() const { return copies_->WriterForTests(); }
+std::optional<double> TfMain::ZoomForTests() const { return zoom_->Scale(); }
+void TfMain::SetTransferWorkerForTests(std::unique_ptr<TransferWorker>&& worker) {
+    batch_->UseWorkerForTests(std::move(worker));
+}
 
 }  // namespace main_window
