@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <exception>
-#include <map>
+#include <type_traits>
+#include <variant>
 #include <string>
 
 #include "BatchController.h"
@@ -67,9 +68,9 @@ void TfMain::Compose() {
     SetOuterSize({kDesignWidth, kDesignHeight});
     SetPosition(platform::TPosition::DefaultPosOnly);
 
-    std::map<std::string, QWidget*> made;
+    TfMainControls& controls = *this;
     for (const ControlSpec& spec : Composition()) {
-        QWidget* parent = spec.parent ? made.at(spec.parent) : static_cast<QWidget*>(this);
+        QWidget* parent = spec.parent ? static_cast<QWidget*>(controls.*spec.parent) : static_cast<QWidget*>(this);
         QWidget* w = nullptr;
         const QString text = QString::fromLatin1(spec.text);
         switch (spec.kind) {
@@ -137,37 +138,14 @@ void TfMain::Compose() {
         w->setEnabled(spec.enabled);
         if (!spec.visible) w->hide();
         platform::SetAlign(w, spec.align);
-        made[spec.name] = w;
+        // Into the row's field, whose type the table is checked to make.
+        std::visit(
+            [&controls, w](auto field) {
+                using Control = std::remove_pointer_t<std::remove_reference_t<decltype(controls.*field)>>;
+                controls.*field = static_cast<Control*>(w);
+            },
+            spec.field);
     }
-    const auto get = [&](const char* name) { return made.at(name); };
-    Status = static_cast<platform::TStatusBar*>(get("Status"));
-    Panel4 = static_cast<platform::TPanel*>(get("Panel4"));
-    bView = static_cast<QPushButton*>(get("bView"));
-    bCopy = static_cast<QPushButton*>(get("bCopy"));
-    bMove = static_cast<QPushButton*>(get("bMove"));
-    bDelete = static_cast<QPushButton*>(get("bDelete"));
-    Panel3 = static_cast<platform::TPanel*>(get("Panel3"));
-    bExit = static_cast<QPushButton*>(get("bExit"));
-    xScale = static_cast<QCheckBox*>(get("xScale"));
-    bEdit = static_cast<QPushButton*>(get("bEdit"));
-    Panel2 = static_cast<platform::TPanel*>(get("Panel2"));
-    Label1 = static_cast<platform::TLabel*>(get("Label1"));
-    cFile = static_cast<platform::TFileListBox*>(get("cFile"));
-    Panel5 = static_cast<platform::TPanel*>(get("Panel5"));
-    Panel1 = static_cast<platform::TPanel*>(get("Panel1"));
-    iPic = static_cast<platform::TImage*>(get("iPic"));
-    pHScroll = static_cast<platform::TScrollBar*>(get("pHScroll"));
-    pVScroll = static_cast<platform::TScrollBar*>(get("pVScroll"));
-    Panel6 = static_cast<platform::TPanel*>(get("Panel6"));
-    Label2 = static_cast<platform::TLabel*>(get("Label2"));
-    Panel7 = static_cast<platform::TPanel*>(get("Panel7"));
-    Panel8 = static_cast<platform::TPanel*>(get("Panel8"));
-    bFirst = static_cast<QPushButton*>(get("bFirst"));
-    bBack = static_cast<QPushButton*>(get("bBack"));
-    Panel9 = static_cast<platform::TPanel*>(get("Panel9"));
-    bNext = static_cast<QPushButton*>(get("bNext"));
-    bLast = static_cast<QPushButton*>(get("bLast"));
-
     Label1->setBuddy(cFile);
     cFile->SetMaskQuietly(QString::fromLatin1(kDefaultMask));  // read at the first showing
     cFile->SetDescribe([this](const QByteArray& path) { return InformationOf(path); });
@@ -198,43 +176,19 @@ void TfMain::Compose() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    std::map<std::string, QAction*> items;
     for (const MenuItemSpec& spec : PopupMenuItems()) {
         QAction* a = std::string(spec.text) == "-" ? PopupMenu1->addSeparator()
                                                    : PopupMenu1->addAction(QString::fromLatin1(spec.text));
         a->setObjectName(QString::fromLatin1(spec.name));
-        items[spec.name] = a;
+        a->setCheckable(spec.checkable);
+        a->setEnabled(spec.enabled);
+        if (spec.shortcut) {
+            a->setShortcut(QKeySequence(*spec.shortcut));
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);  // its key works with the menu closed
+        }
+        controls.*spec.field = a;
     }
-    First1 = items.at("First1");
-    Back1 = items.at("Back1");
-    Next1 = items.at("Next1");
-    Last1 = items.at("Last1");
-    N1 = items.at("N1");
-    View1 = items.at("View1");
-    Edit1 = items.at("Edit1");
-    Copyto1 = items.at("Copyto1");
-    Moveto1 = items.at("Moveto1");
-    Delete1 = items.at("Delete1");
-    N2 = PopupMenu1->addSeparator();
-    N2->setObjectName(QStringLiteral("N2"));
-    FollowNew1 = PopupMenu1->addAction(QStringLiteral("Follow New &Screenshots"));
-    FollowNew1->setObjectName(QStringLiteral("FollowNew1"));
-    FollowNew1->setCheckable(true);
-    ChooseFolder1 = PopupMenu1->addAction(QStringLiteral("Choose Game F&older..."));
-    ChooseFolder1->setObjectName(QStringLiteral("ChooseFolder1"));
-    ChooseFolder1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    ChooseFolder1->setShortcutContext(Qt::WindowShortcut);
-    addAction(ChooseFolder1);  // its key works with the menu closed
-    Gallery1 = PopupMenu1->addAction(QStringLiteral("Show &Gallery"));
-    Gallery1->setObjectName(QStringLiteral("Gallery1"));
-    Gallery1->setCheckable(true);  // checked while the gallery shows: the item takes it away again
-    Gallery1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    Gallery1->setShortcutContext(Qt::WindowShortcut);
-    addAction(Gallery1);
-    // Its letter is one no other item of the menu has.
-    FileManager1 = PopupMenu1->addAction(QStringLiteral("Show &in File Manager"));
-    FileManager1->setObjectName(QStringLiteral("FileManager1"));
-    FileManager1->setEnabled(false);  // as the file commands, until an entry is selected
     iPic->SetPopupMenu(PopupMenu1);
     cFile->setContextMenuPolicy(Qt::CustomContextMenu);
 
