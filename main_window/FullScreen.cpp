@@ -40,31 +40,31 @@ void TfMain::WireFullScreen() {
 void TfMain::EnterFullScreen() {
     const int i = cFile->ItemIndex();
     if (i < 0 || iPic->Picture().isNull()) return;
-    if (!FFullScreen) {
-        FFullScreen = std::make_unique<platform::TFullScreenView>();
-        FFullScreen->OnStep = [this](platform::TFullScreenView::Step step) { StepInFullScreen(CommandOf(step)); };
-        FFullScreen->OnPlay = [this] { Run(Command::Slideshow); };
-        FFullScreen->OnPlayStep = [this] {
+    if (!fullScreen_) {
+        fullScreen_ = std::make_unique<platform::TFullScreenView>();
+        fullScreen_->OnStep = [this](platform::TFullScreenView::Step step) { StepInFullScreen(CommandOf(step)); };
+        fullScreen_->OnPlay = [this] { Run(Command::Slideshow); };
+        fullScreen_->OnPlayStep = [this] {
             // The end is the list's end as it is now: one that arrived while
             // the last picture showed is stepped into.
             if (!StepTarget(Step::Next, cFile->ItemIndex(), cFile->Count())) return false;
             return StepInFullScreen(Command::Next);
         };
-        FFullScreen->OnPlayLonger = [this](int by) {
+        fullScreen_->OnPlayLonger = [this](int by) {
             const int seconds = std::clamp(int(std::chrono::duration_cast<std::chrono::seconds>(
-                                               FFullScreen->PlayInterval()).count()) + by,
+                                               fullScreen_->PlayInterval()).count()) + by,
                                            settings::kFewestSlideSeconds, settings::kMostSlideSeconds);
             settings::WriteSlideSeconds(seconds);
-            FFullScreen->Play(seconds);
+            fullScreen_->Play(seconds);
         };
-        FFullScreen->Describe = [this] {
+        fullScreen_->Describe = [this] {
             const int shown = cFile->ItemIndex();
             return shown < 0 ? QString() : InformationOf(PicturePath(shown));
         };
         // One region, the window's: Ctrl+C and Copy to there take what was chosen here.
-        FFullScreen->OnRegionChanged = [this](QRect region) { iPic->SetRegion(region); };
-        FFullScreen->OnCopy = [this] { Run(Command::CopyPicture); };
-        FFullScreen->OnLeave = [this] {
+        fullScreen_->OnRegionChanged = [this](QRect region) { iPic->SetRegion(region); };
+        fullScreen_->OnCopy = [this] { Run(Command::CopyPicture); };
+        fullScreen_->OnLeave = [this] {
             activateWindow();
             raise();
         };
@@ -86,14 +86,14 @@ bool TfMain::StepInFullScreen(Command step) {
 
 void TfMain::PlaySlideshow() {
     EnterFullScreen();
-    if (FFullScreen && FFullScreen->isVisible()) FFullScreen->Play(settings::ReadSlideSeconds());
+    if (fullScreen_ && fullScreen_->isVisible()) fullScreen_->Play(settings::ReadSlideSeconds());
 }
 
 void TfMain::ShowInFullScreen() {
     const int i = cFile->ItemIndex();
     if (i < 0) return;
-    FFullScreen->Show(iPic->Picture(), cFile->Item(i));
-    FFullScreen->SetRegion(iPic->Region());
+    fullScreen_->Show(iPic->Picture(), cFile->Item(i));
+    fullScreen_->SetRegion(iPic->Region());
 }
 
 }  // namespace main_window

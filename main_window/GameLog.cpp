@@ -19,9 +19,9 @@ namespace main_window {
 
 void TfMain::ReadGameLogs() {
     if (FPicDir.isEmpty()) return;
-    if (FLogs == nullptr) {
-        FLogs = new game::LogWatch(this);
-        connect(FLogs, &game::LogWatch::Changed, this, [this] { platform::Guard([this] { GameLogsChanged(); }); });
+    if (logs_ == nullptr) {
+        logs_ = new game::LogWatch(this);
+        connect(logs_, &game::LogWatch::Changed, this, [this] { platform::Guard([this] { GameLogsChanged(); }); });
     }
     // The game folder is the one the picture folder is in.
     QByteArray game = AbsolutePicDir();
@@ -29,13 +29,13 @@ void TfMain::ReadGameLogs() {
     game = game.left(game.lastIndexOf('/') + 1);
     if (game.isEmpty()) return;
     // A picture written from the next second on may be in what the logs say after this reading.
-    FLogsAskedAt = QDateTime::currentSecsSinceEpoch() + 1;
-    FLogs->Ask(game.toStdString());
+    logsAskedAt_ = QDateTime::currentSecsSinceEpoch() + 1;
+    logs_->Ask(game.toStdString());
 }
 
 void TfMain::GameLogsChanged() {
     cFile->DescriptionsChanged();
-    if (FFullScreen != nullptr) FFullScreen->DescriptionChanged();
+    if (fullScreen_ != nullptr) fullScreen_->DescriptionChanged();
     gallery_->LogsChanged();
 }
 
@@ -43,31 +43,31 @@ QString TfMain::InformationOf(const QByteArray& path) {
     const auto facts = platform::ReadPictureFacts(path);
     if (!facts) return {};
     QString line = platform::FactsLine(*facts);
-    if (FLogs == nullptr) return line;
+    if (logs_ == nullptr) return line;
     const qint64 time = facts->modified.toSecsSinceEpoch();
     // Written since the logs were last read: the game may have logged more
     // about it. At most once a second: a file dated in the future is always
     // newer than the last reading.
-    if (time >= FLogsAskedAt && FLogsAskedAt <= QDateTime::currentSecsSinceEpoch()) ReadGameLogs();
-    if (const auto place = FLogs->Snapshot()->At(time)) line += QStringLiteral(" \u00B7 ") + game::PlaceLine(*place);
+    if (time >= logsAskedAt_ && logsAskedAt_ <= QDateTime::currentSecsSinceEpoch()) ReadGameLogs();
+    if (const auto place = logs_->Snapshot()->At(time)) line += QStringLiteral(" \u00B7 ") + game::PlaceLine(*place);
     return line;
 }
 
 std::optional<std::int64_t> TfMain::WrittenAt(int row) const {
     struct stat st {};
-    if (row < 0 || FLogs == nullptr || ::stat(AbsolutePicturePath(row).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (row < 0 || logs_ == nullptr || ::stat(AbsolutePicturePath(row).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return std::int64_t(st.st_mtim.tv_sec);
 }
 
 std::optional<game::LogPlace> TfMain::PlaceOfEntry(int row) const {
     const auto written = WrittenAt(row);
-    return written ? FLogs->Snapshot()->At(*written) : std::nullopt;
+    return written ? logs_->Snapshot()->At(*written) : std::nullopt;
 }
 
 QString TfMain::SessionOfEntry(int row) const {
     const auto written = WrittenAt(row);
-    const auto session = written ? FLogs->Snapshot()->SessionAt(*written) : std::nullopt;
+    const auto session = written ? logs_->Snapshot()->SessionAt(*written) : std::nullopt;
     return session ? game::SessionLine(*session) : QString();
 }
 

@@ -54,7 +54,7 @@ void TfMain::Arrived(const std::vector<std::string>& names) {
     cFileChange();
     // Full screen shows the window's picture: following a new one there too,
     // it would otherwise go on showing the one before while the list moved on.
-    if (FFullScreen && FFullScreen->isVisible()) ShowInFullScreen();
+    if (fullScreen_ && fullScreen_->isVisible()) ShowInFullScreen();
 }
 
 }  // namespace main_window

@@ -47,12 +47,12 @@ void TfMain::iPicMouseWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers) 
     // Shift turns the wheel sideways, as in every other viewer.
     if (modifiers & Qt::ShiftModifier) angleDelta = QPoint(angleDelta.y(), angleDelta.x());
     // One notch (120) is one page: a click on the bar's track, with its rules.
-    FWheelRest += angleDelta;
+    wheelRest_ += angleDelta;
     constexpr int kNotch = 120;
-    for (; FWheelRest.y() <= -kNotch; FWheelRest.ry() += kNotch) pVScroll->Page(true);
-    for (; FWheelRest.y() >= kNotch; FWheelRest.ry() -= kNotch) pVScroll->Page(false);
-    for (; FWheelRest.x() <= -kNotch; FWheelRest.rx() += kNotch) pHScroll->Page(true);
-    for (; FWheelRest.x() >= kNotch; FWheelRest.rx() -= kNotch) pHScroll->Page(false);
+    for (; wheelRest_.y() <= -kNotch; wheelRest_.ry() += kNotch) pVScroll->Page(true);
+    for (; wheelRest_.y() >= kNotch; wheelRest_.ry() -= kNotch) pVScroll->Page(false);
+    for (; wheelRest_.x() <= -kNotch; wheelRest_.rx() += kNotch) pHScroll->Page(true);
+    for (; wheelRest_.x() >= kNotch; wheelRest_.rx() -= kNotch) pHScroll->Page(false);
 }
 
 void TfMain::iPicMouseUp(Qt::MouseButton, int, int) {

@@ -35,8 +35,8 @@ QFont TfMain::CompositionFont() {
 TfMain::TfMain() : TfMain(StartWork().WaitForSearch()) {}
 
 TfMain::TfMain(StartWork::Located start)
-    : FStart(std::move(start)),
-      document_(std::make_unique<PictureDocument>(FStart.Ahead())),
+    : start_(std::move(start)),
+      document_(std::make_unique<PictureDocument>(start_.Ahead())),
       gallery_(std::make_unique<GalleryController>(Side())),
       batch_(std::make_unique<BatchController>(Side())),
       copies_(std::make_unique<ConvertedCopyController>(Side())) {
@@ -84,7 +84,7 @@ void TfMain::Compose() {
             case TControlKind::BevelPanel: w = new platform::TPanel(parent, platform::TPanel::Bevel::Lowered); break;
             case TControlKind::Button: {
                 auto* b = new platform::TButton(text, parent);
-                FGlyphs.push_back({b, spec.glyph});  // its icon once the theme's lookup is in
+                glyphs_.push_back({b, spec.glyph});  // its icon once the theme's lookup is in
                 b->setIconSize(QSize(16, 16));
                 b->setAutoDefault(false);
                 b->setFocusPolicy(Qt::StrongFocus);
@@ -301,23 +301,23 @@ void TfMain::changeEvent(QEvent* e) {
     TForm::changeEvent(e);
     // While the theme's lookup runs the theme is its alone: the glyphs are
     // drawn with the palette of the moment they are set.
-    if (e->type() == QEvent::PaletteChange && !FStart.ThemedGlyphs().valid()) SetGlyphs();
+    if (e->type() == QEvent::PaletteChange && !start_.ThemedGlyphs().valid()) SetGlyphs();
 }
 
 void TfMain::SetDrawnAhead() {
-    std::future<std::vector<QImage>>& iconImages = FStart.ProgramIconImages();
+    std::future<std::vector<QImage>>& iconImages = start_.ProgramIconImages();
     if (iconImages.valid()) setWindowIcon(resources::ProgramIcon(iconImages.get()));
-    if (FStart.ThemedGlyphs().valid()) SetGlyphs();
+    if (start_.ThemedGlyphs().valid()) SetGlyphs();
 }
 
 void TfMain::SetGlyphs() {
-    if (FStart.ThemedGlyphs().valid()) {
-        const resources::ThemedIcons themed = FStart.ThemedGlyphs().get();
-        for (auto [button, glyph] : FGlyphs)
+    if (start_.ThemedGlyphs().valid()) {
+        const resources::ThemedIcons themed = start_.ThemedGlyphs().get();
+        for (auto [button, glyph] : glyphs_)
             button->setIcon(resources::Glyph(glyph, palette(), themed[std::size_t(glyph)]));
         return;
     }
-    for (auto [button, glyph] : FGlyphs) button->setIcon(resources::Glyph(glyph, palette()));
+    for (auto [button, glyph] : glyphs_) button->setIcon(resources::Glyph(glyph, palette()));
 }
 
 int TfMain::PictureWidth() const { return iPic->Picture().width(); }

@@ -242,21 +242,21 @@ private:
     QByteArray AbsolutePicDir() const override;
 
     // Each button's glyph, drawn anew when the palette changes.
-    std::vector<std::pair<QPushButton*, resources::GlyphKind>> FGlyphs;
-    // From the theme's icons for them, once they are in (FStart's until then).
+    std::vector<std::pair<QPushButton*, resources::GlyphKind>> glyphs_;
+    // From the theme's icons for them, once they are in (start_'s until then).
     void SetGlyphs();
     // Gives the window what was drawn or looked up while it was made.
     void SetDrawnAhead();
-    QPoint FWheelRest;  // wheel turns short of a notch, kept for the next turn
+    QPoint wheelRest_;  // wheel turns short of a notch, kept for the next turn
 
-    game::LogWatch* FLogs = nullptr;  // made with the window's picture folder
+    game::LogWatch* logs_ = nullptr;  // made with the window's picture folder
     // When the logs were last asked to be read: a picture written after it
     // may be in what they have said since.
-    qint64 FLogsAskedAt = 0;
-    std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
+    qint64 logsAskedAt_ = 0;
+    std::unique_ptr<platform::TFullScreenView> fullScreen_;  // made when first asked for
     // The start's work, ended as the window goes: its picture prepared
     // ahead and the icons' lookups until they are set.
-    StartWork::Located FStart;
+    StartWork::Located start_;
 
     bool FFirstActivate = true;
     QString FPicDir;
