@@ -78,9 +78,10 @@ void GalleryController::Make() {
     view_->setModel(c.cFile->model());
     GalleryThumbs::Rows rows;
     rows.folder = [this] { return window_.AbsolutePicDir(); };
-    rows.count = [&c] { return c.cFile->Count(); };
-    rows.name = [&c](int row) { return c.cFile->ItemName(row); };
-    rows.row = [&c](const QByteArray& name) { return c.cFile->IndexOf(name.toStdString()); };
+    platform::TFileListBox* list = c.cFile;
+    rows.count = [list] { return list->Count(); };
+    rows.name = [list](int row) { return list->ItemName(row); };
+    rows.row = [list](const QByteArray& name) { return list->IndexOf(name.toStdString()); };
     rows.arrived = [this](int row) { view_->PictureArrived(row); };
     thumbs_ = std::make_unique<GalleryThumbs>(platform::ThumbnailCache::ForUser(), std::move(rows));
     view_->SetPictures(thumbs_.get());
