@@ -23,8 +23,10 @@
 
 #include "BenchSupport.h"
 #include "game/LaunchOptions.h"
+#include "main_window/GalleryThumbs.h"
 #include "main_window/TfMain.h"
 #include "platform/picture/PictureLoader.h"
+#include "platform/widgets/GalleryView.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // button, then its menu item from the button, so that the two never differ.
 #include <tuple>
 
+#include "BatchController.h"
 #include "TfMain.h"
 
 namespace main_window {
@@ -10,7 +11,7 @@ void TfMain::SetCommandStates(const CommandStates& rules, CommandGroup group) {
     CommandStates allowed = rules;
     // A copy or move of several files is under way: no file command starts
     // another on the same names until it ends.
-    if (FSeveral) allowed.copy = allowed.move = allowed.del = false;
+    if (batch_->Running()) allowed.copy = allowed.move = allowed.del = false;
     // In the menu's order.
     const std::tuple<QPushButton*, QAction*, bool, bool> commands[] = {
         {bFirst, First1, allowed.first, group != CommandGroup::View},
@@ -28,6 +29,10 @@ void TfMain::SetCommandStates(const CommandStates& rules, CommandGroup group) {
         if (set) item->setEnabled(button->isEnabled());
     // Beyond the window's design: the file manager shows what Edit would open.
     if (group == CommandGroup::All) FileManager1->setEnabled(allowed.edit);
+}
+
+void TfMain::UpdateCommands(CommandGroup group) {
+    SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), group);
 }
 
 void TfMain::SetViewAllowed(bool allowed) {

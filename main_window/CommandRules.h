@@ -17,6 +17,14 @@ struct CommandStates {
 // decided for the picture just shown (never asked while nothing is selected).
 CommandStates CommandsFor(int selection, int count, bool viewAllowed);
 
+// The picture commands' controls set together: a live change of the list
+// can change the steps alone, the preview View alone.
+enum class CommandGroup {
+    All,
+    Steps,  // First, Back, Next and Last
+    View,
+};
+
 enum class Step { First, Back, Next, Last };
 
 // Every command the window runs, however the user gives it: a button, its

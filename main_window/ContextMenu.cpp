@@ -9,6 +9,7 @@
 #include <QShortcut>
 
 #include "Composition.h"
+#include "GalleryController.h"
 #include "TfMain.h"
 
 namespace main_window {
@@ -60,8 +61,8 @@ void TfMain::OpenMenuFromKeys() {
     // Beside what the keys are on: the gallery's current thumbnail, the
     // list's selected entry, else the picture.
     QPoint at;
-    if (GalleryShown() && FGallery->currentIndex().isValid()) {
-        at = FGallery->viewport()->mapToGlobal(FGallery->visualRect(FGallery->currentIndex()).center());
+    if (const std::optional<QPoint> thumbnail = gallery_->MenuPoint()) {
+        at = *thumbnail;
     } else if (QApplication::focusWidget() == cFile && cFile->ItemIndex() >= 0) {
         at = cFile->viewport()->mapToGlobal(cFile->visualRect(cFile->model()->index(cFile->ItemIndex(), 0)).center());
     } else {
@@ -91,7 +92,7 @@ void TfMain::PopUpMenu(const QPoint& global, bool fromKeys) {
 }
 
 void TfMain::NameMenuItems() {
-    const std::size_t several = GalleryShown() ? GallerySelectedNames().size() : 1;
+    const std::size_t several = gallery_->Shown() ? gallery_->SelectedNames().size() : 1;
     const auto name = [several](QAction* item, const QString& counted) {
         item->setText(several < 2 ? DesignedText(item) : counted.arg(several));
     };

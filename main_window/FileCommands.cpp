@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "ConvertedCopyController.h"
+#include "GalleryController.h"
 #include "TfMain.h"
 #include "game/FileTransfer.h"
 #include "game/ShellRun.h"
@@ -115,7 +117,7 @@ void TfMain::bCopyClick() {
     if (format == platform::PictureFormat::Bitmap && iPic->Region().isEmpty()) {
         game::CopyFileTo(PicturePath(now), target, game::AsAnswered(target));
     } else {
-        CopyAs(now, target, format);
+        copies_->CopyAs(now, target, format);
     }
 }
 
@@ -155,7 +157,7 @@ void TfMain::bEditClick() {
 void TfMain::ShowInFileManager() {
     std::vector<QByteArray> files;
     const QByteArray folder = AbsolutePicDir();
-    for (const QByteArray& name : GallerySelectedNames())
+    for (const QByteArray& name : gallery_->SelectedNames())
         if (platform::IsFileCommandTarget(platform::PathToBytes(FPicDir).toStdString(), name.toStdString()))
             files.push_back(folder + name);
     if (files.empty()) {

@@ -8,12 +8,24 @@
 #include <algorithm>
 
 #include "TfMain.h"
+#include "platform/widgets/FullScreenView.h"
 #include "platform/picture/PictureFacts.h"
 #include "platform/widgets/Application.h"
 #include "settings/SettingsAccess.h"
 #include "settings/SettingsLayout.h"
 
 namespace main_window {
+
+namespace {
+
+Command CommandOf(platform::TFullScreenView::Step step) {
+    return step == platform::TFullScreenView::Step::First  ? Command::First
+           : step == platform::TFullScreenView::Step::Back ? Command::Back
+           : step == platform::TFullScreenView::Step::Next ? Command::Next
+                                                           : Command::Last;
+}
+
+}  // namespace
 
 void TfMain::WireFullScreen() {
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
@@ -28,31 +40,31 @@ void TfMain::WireFullScreen() {
 void TfMain::EnterFullScreen() {
     const int i = cFile->ItemIndex();
     if (i < 0 || iPic->Picture().isNull()) return;
-    if (!FFullScreen) {
-        FFullScreen = std::make_unique<platform::TFullScreenView>();
-        FFullScreen->OnStep = [this](platform::TFullScreenView::Step step) { StepInFullScreen(step); };
-        FFullScreen->OnPlay = [this] { Run(Command::Slideshow); };
-        FFullScreen->OnPlayStep = [this] {
+    if (!fullScreen_) {
+        fullScreen_ = std::make_unique<platform::TFullScreenView>();
+        fullScreen_->OnStep = [this](platform::TFullScreenView::Step step) { StepInFullScreen(CommandOf(step)); };
+        fullScreen_->OnPlay = [this] { Run(Command::Slideshow); };
+        fullScreen_->OnPlayStep = [this] {
             // The end is the list's end as it is now: one that arrived while
             // the last picture showed is stepped into.
             if (!StepTarget(Step::Next, cFile->ItemIndex(), cFile->Count())) return false;
-            return StepInFullScreen(platform::TFullScreenView::Step::Next);
+            return StepInFullScreen(Command::Next);
         };
-        FFullScreen->OnPlayLonger = [this](int by) {
+        fullScreen_->OnPlayLonger = [this](int by) {
             const int seconds = std::clamp(int(std::chrono::duration_cast<std::chrono::seconds>(
-                                               FFullScreen->PlayInterval()).count()) + by,
+                                               fullScreen_->PlayInterval()).count()) + by,
                                            settings::kFewestSlideSeconds, settings::kMostSlideSeconds);
             settings::WriteSlideSeconds(seconds);
-            FFullScreen->Play(seconds);
+            fullScreen_->Play(seconds);
         };
-        FFullScreen->Describe = [this] {
+        fullScreen_->Describe = [this] {
             const int shown = cFile->ItemIndex();
             return shown < 0 ? QString() : InformationOf(PicturePath(shown));
         };
         // One region, the window's: Ctrl+C and Copy to there take what was chosen here.
-        FFullScreen->OnRegionChanged = [this](QRect region) { iPic->SetRegion(region); };
-        FFullScreen->OnCopy = [this] { Run(Command::CopyPicture); };
-        FFullScreen->OnLeave = [this] {
+        fullScreen_->OnRegionChanged = [this](QRect region) { iPic->SetRegion(region); };
+        fullScreen_->OnCopy = [this] { Run(Command::CopyPicture); };
+        fullScreen_->OnLeave = [this] {
             activateWindow();
             raise();
         };
@@ -60,14 +72,10 @@ void TfMain::EnterFullScreen() {
     ShowInFullScreen();
 }
 
-bool TfMain::StepInFullScreen(platform::TFullScreenView::Step step) {
+bool TfMain::StepInFullScreen(Command step) {
     // The window's own commands, with their rules and their errors; a
     // picture that could not be shown is not shown here either.
-    const Command command = step == platform::TFullScreenView::Step::First  ? Command::First
-                            : step == platform::TFullScreenView::Step::Back ? Command::Back
-                            : step == platform::TFullScreenView::Step::Next ? Command::Next
-                                                                            : Command::Last;
-    if (!Run(command)) return false;
+    if (!Run(step)) return false;
     bool shown = false;
     platform::Guard([this, &shown] {
         ShowInFullScreen();
@@ -78,14 +86,16 @@ bool TfMain::StepInFullScreen(platform::TFullScreenView::Step step) {
 
 void TfMain::PlaySlideshow() {
     EnterFullScreen();
-    if (FFullScreen && FFullScreen->isVisible()) FFullScreen->Play(settings::ReadSlideSeconds());
+    if (fullScreen_ && fullScreen_->isVisible()) fullScreen_->Play(settings::ReadSlideSeconds());
 }
 
 void TfMain::ShowInFullScreen() {
     const int i = cFile->ItemIndex();
     if (i < 0) return;
-    FFullScreen->Show(iPic->Picture(), cFile->Item(i));
-    FFullScreen->SetRegion(iPic->Region());
+    fullScreen_->Show(iPic->Picture(), cFile->Item(i));
+    fullScreen_->SetRegion(iPic->Region());
 }
+
+bool TfMain::FullScreenShown() const { return fullScreen_ && fullScreen_->isVisible(); }
 
 }  // namespace main_window

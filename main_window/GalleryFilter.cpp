@@ -5,93 +5,79 @@
 // there clears it and the gallery shows every thumbnail again. Over the
 // grid, a line names the current thumbnail's play session: its day and
 // hours, the character and the zones in their order.
-#include <sys/stat.h>
-
 #include <QLabel>
 
-#include "TfMain.h"
+#include "GalleryController.h"
+#include "TfMainControls.h"
+#include "WindowSide.h"
 #include "platform/widgets/Application.h"
-#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FilterField.h"
+#include "platform/widgets/GalleryView.h"
 
 namespace main_window {
 
-std::optional<std::int64_t> TfMain::WrittenAt(int row) const {
-    struct stat st {};
-    if (row < 0 || FLogs == nullptr || ::stat(AbsolutePicturePath(row).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return std::int64_t(st.st_mtim.tv_sec);
-}
-
-std::optional<game::LogPlace> TfMain::PlaceOfEntry(int row) const {
-    const auto written = WrittenAt(row);
-    return written ? FLogs->Snapshot()->At(*written) : std::nullopt;
-}
-
-void TfMain::ShowSession() {
-    if (FSession == nullptr) return;
-    const int row = GalleryShown() ? FGallery->currentIndex().row() : -1;
-    const auto written = WrittenAt(row);
-    const auto session = written ? FLogs->Snapshot()->SessionAt(*written) : std::nullopt;
-    const QString line = session ? game::SessionLine(*session) : QString();
-    // The whole line is its name and its tooltip; it shows cut to its width (PlaceGallery).
-    FSession->setAccessibleName(line);
-    FSession->setToolTip(platform::PlainToolTip(line));
-    FSession->setText(line);
-    FSession->setVisible(!line.isEmpty() && GalleryShown());
+void GalleryController::ShowSession() {
+    if (session_ == nullptr) return;
+    const QString line = window_.SessionOfEntry(Shown() ? view_->currentIndex().row() : -1);
+    // The whole line is its name and its tooltip; it shows cut to its width (Place).
+    session_->setAccessibleName(line);
+    session_->setToolTip(platform::PlainToolTip(line));
+    session_->setText(line);
+    session_->setVisible(!line.isEmpty() && Shown());
     // A screen reader hears it with the gallery, as the list's description.
-    FGallery->setAccessibleDescription(line);
-    PlaceGallery();
+    view_->setAccessibleDescription(line);
+    Place();
 }
 
-void TfMain::MakeFilter() {
-    FFilter = new platform::FilterField(this);
-    FFilter->setObjectName(QStringLiteral("Filter"));
-    FFilter->setAccessibleName(QStringLiteral("Filter"));
-    FFilter->hide();
-    connect(FFilter, &QLineEdit::textChanged, this, [this] { platform::Guard([this] { ApplyFilter(); }); });
-    FFilter->OnEscape = [this] { CloseFilter(); };
-    FFilter->OnDown = [this] { FGallery->setFocus(Qt::OtherFocusReason); };
-    FGallery->OnFind = [this] { OpenFilter(QString()); };
-    FGallery->OnType = [this](const QString& typed) { OpenFilter(typed); };
-    FSession = new QLabel(this);
-    FSession->setObjectName(QStringLiteral("Session"));
-    FSession->setTextFormat(Qt::PlainText);  // the logs' words, never markup
-    QFont heading = FSession->font();
+void GalleryController::MakeFilter() {
+    filter_ = new platform::FilterField(&window_.Window());
+    filter_->setObjectName(QStringLiteral("Filter"));
+    filter_->setAccessibleName(QStringLiteral("Filter"));
+    filter_->hide();
+    connect(filter_, &QLineEdit::textChanged, this, [this] { platform::Guard([this] { ApplyFilter(); }); });
+    filter_->OnEscape = [this] { CloseFilter(); };
+    filter_->OnDown = [this] { view_->setFocus(Qt::OtherFocusReason); };
+    view_->OnFind = [this] { OpenFilter(QString()); };
+    view_->OnType = [this](const QString& typed) { OpenFilter(typed); };
+    session_ = new QLabel(&window_.Window());
+    session_->setObjectName(QStringLiteral("Session"));
+    session_->setTextFormat(Qt::PlainText);  // the logs' words, never markup
+    QFont heading = session_->font();
     heading.setBold(true);
-    FSession->setFont(heading);
-    FSession->hide();
-    connect(FGallery->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    session_->setFont(heading);
+    session_->hide();
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { platform::Guard([this] { ShowSession(); }); });
 }
 
-void TfMain::OpenFilter(const QString& typed) {
-    const bool opening = FFilter->isHidden();
-    FFilter->show();
-    FFilter->raise();
-    if (opening) PlaceGallery();
+void GalleryController::OpenFilter(const QString& typed) {
+    const bool opening = filter_->isHidden();
+    filter_->show();
+    filter_->raise();
+    if (opening) Place();
     // Focus first: a field given it by a shortcut selects its text, and the
     // key typed would replace what was typed before.
-    FFilter->setFocus(Qt::OtherFocusReason);
-    if (!typed.isEmpty()) FFilter->insert(typed);
-    else FFilter->selectAll();
+    filter_->setFocus(Qt::OtherFocusReason);
+    if (!typed.isEmpty()) filter_->insert(typed);
+    else filter_->selectAll();
 }
 
-void TfMain::CloseFilter() {
-    if (FFilter == nullptr || FFilter->isHidden()) return;
-    FFilter->clear();
-    FFilter->hide();
-    PlaceGallery();
-    if (GalleryShown()) FGallery->setFocus(Qt::OtherFocusReason);
+void GalleryController::CloseFilter() {
+    if (filter_ == nullptr || filter_->isHidden()) return;
+    filter_->clear();
+    filter_->hide();
+    Place();
+    if (Shown()) view_->setFocus(Qt::OtherFocusReason);
 }
 
-void TfMain::ApplyFilter() {
-    const QString text = FFilter->text().trimmed();
+void GalleryController::ApplyFilter() {
+    const QString text = filter_->text().trimmed();
     if (text.isEmpty()) {
-        FGallery->SetFilter({});
+        view_->SetFilter({});
     } else {
-        FGallery->SetFilter([this, text](int row) {
-            if (cFile->Item(row).contains(text, Qt::CaseInsensitive)) return true;
-            const auto place = PlaceOfEntry(row);
+        view_->SetFilter([this, text](int row) {
+            if (window_.Controls().cFile->Item(row).contains(text, Qt::CaseInsensitive)) return true;
+            const auto place = window_.PlaceOfEntry(row);
             if (!place) return false;
             for (const std::string* said : {&place->zone, &place->character, &place->server})
                 if (QString::fromUtf8(said->data(), qsizetype(said->size())).contains(text, Qt::CaseInsensitive))
@@ -100,11 +86,11 @@ void TfMain::ApplyFilter() {
         });
     }
     // The shown picture left out: the first that is left becomes the one shown.
-    const QModelIndex current = FGallery->currentIndex();
-    if ((!current.isValid() || FGallery->PositionOf(current.row()) < 0) && FGallery->ShownCount() > 0)
-        FGallery->ChooseAsUser(FGallery->RowAt(0));
+    const QModelIndex current = view_->currentIndex();
+    if ((!current.isValid() || view_->PositionOf(current.row()) < 0) && view_->ShownCount() > 0)
+        view_->ChooseAsUser(view_->RowAt(0));
     else if (current.isValid())
-        FGallery->scrollTo(current);
+        view_->scrollTo(current);
 }
 
 }  // namespace main_window

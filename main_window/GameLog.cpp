@@ -6,8 +6,12 @@
 // the window never waits for them: until they are in, a line says what it
 // says without them, and fills in when they are.
 #include <QDateTime>
+#include <sys/stat.h>
 
+#include "GalleryController.h"
 #include "TfMain.h"
+#include "game/LogWatch.h"
+#include "platform/widgets/FullScreenView.h"
 #include "platform/picture/PictureFacts.h"
 #include "platform/widgets/Application.h"
 
@@ -15,9 +19,9 @@ namespace main_window {
 
 void TfMain::ReadGameLogs() {
     if (FPicDir.isEmpty()) return;
-    if (FLogs == nullptr) {
-        FLogs = new game::LogWatch(this);
-        connect(FLogs, &game::LogWatch::Changed, this, [this] { platform::Guard([this] { GameLogsChanged(); }); });
+    if (logs_ == nullptr) {
+        logs_ = new game::LogWatch(this);
+        connect(logs_, &game::LogWatch::Changed, this, [this] { platform::Guard([this] { GameLogsChanged(); }); });
     }
     // The game folder is the one the picture folder is in.
     QByteArray game = AbsolutePicDir();
@@ -25,29 +29,46 @@ void TfMain::ReadGameLogs() {
     game = game.left(game.lastIndexOf('/') + 1);
     if (game.isEmpty()) return;
     // A picture written from the next second on may be in what the logs say after this reading.
-    FLogsAskedAt = QDateTime::currentSecsSinceEpoch() + 1;
-    FLogs->Ask(game.toStdString());
+    logsAskedAt_ = QDateTime::currentSecsSinceEpoch() + 1;
+    logs_->Ask(game.toStdString());
 }
 
 void TfMain::GameLogsChanged() {
     cFile->DescriptionsChanged();
-    if (FFullScreen != nullptr) FFullScreen->DescriptionChanged();
-    if (FGallery != nullptr && FGallery->Filtered()) FGallery->Refilter();
-    ShowSession();
+    if (fullScreen_ != nullptr) fullScreen_->DescriptionChanged();
+    gallery_->LogsChanged();
 }
 
 QString TfMain::InformationOf(const QByteArray& path) {
     const auto facts = platform::ReadPictureFacts(path);
     if (!facts) return {};
     QString line = platform::FactsLine(*facts);
-    if (FLogs == nullptr) return line;
+    if (logs_ == nullptr) return line;
     const qint64 time = facts->modified.toSecsSinceEpoch();
     // Written since the logs were last read: the game may have logged more
     // about it. At most once a second: a file dated in the future is always
     // newer than the last reading.
-    if (time >= FLogsAskedAt && FLogsAskedAt <= QDateTime::currentSecsSinceEpoch()) ReadGameLogs();
-    if (const auto place = FLogs->Snapshot()->At(time)) line += QStringLiteral(" \u00B7 ") + game::PlaceLine(*place);
+    if (time >= logsAskedAt_ && logsAskedAt_ <= QDateTime::currentSecsSinceEpoch()) ReadGameLogs();
+    if (const auto place = logs_->Snapshot()->At(time)) line += QStringLiteral(" \u00B7 ") + game::PlaceLine(*place);
     return line;
+}
+
+std::optional<std::int64_t> TfMain::WrittenAt(int row) const {
+    struct stat st {};
+    if (row < 0 || logs_ == nullptr || ::stat(AbsolutePicturePath(row).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return std::int64_t(st.st_mtim.tv_sec);
+}
+
+std::optional<game::LogPlace> TfMain::PlaceOfEntry(int row) const {
+    const auto written = WrittenAt(row);
+    return written ? logs_->Snapshot()->At(*written) : std::nullopt;
+}
+
+QString TfMain::SessionOfEntry(int row) const {
+    const auto written = WrittenAt(row);
+    const auto session = written ? logs_->Snapshot()->SessionAt(*written) : std::nullopt;
+    return session ? game::SessionLine(*session) : QString();
 }
 
 }  // namespace main_window

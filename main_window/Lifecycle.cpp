@@ -5,6 +5,7 @@
 
 #include "Composition.h"
 #include "Placement.h"
+#include "PictureDocument.h"
 #include "TfMain.h"
 #include "game/GameFolder.h"
 #include "game/LaunchOptions.h"
@@ -92,7 +93,7 @@ void TfMain::FormActivate() {
         FollowNew1->setChecked(settings::ReadFollowNew());
         ListPictureFolder();
         FFirstActivate = false;
-        if (FShownName.isEmpty()) FAhead->Drop();  // the start's picture, if any, was not the one listed
+        if (document_->ShownName().isEmpty()) document_->Ahead().Drop();  // the start's picture, if any, was not the one listed
     }
     cFile->update();
     cFile->setFocus();

@@ -8,7 +8,11 @@
 #include <algorithm>
 
 #include "CommandRules.h"
+#include "GalleryController.h"
+#include "PictureDocument.h"
 #include "TfMain.h"
+#include "platform/desktop/FolderWatch.h"
+#include "platform/widgets/FullScreenView.h"
 #include "platform/system/FileMask.h"
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
@@ -16,23 +20,23 @@
 namespace main_window {
 
 void TfMain::WatchPictureFolder() {
-    if (FWatch == nullptr) {
-        FWatch = new platform::FolderWatch(this);
-        connect(FWatch, &platform::FolderWatch::Changed, this, [this] { platform::Guard([this] { FolderChanged(); }); });
-        cFile->BeingWritten = [this](std::string_view name) { return FWatch->BeingWritten(name); };
-        cFile->BeforeReading = [this] { FWatch->CatchUp(); };
+    if (!document_->Watching()) {
+        platform::FolderWatch* watch = &document_->Watch();
+        connect(watch, &platform::FolderWatch::Changed, this, [this] { platform::Guard([this] { FolderChanged(); }); });
+        cFile->BeingWritten = [watch](std::string_view name) { return watch->BeingWritten(name); };
+        cFile->BeforeReading = [watch] { watch->CatchUp(); };
     }
-    if (FWatch->Watch(platform::PathToBytes(FPicDir).toStdString()) == platform::FolderWatch::Mode::Polling)
+    if (document_->Watch().Watch(platform::PathToBytes(FPicDir).toStdString()) == platform::FolderWatch::Mode::Polling)
         Status->ShowNote(QStringLiteral(" The system's file watches are all in use: the list looks at the "
                                              "folder once a second."));
 }
 
 void TfMain::FolderChanged() {
-    const platform::FolderWatch::Changes changes = FWatch->Take();
+    const platform::FolderWatch::Changes changes = document_->Watch().Take();
     const std::vector<std::string> arrived = cFile->Follow(changes.names, changes.whole);
-    SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::Steps);
-    FollowListInGallery();  // a folder read whole emptied the gallery's selection
-    if (FThumbs) FThumbs->Changed(changes.names, changes.whole);
+    UpdateCommands(CommandGroup::Steps);
+    gallery_->FollowList();  // a folder read whole emptied the gallery's selection
+    gallery_->FolderChanged(changes.names, changes.whole);
     if (!arrived.empty()) {
         ReadGameLogs();  // the game logs as it writes: the new one is named with the zone the log says now
         Arrived(arrived);
@@ -50,7 +54,7 @@ void TfMain::Arrived(const std::vector<std::string>& names) {
     cFileChange();
     // Full screen shows the window's picture: following a new one there too,
     // it would otherwise go on showing the one before while the list moved on.
-    if (FFullScreen && FFullScreen->isVisible()) ShowInFullScreen();
+    if (fullScreen_ && fullScreen_->isVisible()) ShowInFullScreen();
 }
 
 }  // namespace main_window

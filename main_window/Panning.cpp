@@ -2,6 +2,7 @@
 // offset; dragging only sets their positions.
 #include "PanRules.h"
 #include "TfMain.h"
+#include "ZoomController.h"
 #include "platform/widgets/Application.h"
 
 namespace main_window {
@@ -25,12 +26,12 @@ void TfMain::iPicMouseDown(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton) return;
     FDragX = x;
     FDragY = y;
-    if (!Pannable()) return;
+    if (!zoom_->Pannable()) return;
     platform::SetApplicationCursor(kHandMoveSlot);
 }
 
 void TfMain::iPicMouseMove(int x, int y) {
-    if (!Pannable()) return;
+    if (!zoom_->Pannable()) return;
     if (FDragX < 0 || FDragY < 0) return;
     pHScroll->SetPosition(DragPosition(FDragX, iPic->x(), x));
     pVScroll->SetPosition(DragPosition(FDragY, iPic->y(), y));
@@ -38,23 +39,20 @@ void TfMain::iPicMouseMove(int x, int y) {
 
 void TfMain::iPicMouseWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ControlModifier) {
-        // Ctrl zooms, a step a notch: away from the user is closer.
-        FZoomRest += angleDelta.y();
-        constexpr int kZoomNotch = 120;
-        for (; FZoomRest >= kZoomNotch; FZoomRest -= kZoomNotch) Run(Command::ZoomIn);
-        for (; FZoomRest <= -kZoomNotch; FZoomRest += kZoomNotch) Run(Command::ZoomOut);
+        // Ctrl zooms.
+        zoom_->Wheeled(angleDelta.y());
         return;
     }
-    if (xScale->isChecked() && !FZoom) return;
+    if (xScale->isChecked() && !zoom_->Zoomed()) return;
     // Shift turns the wheel sideways, as in every other viewer.
     if (modifiers & Qt::ShiftModifier) angleDelta = QPoint(angleDelta.y(), angleDelta.x());
     // One notch (120) is one page: a click on the bar's track, with its rules.
-    FWheelRest += angleDelta;
+    wheelRest_ += angleDelta;
     constexpr int kNotch = 120;
-    for (; FWheelRest.y() <= -kNotch; FWheelRest.ry() += kNotch) pVScroll->Page(true);
-    for (; FWheelRest.y() >= kNotch; FWheelRest.ry() -= kNotch) pVScroll->Page(false);
-    for (; FWheelRest.x() <= -kNotch; FWheelRest.rx() += kNotch) pHScroll->Page(true);
-    for (; FWheelRest.x() >= kNotch; FWheelRest.rx() -= kNotch) pHScroll->Page(false);
+    for (; wheelRest_.y() <= -kNotch; wheelRest_.ry() += kNotch) pVScroll->Page(true);
+    for (; wheelRest_.y() >= kNotch; wheelRest_.ry() -= kNotch) pVScroll->Page(false);
+    for (; wheelRest_.x() <= -kNotch; wheelRest_.rx() += kNotch) pHScroll->Page(true);
+    for (; wheelRest_.x() >= kNotch; wheelRest_.rx() -= kNotch) pHScroll->Page(false);
 }
 
 void TfMain::iPicMouseUp(Qt::MouseButton, int, int) {

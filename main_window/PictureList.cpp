@@ -3,7 +3,10 @@
 #include <QDir>
 
 #include "CommandRules.h"
+#include "GalleryController.h"
+#include "PictureDocument.h"
 #include "TfMain.h"
+#include "ZoomController.h"
 #include "platform/system/PathBytes.h"
 #include "platform/picture/PictureLoader.h"
 
@@ -24,11 +27,11 @@ QByteArray TfMain::AbsolutePicturePath(int index) const { return AbsolutePicDir(
 void TfMain::cFileChange() {
     const int i = cFile->ItemIndex();
     // A new picture, or none, is shown as Scale has it.
-    FZoom.reset();
+    zoom_->Forget();
     iPic->SetStretch(xScale->isChecked());
     if (i < 0) {
         Panel1->SetCaption(QStringLiteral("No Image Selected"));
-        FShownName.clear();
+        document_->ShowsNothing();
         iPic->hide();
         Label1->SetCaption(QStringLiteral("&Picture:"));
         Label2->SetCaption(QStringLiteral("Preview:"));
@@ -38,8 +41,7 @@ void TfMain::cFileChange() {
         Panel1->SetCaption(QString());
         iPic->show();
         const QByteArray name = cFile->ItemName(i);
-        FTravel = TravelBetween(FShownName.toStdString(), name.toStdString(), FTravel);
-        FShownName.clear();
+        document_->Showing(name);
         const QByteArray path = PicturePath(i);
         platform::PictureAhead::Picture picture = TakeHoldingThumbnails(path);
         if (picture.full.isNull() && !picture.scaled.isNull()) {
@@ -51,51 +53,41 @@ void TfMain::cFileChange() {
         }
         // A screen reader hears the picture by its file's name, on one line as the list says it.
         iPic->setAccessibleName(platform::PathForDisplay(cFile->Item(i)));
-        FShownName = name;
+        document_->Shown(name);
         UpdatePreview();
         pHScroll->SetMax(PictureWidth());
         pVScroll->SetMax(PictureHeight());
     }
-    SetCommandStates(CommandsFor(i, cFile->Count(), bView->isEnabled()), CommandGroup::All);
+    UpdateCommands(CommandGroup::All);
     pHScroll->SetPosition(0);
     pVScroll->SetPosition(0);
     FormResize();
-    PrepareNeighbour(i >= 0 && FShownName == cFile->ItemName(i) ? i : -1);
-    FollowListInGallery();
+    PrepareNeighbour(i >= 0 && document_->ShownName() == cFile->ItemName(i) ? i : -1);
+    gallery_->FollowList();
 }
 
 platform::PictureAhead::Picture TfMain::TakeHoldingThumbnails(const QByteArray& path) {
     // The window's own picture first: no thumbnail starts while it loads.
-    struct Held {
-        GalleryThumbs* thumbs;
-        explicit Held(GalleryThumbs* t) : thumbs(t) { if (thumbs) thumbs->Shelf().Hold(); }
-        ~Held() { if (thumbs) thumbs->Shelf().Release(); }
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-    } held(FThumbs.get());
+    const GalleryController::ThumbnailsHeld held(*gallery_);
     // A picture of the shown one's size lands in the view as it is laid out
     // now, so it may come as its view alone; another size is laid out anew.
     // Full screen shows the whole picture: no view alone there.
-    if (FullScreenShown()) return FAhead->Take(path);
+    if (FullScreenShown()) return document_->Take(path);
     const QSize shown = iPic->PictureSize(), view = iPic->ScaledSize();
-    return FAhead->Take(path, [shown, view](QSize size) { return size == shown ? view : QSize(); });
+    return document_->Take(path, [shown, view](QSize size) { return size == shown ? view : QSize(); });
 }
 
 void TfMain::PrepareNeighbour(int shown) {
-    const int count = cFile->Count();
-    if (shown < 0 || count < 2) {
+    const int next = document_->NeighbourOf(shown, cFile->Count());
+    if (next < 0) {
         LetAheadGo();
         return;
     }
-    int next = shown + FTravel;
-    if (next < 0 || next >= count) next = shown - FTravel;
-    FAhead->Prepare(PicturePath(next), iPic->PictureSize(), FullScreenShown() ? QSize() : iPic->ScaledSize());
+    document_->Ahead().Prepare(PicturePath(next), iPic->PictureSize(), FullScreenShown() ? QSize() : iPic->ScaledSize());
 }
 
-bool TfMain::FullScreenShown() const { return FFullScreen && FFullScreen->isVisible(); }
-
 void TfMain::LetAheadGo() {
-    if (!FFirstActivate) FAhead->Drop();
+    if (!FFirstActivate) document_->Ahead().Drop();
 }
 
 void TfMain::StepTo(Step step) {

@@ -4,7 +4,9 @@
 #include <QScreen>
 
 #include "PreviewGeometry.h"
+#include "PictureDocument.h"
 #include "TfMain.h"
+#include "ZoomController.h"
 #include "platform/widgets/Application.h"
 #include "settings/SettingsAccess.h"
 
@@ -25,7 +27,7 @@ void TfMain::FormResize() {
     cFile->SetBoundsHeight(vh + bFirst->height() + 2);
     UpdatePreview();
     // Every step and every resize ends here.
-    FIdleTrim.WorkDone();
+    document_->Quiet().WorkDone();
 }
 
 void TfMain::UpdatePreview() {
@@ -34,8 +36,8 @@ void TfMain::UpdatePreview() {
     const bool scale = xScale->isChecked();
 
     const int i = cFile->ItemIndex();
-    if (FZoom && i >= 0 && pw != 0) {
-        UpdateZoomedPreview();
+    if (zoom_->Zoomed() && i >= 0 && pw != 0) {
+        zoom_->UpdatePreview();
         SetViewAllowed(ViewAllowed(true, Maximized(), pw, ph, vw, vh));
         return;
     }
@@ -87,7 +89,7 @@ void TfMain::UpdatePreview() {
 }
 
 void TfMain::xScaleClick() {
-    LeaveZoom();  // Scale says again how the picture shows
+    zoom_->Leave();  // Scale says again how the picture shows
     iPic->SetStretch(xScale->isChecked());
     UpdatePreview();
     settings::WriteScaleOn(xScale->isChecked());

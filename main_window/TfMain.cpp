@@ -2,11 +2,17 @@
 
 #include <QApplication>
 #include <exception>
-#include <map>
+#include <type_traits>
+#include <variant>
 #include <string>
 
+#include "BatchController.h"
 #include "Composition.h"
-#include "PreviewGeometry.h"
+#include "ConvertedCopyController.h"
+#include "GalleryController.h"
+#include "PictureDocument.h"
+#include "ZoomController.h"
+#include "platform/widgets/FullScreenView.h"
 #include "platform/widgets/TButton.h"
 #include "platform/widgets/TCheckBox.h"
 #include "platform/widgets/Application.h"
@@ -28,7 +34,12 @@ QFont TfMain::CompositionFont() {
 
 TfMain::TfMain() : TfMain(StartWork().WaitForSearch()) {}
 
-TfMain::TfMain(StartWork::Located start) : FStart(std::move(start)), FAhead(&FStart.Ahead()) {
+TfMain::TfMain(StartWork::Located start)
+    : start_(std::move(start)),
+      document_(std::make_unique<PictureDocument>(start_.Ahead())),
+      gallery_(std::make_unique<GalleryController>(Side())),
+      batch_(std::make_unique<BatchController>(Side())),
+      copies_(std::make_unique<ConvertedCopyController>(Side())) {
     Compose();
     Wire();
     std::exception_ptr created;
@@ -45,11 +56,7 @@ TfMain::TfMain(StartWork::Located start) : FStart(std::move(start)), FAhead(&FSt
     }
 }
 
-TfMain::~TfMain() {
-    // The thumbnails go before the widgets: the gallery, hidden as the window
-    // goes, must not ask them for anything.
-    if (FGallery != nullptr) FGallery->SetPictures(nullptr);
-}
+TfMain::~TfMain() = default;
 
 void TfMain::Compose() {
     // The start's lookups and the manager's answer come in while the rest is
@@ -61,9 +68,9 @@ void TfMain::Compose() {
     SetOuterSize({kDesignWidth, kDesignHeight});
     SetPosition(platform::TPosition::DefaultPosOnly);
 
-    std::map<std::string, QWidget*> made;
+    TfMainControls& controls = *this;
     for (const ControlSpec& spec : Composition()) {
-        QWidget* parent = spec.parent ? made.at(spec.parent) : static_cast<QWidget*>(this);
+        QWidget* parent = spec.parent ? static_cast<QWidget*>(controls.*spec.parent) : static_cast<QWidget*>(this);
         QWidget* w = nullptr;
         const QString text = QString::fromLatin1(spec.text);
         switch (spec.kind) {
@@ -77,7 +84,7 @@ void TfMain::Compose() {
             case TControlKind::BevelPanel: w = new platform::TPanel(parent, platform::TPanel::Bevel::Lowered); break;
             case TControlKind::Button: {
                 auto* b = new platform::TButton(text, parent);
-                FGlyphs.push_back({b, spec.glyph});  // its icon once the theme's lookup is in
+                glyphs_.push_back({b, spec.glyph});  // its icon once the theme's lookup is in
                 b->setIconSize(QSize(16, 16));
                 b->setAutoDefault(false);
                 b->setFocusPolicy(Qt::StrongFocus);
@@ -131,37 +138,14 @@ void TfMain::Compose() {
         w->setEnabled(spec.enabled);
         if (!spec.visible) w->hide();
         platform::SetAlign(w, spec.align);
-        made[spec.name] = w;
+        // Into the row's field, whose type the table is checked to make.
+        std::visit(
+            [&controls, w](auto field) {
+                using Control = std::remove_pointer_t<std::remove_reference_t<decltype(controls.*field)>>;
+                controls.*field = static_cast<Control*>(w);
+            },
+            spec.field);
     }
-    const auto get = [&](const char* name) { return made.at(name); };
-    Status = static_cast<platform::TStatusBar*>(get("Status"));
-    Panel4 = static_cast<platform::TPanel*>(get("Panel4"));
-    bView = static_cast<QPushButton*>(get("bView"));
-    bCopy = static_cast<QPushButton*>(get("bCopy"));
-    bMove = static_cast<QPushButton*>(get("bMove"));
-    bDelete = static_cast<QPushButton*>(get("bDelete"));
-    Panel3 = static_cast<platform::TPanel*>(get("Panel3"));
-    bExit = static_cast<QPushButton*>(get("bExit"));
-    xScale = static_cast<QCheckBox*>(get("xScale"));
-    bEdit = static_cast<QPushButton*>(get("bEdit"));
-    Panel2 = static_cast<platform::TPanel*>(get("Panel2"));
-    Label1 = static_cast<platform::TLabel*>(get("Label1"));
-    cFile = static_cast<platform::TFileListBox*>(get("cFile"));
-    Panel5 = static_cast<platform::TPanel*>(get("Panel5"));
-    Panel1 = static_cast<platform::TPanel*>(get("Panel1"));
-    iPic = static_cast<platform::TImage*>(get("iPic"));
-    pHScroll = static_cast<platform::TScrollBar*>(get("pHScroll"));
-    pVScroll = static_cast<platform::TScrollBar*>(get("pVScroll"));
-    Panel6 = static_cast<platform::TPanel*>(get("Panel6"));
-    Label2 = static_cast<platform::TLabel*>(get("Label2"));
-    Panel7 = static_cast<platform::TPanel*>(get("Panel7"));
-    Panel8 = static_cast<platform::TPanel*>(get("Panel8"));
-    bFirst = static_cast<QPushButton*>(get("bFirst"));
-    bBack = static_cast<QPushButton*>(get("bBack"));
-    Panel9 = static_cast<platform::TPanel*>(get("Panel9"));
-    bNext = static_cast<QPushButton*>(get("bNext"));
-    bLast = static_cast<QPushButton*>(get("bLast"));
-
     Label1->setBuddy(cFile);
     cFile->SetMaskQuietly(QString::fromLatin1(kDefaultMask));  // read at the first showing
     cFile->SetDescribe([this](const QByteArray& path) { return InformationOf(path); });
@@ -192,43 +176,19 @@ void TfMain::Compose() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    std::map<std::string, QAction*> items;
     for (const MenuItemSpec& spec : PopupMenuItems()) {
         QAction* a = std::string(spec.text) == "-" ? PopupMenu1->addSeparator()
                                                    : PopupMenu1->addAction(QString::fromLatin1(spec.text));
         a->setObjectName(QString::fromLatin1(spec.name));
-        items[spec.name] = a;
+        a->setCheckable(spec.checkable);
+        a->setEnabled(spec.enabled);
+        if (spec.shortcut) {
+            a->setShortcut(QKeySequence(*spec.shortcut));
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);  // its key works with the menu closed
+        }
+        controls.*spec.field = a;
     }
-    First1 = items.at("First1");
-    Back1 = items.at("Back1");
-    Next1 = items.at("Next1");
-    Last1 = items.at("Last1");
-    N1 = items.at("N1");
-    View1 = items.at("View1");
-    Edit1 = items.at("Edit1");
-    Copyto1 = items.at("Copyto1");
-    Moveto1 = items.at("Moveto1");
-    Delete1 = items.at("Delete1");
-    N2 = PopupMenu1->addSeparator();
-    N2->setObjectName(QStringLiteral("N2"));
-    FollowNew1 = PopupMenu1->addAction(QStringLiteral("Follow New &Screenshots"));
-    FollowNew1->setObjectName(QStringLiteral("FollowNew1"));
-    FollowNew1->setCheckable(true);
-    ChooseFolder1 = PopupMenu1->addAction(QStringLiteral("Choose Game F&older..."));
-    ChooseFolder1->setObjectName(QStringLiteral("ChooseFolder1"));
-    ChooseFolder1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    ChooseFolder1->setShortcutContext(Qt::WindowShortcut);
-    addAction(ChooseFolder1);  // its key works with the menu closed
-    Gallery1 = PopupMenu1->addAction(QStringLiteral("Show &Gallery"));
-    Gallery1->setObjectName(QStringLiteral("Gallery1"));
-    Gallery1->setCheckable(true);  // checked while the gallery shows: the item takes it away again
-    Gallery1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    Gallery1->setShortcutContext(Qt::WindowShortcut);
-    addAction(Gallery1);
-    // Its letter is one no other item of the menu has.
-    FileManager1 = PopupMenu1->addAction(QStringLiteral("Show &in File Manager"));
-    FileManager1->setObjectName(QStringLiteral("FileManager1"));
-    FileManager1->setEnabled(false);  // as the file commands, until an entry is selected
     iPic->SetPopupMenu(PopupMenu1);
     cFile->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -244,7 +204,7 @@ void TfMain::Compose() {
 void TfMain::Wire() {
     OnResize = [this] {
         Guard([this] { FormResize(); });
-        PlaceGallery();
+        gallery_->Place();
     };
     OnActivate = [this] { Guard([this] { FormActivate(); }); };
     OnClose = [this] { Guard([this] { FormClose(); }); };
@@ -296,7 +256,7 @@ void TfMain::Wire() {
     WireViewerKeys();
     WireContextMenu();
     WireFullScreen();
-    WireZoom();
+    zoom_ = std::make_unique<ZoomController>(Side());
 }
 
 bool TfMain::Run(Command command) {
@@ -304,7 +264,7 @@ bool TfMain::Run(Command command) {
     Status->ClearNote();
     // Their controls are off meanwhile, but the list's Delete key is not a control.
     const bool fileCommand = command == Command::Copy || command == Command::Move || command == Command::Delete;
-    if (fileCommand && RefusedWhileSeveralRun()) return false;
+    if (fileCommand && batch_->RefusedWhileRunning()) return false;
     bool done = false;
     Guard([this, command, &done] {
         switch (command) {
@@ -325,10 +285,10 @@ bool TfMain::Run(Command command) {
             case Command::ShowInFileManager: ShowInFileManager(); break;
             case Command::FollowNew: settings::WriteFollowNew(FollowNew1->isChecked()); break;
             case Command::ChooseFolder: ChooseGameFolder(); break;
-            case Command::ZoomIn: ZoomStepped(true); break;
-            case Command::ZoomOut: ZoomStepped(false); break;
-            case Command::ZoomOff: LeaveZoom(); break;
-            case Command::Gallery: GalleryShown() ? LeaveGallery() : ShowGallery(); break;
+            case Command::ZoomIn: zoom_->Stepped(true); break;
+            case Command::ZoomOut: zoom_->Stepped(false); break;
+            case Command::ZoomOff: zoom_->Leave(); break;
+            case Command::Gallery: gallery_->Shown() ? gallery_->Leave() : gallery_->Show(); break;
         }
         done = true;
     });
@@ -341,28 +301,56 @@ void TfMain::changeEvent(QEvent* e) {
     TForm::changeEvent(e);
     // While the theme's lookup runs the theme is its alone: the glyphs are
     // drawn with the palette of the moment they are set.
-    if (e->type() == QEvent::PaletteChange && !FStart.ThemedGlyphs().valid()) SetGlyphs();
+    if (e->type() == QEvent::PaletteChange && !start_.ThemedGlyphs().valid()) SetGlyphs();
 }
 
 void TfMain::SetDrawnAhead() {
-    std::future<std::vector<QImage>>& iconImages = FStart.ProgramIconImages();
+    std::future<std::vector<QImage>>& iconImages = start_.ProgramIconImages();
     if (iconImages.valid()) setWindowIcon(resources::ProgramIcon(iconImages.get()));
-    if (FStart.ThemedGlyphs().valid()) SetGlyphs();
+    if (start_.ThemedGlyphs().valid()) SetGlyphs();
 }
 
 void TfMain::SetGlyphs() {
-    if (FStart.ThemedGlyphs().valid()) {
-        const resources::ThemedIcons themed = FStart.ThemedGlyphs().get();
-        for (auto [button, glyph] : FGlyphs)
+    if (start_.ThemedGlyphs().valid()) {
+        const resources::ThemedIcons themed = start_.ThemedGlyphs().get();
+        for (auto [button, glyph] : glyphs_)
             button->setIcon(resources::Glyph(glyph, palette(), themed[std::size_t(glyph)]));
         return;
     }
-    for (auto [button, glyph] : FGlyphs) button->setIcon(resources::Glyph(glyph, palette()));
+    for (auto [button, glyph] : glyphs_) button->setIcon(resources::Glyph(glyph, palette()));
 }
 
 int TfMain::PictureWidth() const { return iPic->PictureSize().width(); }
 int TfMain::PictureHeight() const { return iPic->PictureSize().height(); }
 
-bool TfMain::Fits() const { return PictureFits(PictureWidth(), PictureHeight(), Panel1->width(), Panel1->height()); }
+// What the window routes to its controllers, and what tests ask of them.
+bool TfMain::OnSeveralInGallery(Command command) {
+    const std::optional<std::vector<QByteArray>> names = gallery_->SeveralChosen();
+    if (!names) return false;
+    if (names->empty()) return true;
+    if (command == Command::Delete)
+        DeleteSeveral(*names);
+    else
+        TransferSeveral(*names, command == Command::Move);
+    return true;
+}
+
+void TfMain::DeleteSeveral(const std::vector<QByteArray>& names) { batch_->Delete(names); }
+void TfMain::TransferSeveral(const std::vector<QByteArray>& names, bool move) { batch_->Transfer(names, move); }
+bool TfMain::SeveralRunning() const { return batch_->Running(); }
+bool TfMain::GalleryShown() const { return gallery_->Shown(); }
+std::vector<QByteArray> TfMain::GallerySelectedNames() const { return gallery_->SelectedNames(); }
+platform::GalleryView* TfMain::GalleryForTests() const { return gallery_->ViewForTests(); }
+platform::FilterField* TfMain::FilterForTests() const { return gallery_->FilterForTests(); }
+QLabel* TfMain::SessionForTests() const { return gallery_->SessionForTests(); }
+GalleryThumbs* TfMain::GalleryThumbsForTests() const { return gallery_->ThumbsForTests(); }
+platform::PictureAhead& TfMain::AheadForTests() { return document_->Ahead(); }
+platform::IdleTrim& TfMain::IdleTrimForTests() { return document_->Quiet(); }
+void TfMain::SetCopyWriterForTests(std::unique_ptr<CopyWriter>&& writer) { copies_->UseWriterForTests(std::move(writer)); }
+CopyWriter* TfMain::CopyWriterForTests() const { return copies_->WriterForTests(); }
+std::optional<double> TfMain::ZoomForTests() const { return zoom_->Scale(); }
+void TfMain::SetTransferWorkerForTests(std::unique_ptr<TransferWorker>&& worker) {
+    batch_->UseWorkerForTests(std::move(worker));
+}
 
 }  // namespace main_window

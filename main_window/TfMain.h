@@ -1,56 +1,58 @@
 #pragma once
-// The program's one window: its controls, its four private fields, and one
-// handler per control event. Each concern lives in a file of its own:
-// Composition.cpp (controls and wiring), Preview.cpp, PictureList.cpp,
-// Lifecycle.cpp, Panning.cpp, FileCommands.cpp, SeveralFiles.cpp.
-#include <QAction>
-#include <QCheckBox>
-#include <QLabel>
-#include <QMenu>
-#include <QPointer>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QTimer>
-
-#include <deque>
+// The program's one window: its controls, the fields and handlers its design
+// names, and Run, the one router of its commands. What it shows is its
+// document's (PictureDocument); the gallery, the batch of several files, the
+// converted copies and the zoom are controllers it owns, each in a file of its
+// own and none in this header, so a change to one rebuilds that one and the
+// window's own few files. Each concern of the window lives in a file of its
+// own: Composition.cpp (the controls), TfMain.cpp (their making and wiring,
+// Run), Lifecycle.cpp, Preview.cpp, PictureList.cpp, Panning.cpp,
+// FileCommands.cpp, LiveFolder.cpp, GameLog.cpp, ViewerKeys.cpp,
+// ContextMenu.cpp, FullScreen.cpp, CommandControls.cpp.
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "CommandRules.h"
-#include "CopyWriter.h"
-#include "SeveralRules.h"
-#include "GalleryThumbs.h"
 #include "StartWork.h"
 #include "TfMainControls.h"
-#include "TransferWorker.h"
-#include "platform/desktop/FolderWatch.h"
-#include "platform/widgets/FullScreenView.h"
-#include "platform/widgets/FilterField.h"
-#include "platform/widgets/GalleryView.h"
-#include "platform/picture/PictureAhead.h"
-#include "platform/system/IdleTrim.h"
-#include "components/FolderDialog.h"
-#include "game/LogWatch.h"
-#include "components/Frmszlmt.h"
-#include "platform/widgets/TFileListBox.h"
+#include "WindowSide.h"
 #include "platform/widgets/TForm.h"
-#include "platform/widgets/TImage.h"
-#include "platform/widgets/TLabel.h"
-#include "platform/widgets/TPanel.h"
-#include "platform/widgets/TSaveDialog.h"
-#include "platform/widgets/TScrollBar.h"
-#include "platform/widgets/TStatusBar.h"
 #include "resources/Glyphs.h"
-#include "resources/ThemedGlyphs.h"
+
+class QLabel;
+class QPushButton;
+
+namespace game {
+class LogWatch;
+}
+namespace platform {
+class FilterField;
+class GalleryView;
+class IdleTrim;
+class TFullScreenView;
+}  // namespace platform
 
 namespace main_window {
 
-// The controls are the window's own: no other room reaches them, and tests
-// only through ControlsForTests().
-class TfMain : public platform::TForm, private TfMainControls {
+class BatchController;
+class ConvertedCopyController;
+class CopyWriter;
+class GalleryController;
+class GalleryThumbs;
+class PictureDocument;
+class TransferWorker;
+class ZoomController;
+
+// The controls are the window's own: no other room reaches them, the
+// controllers through WindowSide, and tests only through ControlsForTests().
+class TfMain : public platform::TForm, private TfMainControls, private WindowSide {
     Q_OBJECT
 public:
     // Builds the composition, then runs FormCreate. The start hands over its
@@ -79,8 +81,8 @@ public:
     QString LocateGameFolder();
 
     // Preview.
-    void FormResize();
-    void UpdatePreview();
+    void FormResize() override;
+    void UpdatePreview() override;
     void xScaleClick();
     void bViewClick();
 
@@ -110,40 +112,40 @@ public:
     // Beyond the window's design: the desktop's file manager shows the entry.
     void ShowInFileManager();
 
-    // Several screenshots at once (SeveralFiles.cpp), by their names in the
+    // Several screenshots at once (BatchController), by their names in the
     // picture folder as the list holds them: one question for them all, each
     // then acted on as the one selected would be. Copy and Move go on beside
     // the window, one batch at a time; the file commands wait for its end.
     void DeleteSeveral(const std::vector<QByteArray>& names);
     void TransferSeveral(const std::vector<QByteArray>& names, bool move);
     // Whether a copy or move of several is under way.
-    bool SeveralRunning() const { return FSeveral.has_value(); }
-    // The gallery (Gallery.cpp): whether it shows in place of the controls,
-    // and the entries selected there, their names as the list holds them, in
-    // the list's order (outside the gallery, the list's one selected entry;
-    // the gallery's current one when nothing there is selected).
+    bool SeveralRunning() const;
+    // The gallery (GalleryController): whether it shows in place of the
+    // controls, and the entries selected there, their names as the list
+    // holds them, in the list's order (outside the gallery, the list's one
+    // selected entry; the gallery's current one when nothing there is selected).
     bool GalleryShown() const;
     // Copy, Move or Delete on the several entries selected in the gallery;
     // false when the command is for the one selected entry.
     bool OnSeveralInGallery(Command command);
     std::vector<QByteArray> GallerySelectedNames() const;
-    platform::GalleryView* GalleryForTests() const { return FGallery; }
-    platform::FilterField* FilterForTests() const { return FFilter; }
-    QLabel* SessionForTests() const { return FSession; }
-    GalleryThumbs* GalleryThumbsForTests() const { return FThumbs.get(); }
+    platform::GalleryView* GalleryForTests() const;
+    platform::FilterField* FilterForTests() const;
+    QLabel* SessionForTests() const;
+    GalleryThumbs* GalleryThumbsForTests() const;
 
     // For tests and tools: the private fields, read only.
     bool FirstActivatePending() const { return FFirstActivate; }
-    QString PicDir() const { return FPicDir; }
-    platform::PictureAhead& AheadForTests() { return *FAhead; }
-    platform::IdleTrim& IdleTrimForTests() { return FIdleTrim; }
+    QString PicDir() const override { return FPicDir; }
+    platform::PictureAhead& AheadForTests();
+    platform::IdleTrim& IdleTrimForTests();
     QPoint DragOrigin() const { return {FDragX, FDragY}; }
-    // Copies in another format written through write from now on.
-    void SetCopyWriterForTests(CopyWriter::Write write) { UseCopyWriter(std::move(write)); }
-    CopyWriter* CopyWriterForTests() const { return FCopies.get(); }
-    std::optional<double> ZoomForTests() const { return FZoom; }
-    // Copies and moves of several files done through act from now on.
-    void SetTransferActForTests(TransferWorker::Act act);
+    // Copies in another format written by writer from now on.
+    void SetCopyWriterForTests(std::unique_ptr<CopyWriter>&& writer);
+    CopyWriter* CopyWriterForTests() const;
+    std::optional<double> ZoomForTests() const;
+    // Copies and moves of several files done by worker from now on.
+    void SetTransferWorkerForTests(std::unique_ptr<TransferWorker>&& worker);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -152,34 +154,31 @@ protected:
 private:
     void Compose();
     void Wire();
+    // What the controllers ask of the window (WindowSide).
+    WindowSide& Side() { return *this; }
+    QWidget& Window() override { return *this; }
+    TfMainControls& Controls() override { return *this; }
+    void ShowSelected() override { cFileChange(); }
     // The picture's width and height, 0x0 before any load.
     int PictureWidth() const;
     int PictureHeight() const;
-    bool Fits() const;
     void RereadAndSelect(int index);
     // The same, the entry chosen once the list is read again.
-    void RereadThenSelect(const std::function<int()>& choose);
-    // Re-reads the list and selects the entry that was selected, or the one
-    // that followed it where it is gone (nothing where nothing was).
-    void RereadKeeping(const QByteArray& selected);
+    void RereadThenSelect(const std::function<int()>& choose) override;
     // Sets the controls of the group's commands from the rules' answer.
-    enum class CommandGroup {
-        All,
-        Steps,  // First, Back, Next and Last: what a live change of the list can change
-        View,
-    };
     void SetCommandStates(const CommandStates& allowed, CommandGroup group);
+    void UpdateCommands(CommandGroup group) override;
     void SetViewAllowed(bool allowed);
     // Whether the file commands may act on entry index; says why not in the status line.
     bool IsPictureFile(int index);
     // Delete's question about what ("eq000123.bmp", "3 screenshots"), count
     // files in all: true for Yes. Where their disk has no Trash (forGood) it
     // says so, after the question, before anything goes for good.
-    bool DeleteConfirmed(const QString& what, std::size_t count, bool forGood);
+    bool DeleteConfirmed(const QString& what, std::size_t count, bool forGood) override;
     // Runs a command however it was given, under the rules every command
     // keeps: the work ahead goes unless the command keeps it, and an error
     // ends the command and nothing else. False when it ended so.
-    bool Run(Command command);
+    bool Run(Command command) override;
     // Beyond the window's design: a viewer's keys.
     void WireViewerKeys();
     // The context menu (ContextMenu.cpp): Shift+F10 and the Menu key, the
@@ -187,7 +186,7 @@ private:
     void WireContextMenu();
     void OpenMenuFromKeys();
     // A control's menu asked for, by a click at global or by the Menu key.
-    void MenuAskedAt(const QPoint& global);
+    void MenuAskedAt(const QPoint& global) override;
     // Opens the menu at global; from the keys, its first command that can
     // run is made the active one.
     void PopUpMenu(const QPoint& global, bool fromKeys);
@@ -204,14 +203,9 @@ private:
     // When the entry's file was written, while there are logs to ask about it.
     std::optional<std::int64_t> WrittenAt(int row) const;
     // Where and who the entry's screenshot was taken, as the logs say now.
-    std::optional<game::LogPlace> PlaceOfEntry(int row) const;
-    // The gallery's filter (GalleryFilter.cpp).
-    void MakeFilter();
-    void OpenFilter(const QString& typed);
-    void CloseFilter();
-    void ApplyFilter();
-    // The play session of the gallery's current thumbnail, over the grid.
-    void ShowSession();
+    std::optional<game::LogPlace> PlaceOfEntry(int row) const override;
+    // The entry's play session, as the logs say now; empty for none.
+    QString SessionOfEntry(int row) const override;
     void FolderChanged();
     // Shows a screenshot that arrived, when the user asked to follow them.
     void Arrived(const std::vector<std::string>& names);
@@ -219,30 +213,14 @@ private:
     void ListPictureFolder();
     void ChooseGameFolder();
     void SayGameFolderNotValid();
-    void MakeGallery();
-    void ShowGallery();
-    void LeaveGallery();
-    void PlaceGallery();
-    // The user moved in the gallery: the list follows, and shows that picture.
-    void GalleryCurrentChanged();
-    // The list's selection moved by code: the gallery's current entry follows.
-    void FollowListInGallery();
     void WireFullScreen();
     void EnterFullScreen();
     void ShowInFullScreen();
-    // Full screen's step as the window's command; false where none was taken.
-    bool StepInFullScreen(platform::TFullScreenView::Step step);
+    // Full screen's step (First, Back, Next or Last) as the window's command;
+    // false where none was taken.
+    bool StepInFullScreen(Command step);
     void PlaySlideshow();
     void StepTo(Step step);
-    // A closer look (Zoom.cpp): a step of the scale about the pointer, and
-    // back to what Scale shows.
-    void WireZoom();
-    void ZoomStepped(bool in);
-    void LeaveZoom();
-    void UpdateZoomedPreview();
-    QPoint ZoomPoint() const;
-    // Whether a drag or the wheel moves the picture: it is cropped, or zoomed past the view.
-    bool Pannable() const;
     // The neighbour of entry shown in the direction of travel (the other one
     // at an end of the list), made ready while the user looks.
     void PrepareNeighbour(int shown);
@@ -253,99 +231,49 @@ private:
     bool FullScreenShown() const;
     // Lets the work ahead go, but for the picture the start decoded for the
     // first activation, which waits for it.
-    void LetAheadGo();
+    void LetAheadGo() override;
     // Shows dSave for a copy or move of entry index: the chosen target as
     // bytes, or empty when the user cancelled.
     QByteArray ChooseTarget(const QString& title, int index);
     // The same for Copy to, which offers the formats a copy can be written in.
     QByteArray ChooseCopyTarget(int index);
-    // Copy to a name that asks for another format: entry index's file decoded
-    // and handed to the copy writer, the window going on meanwhile.
-    void CopyAs(int index, const QByteArray& target, platform::PictureFormat format);
-    void CopyWritten(bool ok);
-    void ShowCopyProgress();
-    void UseCopyWriter(CopyWriter::Write write);
-    // Several files (SeveralFiles.cpp): the next of the batch handed to the
-    // worker, what came of it, and the end.
-    void SendNextOfSeveral();
-    void TransferredOne(TransferWorker::Outcome outcome);
-    void EndSeveral();
-    void ShowSeveralProgress();
-    // The target for the batch's next name: asked for when the name is
-    // taken; false when the user let that one go.
-    bool ChooseSeveralTarget(const QByteArray& name, TransferWorker::Job& job);
-    // True, and said in the status line, while a batch runs.
-    bool RefusedWhileSeveralRun();
-    void UseTransferWorker(TransferWorker::Act act);
-    void UpdateSeveralProgress();
     // FPicDir + name(index), the name as the folder listing gave it.
-    QByteArray PicturePath(int index) const;
+    QByteArray PicturePath(int index) const override;
     // The same, made absolute when the game folder was given relative.
-    QByteArray AbsolutePicturePath(int index) const;
-    QByteArray AbsolutePicDir() const;
+    QByteArray AbsolutePicturePath(int index) const override;
+    QByteArray AbsolutePicDir() const override;
 
     // Each button's glyph, drawn anew when the palette changes.
-    std::vector<std::pair<QPushButton*, resources::GlyphKind>> FGlyphs;
-    // From the theme's icons for them, once they are in (FStart's until then).
+    std::vector<std::pair<QPushButton*, resources::GlyphKind>> glyphs_;
+    // From the theme's icons for them, once they are in (start_'s until then).
     void SetGlyphs();
     // Gives the window what was drawn or looked up while it was made.
     void SetDrawnAhead();
-    QPoint FWheelRest;  // wheel turns short of a notch, kept for the next turn
-    int FZoomRest = 0;  // the same for Ctrl+wheel
-    std::optional<double> FZoom;  // the picture's scale while zoomed; none: as Scale has it
+    QPoint wheelRest_;  // wheel turns short of a notch, kept for the next turn
 
-    platform::GalleryView* FGallery = nullptr;  // made when first asked for
-    platform::FilterField* FFilter = nullptr;   // made with the gallery
-    QLabel* FSession = nullptr;                  // the current thumbnail's play session
-    std::unique_ptr<GalleryThumbs> FThumbs;
-    QPointer<QWidget> FFocusBeforeGallery;
-    platform::FolderWatch* FWatch = nullptr;  // the picture folder, once it is known
-    game::LogWatch* FLogs = nullptr;  // made with the window's picture folder
+    game::LogWatch* logs_ = nullptr;  // made with the window's picture folder
     // When the logs were last asked to be read: a picture written after it
     // may be in what they have said since.
-    qint64 FLogsAskedAt = 0;
-    std::unique_ptr<platform::TFullScreenView> FFullScreen;  // made when first asked for
+    qint64 logsAskedAt_ = 0;
+    std::unique_ptr<platform::TFullScreenView> fullScreen_;  // made when first asked for
     // The start's work, ended as the window goes: its picture prepared
     // ahead and the icons' lookups until they are set.
-    StartWork::Located FStart;
-    platform::PictureAhead* const FAhead;
-    QByteArray FShownName;  // the entry whose picture is shown, by its name: places move in a live list
-    int FTravel = 1;       // the way the user last stepped: 1 down the list, -1 up
-    // A step or a resize frees scaled views (and the work ahead's, in its own
-    // arena): given back once the window has been quiet for a moment.
-    platform::IdleTrim FIdleTrim;
-
-    std::deque<QString> FCopyNames;  // the copies being written, as the status line names them
-    QTimer* FCopyProgress = nullptr;  // says what is being written, past half a second
-    bool FCopyProgressShown = false;
-
-    // The copy or move of several files under way.
-    struct Several {
-        std::vector<QByteArray> names;
-        QByteArray from;     // the picture folder's bytes as the batch began
-        QByteArray to;       // the target folder's
-        bool move = false;
-        platform::PictureFormat format = platform::PictureFormat::Bitmap;
-        QString as;          // " as PNG" for the note, or empty
-        std::size_t next = 0;
-        bool inHand = false;  // a file is with the worker
-        Tally tally;
-        QString current;     // the name in hand, as shown
-    };
-    std::optional<Several> FSeveral;
-    QTimer* FSeveralTimer = nullptr;  // shows the progress past half a second
-    QPointer<QProgressDialog> FSeveralProgress;
-    // Goes with the window: the file in hand is finished, whole or not at all, and the rest left.
-    std::unique_ptr<TransferWorker> FTransfers;
+    StartWork::Located start_;
 
     bool FFirstActivate = true;
     QString FPicDir;
     int FDragX = -1;
     int FDragY = -1;
 
+    // What is shown, over the start's work ahead, which outlives it.
+    std::unique_ptr<PictureDocument> document_;
+    std::unique_ptr<GalleryController> gallery_;
+    std::unique_ptr<ZoomController> zoom_;
+    // Goes with the window: the file in hand is finished, whole or not at all, and the rest left.
+    std::unique_ptr<BatchController> batch_;
     // Declared last, so that it goes first: the copies still to write are
     // written, and their answers dropped, while the rest of the window is whole.
-    std::unique_ptr<CopyWriter> FCopies;
+    std::unique_ptr<ConvertedCopyController> copies_;
 };
 
 }  // namespace main_window

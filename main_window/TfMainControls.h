@@ -1,5 +1,7 @@
 #pragma once
-// The window's controls, under the names the window's composition gives them.
+// The window's controls, under the names the window's design gives them: each
+// field is named once more, by the composition's row that fills it
+// (Composition.cpp), and that name is the control's object name too.
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>

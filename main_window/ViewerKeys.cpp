@@ -8,6 +8,8 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "GalleryController.h"
+#include "SeveralRules.h"
 #include "TfMain.h"
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
@@ -66,9 +68,9 @@ void OfferFiles(QMimeData* copied, const QList<QUrl>& files) {
 void TfMain::CopyPicture() {
     // Several thumbnails selected in the gallery: their files, with no one
     // picture to offer beside them.
-    if (GalleryShown()) {
-        GalleryCurrentChanged();
-        const std::vector<QByteArray> names = DistinctNames(GallerySelectedNames());
+    if (gallery_->Shown()) {
+        gallery_->CurrentChanged();
+        const std::vector<QByteArray> names = DistinctNames(gallery_->SelectedNames());
         if (names.size() > 1) {
             QList<QUrl> files;
             for (const QByteArray& name : names)

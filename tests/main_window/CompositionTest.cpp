@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <variant>
 
 #include "WindowFixture.h"
 #include "main_window/Composition.h"
@@ -106,6 +107,27 @@ TEST_F(Composition, EveryControlStandsAsTheDesignSays) {
     EXPECT_EQ(w.ControlsForTests().Panel3->geometry(), QRect(0, 427, 90, 34));
     EXPECT_EQ(w.ControlsForTests().Panel9->geometry(), QRect(239, 0, 171, 87));
     EXPECT_EQ(w.font().pixelSize(), 11);
+}
+
+// The table names each control once: its field holds the control of that
+// name, and so does each menu item's, in the menu's order.
+TEST_F(Composition, EachRowFillsTheFieldOfItsName) {
+    TfMain w;
+    TfMainControls& c = w.ControlsForTests();
+    for (const ControlSpec& spec : main_window::Composition()) {
+        SCOPED_TRACE(spec.name);
+        const QWidget* held = std::visit([&c](auto field) -> const QWidget* { return c.*field; }, spec.field);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held, w.findChild<QWidget*>(spec.name));
+    }
+    const QList<QAction*> items = c.PopupMenu1->actions();
+    ASSERT_EQ(std::size_t(items.size()), PopupMenuItems().size());
+    for (std::size_t i = 0; i < PopupMenuItems().size(); ++i) {
+        const MenuItemSpec& spec = PopupMenuItems()[i];
+        SCOPED_TRACE(spec.name);
+        EXPECT_EQ(c.*spec.field, items[qsizetype(i)]);
+        EXPECT_EQ(items[qsizetype(i)]->objectName(), spec.name);
+    }
 }
 
 TEST_F(Composition, DialogsAndTheSizeLimiterAreSetUp) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "game/FileTransfer.h"
+#include "main_window/CopyWriter.h"
 #include "platform/picture/PictureLoader.h"
 #include "platform/picture/PictureWriter.h"
 
@@ -200,7 +201,7 @@ TEST_F(FileCommands, CopyToAPngOrJpegNameWritesThatFormatWhileTheWindowGoesOn) {
     const QString out = folders.Root() + "/shared";
     QDir().mkpath(out);
     HeldCopies held;
-    W().SetCopyWriterForTests(held.Writer());
+    W().SetCopyWriterForTests(std::make_unique<main_window::CopyWriter>(held.Writer()));
     dialogs.saveAnswers = {out + "/share.png", out + "/share.JPG"};
     C().bCopy->click();
     // The window is not waiting on the encode: it steps, and takes a second copy.
@@ -232,7 +233,7 @@ TEST_F(FileCommands, ConvertedCopiesStillQueuedWhenTheWindowClosesAreAllWritten)
     QDir().mkpath(out);
     std::atomic<main_window::CopyWriter*> writer{nullptr};
     std::atomic<bool> heldUntilStopping{false};
-    W().SetCopyWriterForTests([&writer, &heldUntilStopping](const main_window::CopyWriter::Job& job) {
+    W().SetCopyWriterForTests(std::make_unique<main_window::CopyWriter>([&writer, &heldUntilStopping](const main_window::CopyWriter::Job& job) {
         // The first copy is still being written when the window goes.
         if (job.target.endsWith("/first.png")) {
             QDeadlineTimer deadline(20000);
@@ -240,7 +241,7 @@ TEST_F(FileCommands, ConvertedCopiesStillQueuedWhenTheWindowClosesAreAllWritten)
             heldUntilStopping = writer.load()->Stopping();
         }
         return main_window::CopyWriter::WriteJob(job);
-    });
+    }));
     writer = W().CopyWriterForTests();
     dialogs.saveAnswers = {out + "/first.png", out + "/second.png", out + "/third.jpg"};
     for (int copy = 0; copy < 3; ++copy) {
@@ -272,7 +273,7 @@ TEST_F(FileCommands, AConvertedCopyNeverReplacesAFileThatCameWhileItWasEncoded) 
     };
     put(out + "/asked.png", "mine");
     HeldCopies held;
-    W().SetCopyWriterForTests(held.Writer());
+    W().SetCopyWriterForTests(std::make_unique<main_window::CopyWriter>(held.Writer()));
     dialogs.saveAnswers = {out + "/free.png", out + "/asked.png"};
     C().bCopy->click();
     C().bCopy->click();

@@ -7,6 +7,7 @@
 
 #include "WindowFixture.h"
 #include "platform/widgets/FullScreenView.h"
+#include "platform/widgets/GalleryView.h"
 #include "settings/SettingsLayout.h"
 #include "tests/support/StoreHelpers.h"
 #include "tools/bmpwriter/MakeBmp.h"

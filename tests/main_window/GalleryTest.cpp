@@ -16,8 +16,10 @@
 #include <sys/stat.h>
 
 #include "WindowFixture.h"
+#include "main_window/GalleryThumbs.h"
 #include "platform/picture/ThumbnailCache.h"
 #include "platform/picture/ThumbnailWorker.h"
+#include "platform/widgets/GalleryView.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {

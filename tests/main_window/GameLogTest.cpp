@@ -24,6 +24,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FilterField.h"
 #include "platform/widgets/FullScreenView.h"
+#include "platform/widgets/GalleryView.h"
 #include "tools/bmpwriter/LogLines.h"
 
 namespace {

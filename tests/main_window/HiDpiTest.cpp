@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "main_window/GalleryThumbs.h"
 #include "platform/picture/ThumbnailCache.h"
+#include "platform/widgets/GalleryView.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "platform/system/IdleTrim.h"
 
 namespace {
 

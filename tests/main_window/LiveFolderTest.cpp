@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "WindowFixture.h"
+#include "platform/desktop/FolderWatch.h"
 #include "settings/SettingsLayout.h"
 #include "tests/support/StoreHelpers.h"
 #include "tools/bmpwriter/MakeBmp.h"

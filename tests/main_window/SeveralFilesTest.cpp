@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "platform/picture/PictureLoader.h"
+#include "main_window/TransferWorker.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 #include "WindowFixture.h"
@@ -240,7 +241,7 @@ TEST_F(SeveralFiles, ANameGoneOrMadeAFolderMeanwhileIsLeftAloneAndSaid) {
             EXPECT_FALSE(QFile::exists(PicDir() + "eq1.bmp"));
         } else {
             HeldTransfers held;
-            W().SetTransferActForTests(held.Act());
+            W().SetTransferWorkerForTests(std::make_unique<TransferWorker>(held.Act()));
             dialogs.folderAnswers = {Out()};
             W().TransferSeveral(kThree, row.command == 2);
             ASSERT_TRUE(QTest::qWaitFor([&] { return held.Arrived() == 1; }, 10000));
@@ -447,7 +448,7 @@ TEST_F(SeveralFiles, ANameFreeWhenCheckedButTakenBeforeTheCopyIsNeverReplaced) {
         SCOPED_TRACE(row.row);
         Four();
         HeldTransfers held;
-        W().SetTransferActForTests(held.Act());
+        W().SetTransferWorkerForTests(std::make_unique<TransferWorker>(held.Act()));
         dialogs.folderAnswers = {Out()};
         dialogs.kindAnswers = {row.kind};
         W().TransferSeveral({"eq1.bmp"}, row.move);
@@ -474,7 +475,7 @@ TEST_F(SeveralFiles, MoveRemovesEachSourceOnlyOnceItsCopyIsWhole) {
     Select(1);  // eq2.bmp, among those moved
     const QByteArray eq1 = Bytes(PicDir() + "eq1.bmp");
     HeldTransfers held;
-    W().SetTransferActForTests(held.Act());
+    W().SetTransferWorkerForTests(std::make_unique<TransferWorker>(held.Act()));
     const QString out = Out();
     dialogs.folderAnswers = {out};
     W().TransferSeveral(kThree, true);
@@ -519,10 +520,10 @@ TEST_F(SeveralFiles, AMoveWhoseSourceCannotBeRemovedKeepsBothAndSaysSo) {
     EXPECT_EQ(Bytes(out + "/eq1.bmp"), Bytes(PicDir() + "eq1.bmp"));
     // In the window: such a file is not counted as moved.
     QFile::remove(out + "/eq1.bmp");
-    W().SetTransferActForTests([](const TransferWorker::Job& one) {
+    W().SetTransferWorkerForTests(std::make_unique<TransferWorker>([](const TransferWorker::Job& one) {
         const TransferWorker::Outcome done = TransferWorker::Transfer(one);
         return one.name == "eq2.bmp" && done == TransferWorker::Outcome::Done ? TransferWorker::Outcome::Kept : done;
-    });
+    }));
     dialogs.folderAnswers = {out};
     W().TransferSeveral(kThree, true);
     WaitForTheEnd();
@@ -561,7 +562,7 @@ TEST_F(SeveralFiles, AMoveThatCannotBeCopiedOrGoesNowhereRemovesNothing) {
     EXPECT_EQ(C().Status->SimpleText(), " Moved 2 of 3 screenshots: 1 could not be moved.");
     // Into the picture folder itself: refused before anything is asked or done.
     HeldTransfers held;
-    W().SetTransferActForTests(held.Act());
+    W().SetTransferWorkerForTests(std::make_unique<TransferWorker>(held.Act()));
     dialogs.folderAnswers = {PicDir()};
     W().TransferSeveral({"eq4.bmp"}, true);
     EXPECT_FALSE(W().SeveralRunning());
@@ -615,7 +616,7 @@ TEST_F(SeveralFiles, ProgressPastHalfASecondAndCancelStopsBetweenFiles) {
         Four();
         const QByteArray eq1 = Bytes(PicDir() + "eq1.bmp");
         HeldTransfers held;
-        W().SetTransferActForTests(held.Act());
+        W().SetTransferWorkerForTests(std::make_unique<TransferWorker>(held.Act()));
         dialogs.folderAnswers = {Out()};
         QElapsedTimer since;
         since.start();

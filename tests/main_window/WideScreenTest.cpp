@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "platform/widgets/GalleryView.h"
 
 namespace {
 

@@ -6,11 +6,17 @@
 // stays usable, a Cancel stops between two files, and a name that is taken is
 // asked about (the save dialog for that one file: Cancel there lets that file
 // go and the rest go on; the progress's Cancel stops them all).
+#include "BatchController.h"
+
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QTimer>
 #include <sys/stat.h>
 
-#include "TfMain.h"
+#include "TfMainControls.h"
+#include "TransferWorker.h"
+#include "WindowSide.h"
 #include "game/FileTransfer.h"
 #include "platform/desktop/Trash.h"
 #include "platform/system/PathBytes.h"
@@ -64,31 +70,73 @@ std::pair<QString, QString> SaveTypes(platform::PictureFormat format) {
     return {QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral(".bmp")};
 }
 
-}  // namespace
-
-bool TfMain::RefusedWhileSeveralRun() {
-    if (!FSeveral) return false;
-    Status->ShowNote(QStringLiteral(" Nothing done: a copy or move of several screenshots is still under way."),
-                     platform::TStatusBar::Kind::Alert);
+// The target for the batch's next name, going to the folder to: asked for
+// when the name is taken; false when the user let that one go.
+bool ChooseTarget(QWidget* owner, const QByteArray& to, const QByteArray& name, TransferWorker::Job& job) {
+    // A dangling link or a folder is a name taken as much as a file is.
+    if (game::AsAnswered(job.target) == game::IfTargetExists::Fail) return true;
+    platform::SaveRequest ask;
+    ask.owner = owner;
+    ask.title = job.move ? QStringLiteral("Move to") : QStringLiteral("Copy to");
+    const QByteArray proposed = NameAs(name, job.format);
+    ask.fileName = platform::NameForDisplay(proposed);
+    ask.initialDir = platform::PathFromBytes(to);
+    std::tie(ask.filter, ask.defaultExt) = SaveTypes(job.format);
+    // The dialog asks again before the name chosen is replaced.
+    const std::optional<QString> chosen = platform::Dialogs().Save(ask);
+    if (!chosen) return false;
+    const QString folder = QFileInfo(*chosen).absolutePath();
+    // A name left as proposed is the bytes it was made of, which its shown text may not spell.
+    job.target = QFileInfo(*chosen).fileName() == ask.fileName ? platform::PathToBytes(folder) + '/' + proposed
+                                                                 : platform::PathToBytes(*chosen);
+    if (!job.move) job.format = platform::FormatForName(View(job.target));
+    // Replaced only where the user said so; a name free now is never one another program's file takes.
+    job.ifExists = game::AsAnswered(job.target);
     return true;
 }
 
-void TfMain::RereadKeeping(const QByteArray& selected) {
-    RereadThenSelect([&] {
+void Count(Tally& tally, TransferWorker::Outcome outcome) {
+    switch (outcome) {
+        case TransferWorker::Outcome::Done: ++tally.done; break;
+        case TransferWorker::Outcome::NotAFile: ++tally.gone; break;
+        case TransferWorker::Outcome::Failed: ++tally.failed; break;
+        case TransferWorker::Outcome::Kept: ++tally.kept; break;
+        case TransferWorker::Outcome::Changed: ++tally.changed; break;
+    }
+}
+
+}  // namespace
+
+BatchController::BatchController(WindowSide& window) : window_(window) {}
+
+BatchController::~BatchController() = default;
+
+bool BatchController::RefusedWhileRunning() {
+    if (!batch_) return false;
+    window_.Controls().Status->ShowNote(
+        QStringLiteral(" Nothing done: a copy or move of several screenshots is still under way."),
+        platform::TStatusBar::Kind::Alert);
+    return true;
+}
+
+void BatchController::RereadKeeping(const QByteArray& selected) {
+    const platform::TFileListBox* cFile = window_.Controls().cFile;
+    window_.RereadThenSelect([&] {
         if (selected.isEmpty()) return -1;
         const int place = cFile->PlaceOf(View(selected));
         return place < cFile->Count() ? place : cFile->Count() - 1;
     });
 }
 
-void TfMain::DeleteSeveral(const std::vector<QByteArray>& names) {
+void BatchController::Delete(const std::vector<QByteArray>& names) {
+    TfMainControls& c = window_.Controls();
     // As every command: the work ahead goes, and so does the last note.
-    LetAheadGo();
-    Status->ClearNote();
+    window_.LetAheadGo();
+    c.Status->ClearNote();
     Guard([&] {
         const std::vector<QByteArray> distinct = DistinctNames(names);
-        if (distinct.empty() || RefusedWhileSeveralRun()) return;
-        const QByteArray folder = platform::PathToBytes(FPicDir);
+        if (distinct.empty() || RefusedWhileRunning()) return;
+        const QByteArray folder = platform::PathToBytes(window_.PicDir());
         // They all lie in the picture folder (a link is trashed as itself), so
         // the first file's disk is theirs.
         bool forGood = false;
@@ -97,7 +145,7 @@ void TfMain::DeleteSeveral(const std::vector<QByteArray>& names) {
             forGood = !platform::HasTrash((folder + name).toStdString());
             break;
         }
-        if (!DeleteConfirmed(Counted(distinct), distinct.size(), forGood)) return;
+        if (!window_.DeleteConfirmed(Counted(distinct), distinct.size(), forGood)) return;
         Tally tally;
         tally.asked = int(distinct.size());
         for (const QByteArray& name : distinct) {
@@ -116,24 +164,25 @@ void TfMain::DeleteSeveral(const std::vector<QByteArray>& names) {
                 case game::TrashOutcome::Failed: ++tally.failed; break;
             }
         }
-        RereadKeeping(cFile->ItemName(cFile->ItemIndex()));
+        RereadKeeping(c.cFile->ItemName(c.cFile->ItemIndex()));
         const Note note = TallyNote(SeveralVerb::Delete, tally);
-        Status->ShowNote(note.text, note.alert ? platform::TStatusBar::Kind::Alert : platform::TStatusBar::Kind::Message);
+        c.Status->ShowNote(note.text, note.alert ? platform::TStatusBar::Kind::Alert : platform::TStatusBar::Kind::Message);
     });
 }
 
-void TfMain::TransferSeveral(const std::vector<QByteArray>& names, bool move) {
-    LetAheadGo();
-    Status->ClearNote();
+void BatchController::Transfer(const std::vector<QByteArray>& names, bool move) {
+    TfMainControls& c = window_.Controls();
+    window_.LetAheadGo();
+    c.Status->ClearNote();
     Guard([&] {
         const std::vector<QByteArray> distinct = DistinctNames(names);
-        if (distinct.empty() || RefusedWhileSeveralRun()) return;
+        if (distinct.empty() || RefusedWhileRunning()) return;
         platform::FolderRequest ask;
-        ask.owner = this;
+        ask.owner = &window_.Window();
         ask.title = (move ? QStringLiteral("Move %1 to the folder:") : QStringLiteral("Copy %1 to the folder:"))
                         .arg(Counted(distinct));
         // Where the last copy or move went, as the save dialog opens.
-        ask.startFolder = dSave.InitialDir;
+        ask.startFolder = c.dSave.InitialDir;
         platform::KindChoice as;
         if (!move) {
             as.label = QStringLiteral("Copy &as:");
@@ -141,10 +190,10 @@ void TfMain::TransferSeveral(const std::vector<QByteArray>& names, bool move) {
         }
         const std::optional<platform::PickedFolder> picked = platform::Dialogs().PickFolderAndKind(ask, as);
         if (!picked) return;
-        dSave.InitialDir = picked->folder;
-        TfMain::Several batch;
+        c.dSave.InitialDir = picked->folder;
+        Several batch;
         batch.names = distinct;
-        batch.from = platform::PathToBytes(FPicDir);
+        batch.from = platform::PathToBytes(window_.PicDir());
         batch.to = platform::PathToBytes(picked->folder);
         if (!batch.to.endsWith('/')) batch.to += '/';
         batch.move = move;
@@ -153,45 +202,22 @@ void TfMain::TransferSeveral(const std::vector<QByteArray>& names, bool move) {
         batch.as = FormatNote(batch.format);
         batch.tally.asked = int(distinct.size());
         if (move && SameFolder(batch.from, batch.to)) {
-            Status->ShowNote(QStringLiteral(" Nothing done: the screenshots are in that folder already."),
-                             platform::TStatusBar::Kind::Alert);
+            c.Status->ShowNote(QStringLiteral(" Nothing done: the screenshots are in that folder already."),
+                               platform::TStatusBar::Kind::Alert);
             return;
         }
-        if (!FTransfers) UseTransferWorker({});
-        FSeveral = std::move(batch);
-        SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::All);
-        FSeveralTimer->start(kProgressAfterMs);
-        SendNextOfSeveral();
+        if (!worker_) UseWorker(std::make_unique<TransferWorker>());
+        batch_ = std::move(batch);
+        window_.UpdateCommands(CommandGroup::All);
+        timer_->start(kProgressAfterMs);
+        SendNext();
     });
     // An error that ended the batch between two files ends it here too.
-    if (FSeveral && !FSeveral->inHand) Guard([this] { EndSeveral(); });
+    if (batch_ && !batch_->inHand) Guard([this] { End(); });
 }
 
-bool TfMain::ChooseSeveralTarget(const QByteArray& name, TransferWorker::Job& job) {
-    // A dangling link or a folder is a name taken as much as a file is.
-    if (game::AsAnswered(job.target) == game::IfTargetExists::Fail) return true;
-    platform::SaveRequest ask;
-    ask.owner = this;
-    ask.title = job.move ? QStringLiteral("Move to") : QStringLiteral("Copy to");
-    const QByteArray proposed = NameAs(name, job.format);
-    ask.fileName = platform::NameForDisplay(proposed);
-    ask.initialDir = platform::PathFromBytes(FSeveral->to);
-    std::tie(ask.filter, ask.defaultExt) = SaveTypes(job.format);
-    // The dialog asks again before the name chosen is replaced.
-    const std::optional<QString> chosen = platform::Dialogs().Save(ask);
-    if (!chosen) return false;
-    const QString folder = QFileInfo(*chosen).absolutePath();
-    // A name left as proposed is the bytes it was made of, which its shown text may not spell.
-    job.target = QFileInfo(*chosen).fileName() == ask.fileName ? platform::PathToBytes(folder) + '/' + proposed
-                                                                 : platform::PathToBytes(*chosen);
-    if (!job.move) job.format = platform::FormatForName(View(job.target));
-    // Replaced only where the user said so; a name free now is never one another program's file takes.
-    job.ifExists = game::AsAnswered(job.target);
-    return true;
-}
-
-void TfMain::SendNextOfSeveral() {
-    Several& batch = *FSeveral;
+void BatchController::SendNext() {
+    Several& batch = *batch_;
     while (!batch.tally.stopped && batch.next < batch.names.size()) {
         const QByteArray name = batch.names[batch.next++];
         if (!platform::IsFileCommandTarget(batch.from.toStdString(), View(name))) {
@@ -204,53 +230,41 @@ void TfMain::SendNextOfSeveral() {
         job.move = batch.move;
         job.format = batch.format;
         job.target = batch.to + NameAs(name, batch.format);
-        if (!ChooseSeveralTarget(name, job)) {
+        if (!ChooseTarget(&window_.Window(), batch.to, name, job)) {
             ++batch.tally.declined;
             continue;
         }
         batch.current = Shown(name);
-        UpdateSeveralProgress();
+        UpdateProgress();
         batch.inHand = true;
-        FTransfers->Start(std::move(job));
+        worker_->Start(std::move(job));
         return;
     }
-    EndSeveral();
+    End();
 }
 
-void TfMain::TransferredOne(TransferWorker::Outcome outcome) {
-    if (!FSeveral) return;
-    FSeveral->inHand = false;
-    switch (outcome) {
-        case TransferWorker::Outcome::Done: ++FSeveral->tally.done; break;
-        case TransferWorker::Outcome::NotAFile: ++FSeveral->tally.gone; break;
-        case TransferWorker::Outcome::Failed: ++FSeveral->tally.failed; break;
-        case TransferWorker::Outcome::Kept: ++FSeveral->tally.kept; break;
-        case TransferWorker::Outcome::Changed: ++FSeveral->tally.changed; break;
-    }
-    SendNextOfSeveral();
-}
-
-void TfMain::EndSeveral() {
-    const Several batch = std::move(*FSeveral);
-    FSeveral.reset();
-    FSeveralTimer->stop();
-    if (FSeveralProgress) {
+void BatchController::End() {
+    const Several batch = std::move(*batch_);
+    batch_.reset();
+    timer_->stop();
+    if (progress_) {
         // Hidden, not closed: a close would say Cancel.
-        FSeveralProgress->hide();
-        FSeveralProgress->deleteLater();
+        progress_->hide();
+        progress_->deleteLater();
     }
-    SetCommandStates(CommandsFor(cFile->ItemIndex(), cFile->Count(), bView->isEnabled()), CommandGroup::All);
+    window_.UpdateCommands(CommandGroup::All);
+    TfMainControls& c = window_.Controls();
     // As after the Move of one: the list read again, whatever came of it.
-    if (batch.move) RereadKeeping(cFile->ItemName(cFile->ItemIndex()));
+    if (batch.move) RereadKeeping(c.cFile->ItemName(c.cFile->ItemIndex()));
     const Note note = TallyNote(batch.move ? SeveralVerb::Move : SeveralVerb::Copy, batch.tally, batch.as);
-    Status->ShowNote(note.text, note.alert ? platform::TStatusBar::Kind::Alert : platform::TStatusBar::Kind::Message);
+    c.Status->ShowNote(note.text, note.alert ? platform::TStatusBar::Kind::Alert : platform::TStatusBar::Kind::Message);
 }
 
-void TfMain::ShowSeveralProgress() {
-    if (!FSeveral || FSeveralProgress) return;
-    auto* progress = new QProgressDialog(this);
+void BatchController::ShowProgress() {
+    if (!batch_ || progress_) return;
+    auto* progress = new QProgressDialog(&window_.Window());
     progress->setObjectName(QStringLiteral("severalProgress"));
-    progress->setWindowTitle(FSeveral->move ? QStringLiteral("Move to") : QStringLiteral("Copy to"));
+    progress->setWindowTitle(batch_->move ? QStringLiteral("Move to") : QStringLiteral("Copy to"));
     // Names come from outside: shown as they are, never as markup.
     auto* label = new QLabel(progress);
     label->setTextFormat(Qt::PlainText);
@@ -259,45 +273,50 @@ void TfMain::ShowSeveralProgress() {
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     progress->setMinimumDuration(0);
-    progress->setRange(0, int(FSeveral->names.size()));
+    progress->setRange(0, int(batch_->names.size()));
     connect(progress, &QProgressDialog::canceled, this, [this] {
-        if (!FSeveral) return;
-        FSeveral->tally.stopped = true;
-        UpdateSeveralProgress();
+        if (!batch_) return;
+        batch_->tally.stopped = true;
+        UpdateProgress();
     });
-    FSeveralProgress = progress;
-    UpdateSeveralProgress();
+    progress_ = progress;
+    UpdateProgress();
     progress->show();
 }
 
-void TfMain::UpdateSeveralProgress() {
-    if (!FSeveralProgress || !FSeveral) return;
-    const Several& batch = *FSeveral;
+void BatchController::UpdateProgress() {
+    if (!progress_ || !batch_) return;
+    const Several& batch = *batch_;
     const QString doing = batch.move ? QStringLiteral("Moving") : QStringLiteral("Copying");
-    FSeveralProgress->setLabelText(batch.tally.stopped
+    progress_->setLabelText(batch.tally.stopped
                                        ? QStringLiteral("Stopping once %1 is done.").arg(batch.current)
                                        : QStringLiteral("%1 %2 (%3 of %4)")
                                              .arg(doing, batch.current)
                                              .arg(batch.next)
                                              .arg(batch.names.size()));
-    FSeveralProgress->setValue(int(batch.next) - 1);
+    progress_->setValue(int(batch.next) - 1);
 }
 
-void TfMain::SetTransferActForTests(TransferWorker::Act act) { UseTransferWorker(std::move(act)); }
+void BatchController::UseWorkerForTests(std::unique_ptr<TransferWorker>&& worker) { UseWorker(std::move(worker)); }
 
-void TfMain::UseTransferWorker(TransferWorker::Act act) {
-    FTransfers = std::make_unique<TransferWorker>(std::move(act));
-    connect(FTransfers.get(), &TransferWorker::Finished, this, [this](TransferWorker::Outcome outcome) {
-        Guard([&] { TransferredOne(outcome); });
-        if (FSeveral && !FSeveral->inHand) Guard([this] { EndSeveral(); });
+void BatchController::UseWorker(std::unique_ptr<TransferWorker>&& worker) {
+    worker_ = std::move(worker);
+    connect(worker_.get(), &TransferWorker::Finished, this, [this](TransferWorker::Outcome outcome) {
+        Guard([&] {
+            if (!batch_) return;
+            batch_->inHand = false;
+            Count(batch_->tally, outcome);
+            SendNext();
+        });
+        if (batch_ && !batch_->inHand) Guard([this] { End(); });
     });
-    if (FSeveralTimer == nullptr) {
-        FSeveralTimer = new QTimer(this);
-        FSeveralTimer->setObjectName(QStringLiteral("severalProgressTimer"));
-        FSeveralTimer->setSingleShot(true);
+    if (timer_ == nullptr) {
+        timer_ = new QTimer(&window_.Window());
+        timer_->setObjectName(QStringLiteral("severalProgressTimer"));
+        timer_->setSingleShot(true);
         // A coarse timer may fire a twentieth early: the progress is for work past half a second.
-        FSeveralTimer->setTimerType(Qt::PreciseTimer);
-        connect(FSeveralTimer, &QTimer::timeout, this, [this] { Guard([this] { ShowSeveralProgress(); }); });
+        timer_->setTimerType(Qt::PreciseTimer);
+        connect(timer_, &QTimer::timeout, this, [this] { Guard([this] { ShowProgress(); }); });
     }
 }
 

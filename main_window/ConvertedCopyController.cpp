@@ -4,10 +4,15 @@
 // take it from under the copy; its encode, which takes a second or more, is
 // the copy writer's, and the window goes on meanwhile. Past half a second the
 // status line says what is being written, and then what came of it.
+#include "ConvertedCopyController.h"
+
 #include <QFileInfo>
+#include <QTimer>
 #include <sys/stat.h>
 
-#include "TfMain.h"
+#include "CopyWriter.h"
+#include "TfMainControls.h"
+#include "WindowSide.h"
 #include "platform/picture/PictureLoader.h"
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
@@ -32,54 +37,60 @@ QString FormatName(platform::PictureFormat format) {
 
 }  // namespace
 
-void TfMain::CopyAs(int index, const QByteArray& target, platform::PictureFormat format) {
+ConvertedCopyController::ConvertedCopyController(WindowSide& window) : window_(window) {}
+
+ConvertedCopyController::~ConvertedCopyController() = default;
+
+void ConvertedCopyController::CopyAs(int index, const QByteArray& target, platform::PictureFormat format) {
+    const TfMainControls& c = window_.Controls();
     const QString name = platform::PathForDisplay(QFileInfo(platform::PathFromBytes(target)).fileName());
     if (!platform::CanEncode(format)) {
-        Status->ShowNote(QStringLiteral(" Nothing done: this system cannot write %1 pictures (the package "
+        c.Status->ShowNote(QStringLiteral(" Nothing done: this system cannot write %1 pictures (the package "
                                         "qt6-image-formats-plugins adds WebP).")
                              .arg(FormatName(format)),
                          platform::TStatusBar::Kind::Alert);
         return;
     }
     CopyWriter::Job job;
-    const QByteArray source = PicturePath(index);
+    const QByteArray source = window_.PicturePath(index);
     if (::stat(source.constData(), &job.source) != 0) return;  // gone since: a failed copy, and silent as one
     // A file that does not decode ends the command with the loader's error, as showing it would.
     job.picture = platform::LoadPicture(source);
     // The region chosen over the shown picture, when there is one.
-    if (const QRect region = iPic->Region(); !region.isEmpty() && index == cFile->ItemIndex() &&
-                                             job.picture.size() == iPic->PictureSize()) {
+    if (const QRect region = c.iPic->Region(); !region.isEmpty() && index == c.cFile->ItemIndex() &&
+                                               job.picture.size() == c.iPic->PictureSize()) {
         job.picture = job.picture.copy(region);
     }
     job.format = format;
     job.target = target;
     // Judged now: the encode takes a second or more, and the folder goes on.
     job.ifExists = game::AsAnswered(target);
-    if (!FCopies) UseCopyWriter({});
-    FCopyNames.push_back(name);
-    FCopies->Start(std::move(job));
-    if (!FCopyProgressShown && !FCopyProgress->isActive()) FCopyProgress->start(kProgressAfterMs);
+    if (!writer_) UseWriter(std::make_unique<CopyWriter>());
+    names_.push_back(name);
+    writer_->Start(std::move(job));
+    if (!progressShown_ && !progress_->isActive()) progress_->start(kProgressAfterMs);
 }
 
-void TfMain::ShowCopyProgress() {
-    if (FCopyNames.empty()) return;
-    FCopyProgressShown = true;
-    Status->ShowNote(QStringLiteral(" Writing ") + FCopyNames.front() + QStringLiteral(" ..."));
+void ConvertedCopyController::ShowProgress() {
+    if (names_.empty()) return;
+    progressShown_ = true;
+    window_.Controls().Status->ShowNote(QStringLiteral(" Writing ") + names_.front() + QStringLiteral(" ..."));
 }
 
-void TfMain::CopyWritten(bool ok) {
-    if (FCopyNames.empty()) return;
-    const QString name = FCopyNames.front();
-    FCopyNames.pop_front();
-    if (!FCopyNames.empty()) {
-        if (FCopyProgressShown) ShowCopyProgress();
+void ConvertedCopyController::Written(bool ok) {
+    if (names_.empty()) return;
+    const QString name = names_.front();
+    names_.pop_front();
+    if (!names_.empty()) {
+        if (progressShown_) ShowProgress();
         return;
     }
-    FCopyProgress->stop();
+    progress_->stop();
     // The line that said a copy was being written says how it ended; a quick
     // copy, like the byte copy, says nothing.
-    if (!FCopyProgressShown) return;
-    FCopyProgressShown = false;
+    if (!progressShown_) return;
+    progressShown_ = false;
+    platform::TStatusBar* Status = window_.Controls().Status;
     if (ok) {
         Status->ShowNote(QStringLiteral(" Wrote ") + name + u'.');
     } else {
@@ -88,13 +99,15 @@ void TfMain::CopyWritten(bool ok) {
     }
 }
 
-void TfMain::UseCopyWriter(CopyWriter::Write write) {
-    FCopies = std::make_unique<CopyWriter>(std::move(write));
-    connect(FCopies.get(), &CopyWriter::Written, this, [this](const QByteArray&, bool ok) { Guard([&] { CopyWritten(ok); }); });
-    if (FCopyProgress == nullptr) {
-        FCopyProgress = new QTimer(this);
-        FCopyProgress->setSingleShot(true);
-        connect(FCopyProgress, &QTimer::timeout, this, [this] { Guard([this] { ShowCopyProgress(); }); });
+void ConvertedCopyController::UseWriterForTests(std::unique_ptr<CopyWriter>&& writer) { UseWriter(std::move(writer)); }
+
+void ConvertedCopyController::UseWriter(std::unique_ptr<CopyWriter>&& writer) {
+    writer_ = std::move(writer);
+    connect(writer_.get(), &CopyWriter::Written, this, [this](const QByteArray&, bool ok) { Guard([&] { Written(ok); }); });
+    if (progress_ == nullptr) {
+        progress_ = new QTimer(&window_.Window());
+        progress_->setSingleShot(true);
+        connect(progress_, &QTimer::timeout, this, [this] { Guard([this] { ShowProgress(); }); });
     }
 }
 
