@@ -17,7 +17,7 @@
 #include "TfMainControls.h"
 #include "TransferWorker.h"
 #include "WindowSide.h"
-#include "game/FileTransfer.h"
+#include "files/FileTransfer.h"
 #include "platform/desktop/Trash.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/RegularFile.h"

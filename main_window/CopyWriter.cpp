@@ -1,6 +1,6 @@
 #include "CopyWriter.h"
 
-#include "game/FileTransfer.h"
+#include "files/FileTransfer.h"
 
 namespace main_window {
 

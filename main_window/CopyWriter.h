@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "game/FileTransfer.h"
+#include "files/FileTransfer.h"
 #include "platform/picture/PictureWriter.h"
 
 namespace main_window {

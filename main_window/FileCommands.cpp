@@ -7,7 +7,7 @@
 #include "ConvertedCopyController.h"
 #include "GalleryController.h"
 #include "TfMain.h"
-#include "game/FileTransfer.h"
+#include "files/FileTransfer.h"
 #include "game/ShellRun.h"
 #include "platform/desktop/FileManager.h"
 #include "platform/desktop/Trash.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/FileTransfer.h"
+#include "files/FileTransfer.h"
 #include "platform/picture/PictureWriter.h"
 
 namespace main_window {

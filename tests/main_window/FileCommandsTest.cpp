@@ -15,7 +15,7 @@
 #include <future>
 #include <thread>
 
-#include "game/FileTransfer.h"
+#include "files/FileTransfer.h"
 #include "main_window/CopyWriter.h"
 #include "platform/picture/PictureLoader.h"
 #include "platform/picture/PictureWriter.h"

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "game/FileTransfer.h"
+#include "files/FileTransfer.h"
 #include "game/LaunchOptions.h"
 #include "game/ShellRun.h"
 #include "platform/desktop/FileManager.h"

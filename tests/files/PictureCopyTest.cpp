@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "game/FileTransfer.h"
+#include "files/FileTransfer.h"
 #include "platform/picture/PictureWriter.h"
 #include "tests/support/ScopedSeams.h"
 #include "tests/support/TestEnvironment.h"

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
-#include "game/FileTransfer.h"
+#include "files/FileTransfer.h"
 #include "platform/desktop/Trash.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/bmpwriter/MakeBmp.h"

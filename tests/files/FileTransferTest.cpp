@@ -14,7 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "game/FileTransfer.h"
+#include "files/FileTransfer.h"
 #include "platform/system/AtomicFile.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ScopedSeams.h"
