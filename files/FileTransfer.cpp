@@ -12,7 +12,7 @@
 #include "platform/system/RegularFile.h"
 #include "platform/desktop/Trash.h"
 
-namespace game {
+namespace files {
 namespace {
 
 std::atomic<SliceRead> gSliceRead{nullptr};
@@ -123,4 +123,4 @@ TrashOutcome TrashFile(const QByteArray& path, IfNoTrash ifNoTrash) {
     return TrashOutcome::Failed;
 }
 
-}  // namespace game
+}  // namespace files

@@ -8,7 +8,7 @@
 
 #include "platform/picture/PictureWriter.h"
 
-namespace game {
+namespace files {
 
 enum class IfTargetExists { Replace, Fail };
 
@@ -72,4 +72,4 @@ enum class TrashOutcome {
 // it was.
 TrashOutcome TrashFile(const QByteArray& path, IfNoTrash ifNoTrash);
 
-}  // namespace game
+}  // namespace files

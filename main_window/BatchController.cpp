@@ -74,7 +74,7 @@ std::pair<QString, QString> SaveTypes(platform::PictureFormat format) {
 // when the name is taken; false when the user let that one go.
 bool ChooseTarget(QWidget* owner, const QByteArray& to, const QByteArray& name, TransferWorker::Job& job) {
     // A dangling link or a folder is a name taken as much as a file is.
-    if (game::AsAnswered(job.target) == game::IfTargetExists::Fail) return true;
+    if (files::AsAnswered(job.target) == files::IfTargetExists::Fail) return true;
     platform::SaveRequest ask;
     ask.owner = owner;
     ask.title = job.move ? QStringLiteral("Move to") : QStringLiteral("Copy to");
@@ -91,7 +91,7 @@ bool ChooseTarget(QWidget* owner, const QByteArray& to, const QByteArray& name, 
                                                                  : platform::PathToBytes(*chosen);
     if (!job.move) job.format = platform::FormatForName(View(job.target));
     // Replaced only where the user said so; a name free now is never one another program's file takes.
-    job.ifExists = game::AsAnswered(job.target);
+    job.ifExists = files::AsAnswered(job.target);
     return true;
 }
 
@@ -154,14 +154,14 @@ void BatchController::Delete(const std::vector<QByteArray>& names) {
                 ++tally.gone;
                 continue;
             }
-            switch (game::TrashFile(folder + name, forGood ? game::IfNoTrash::RemoveForGood : game::IfNoTrash::Keep)) {
-                case game::TrashOutcome::Trashed: ++tally.done; break;
-                case game::TrashOutcome::RemovedForGood:
+            switch (files::TrashFile(folder + name, forGood ? files::IfNoTrash::RemoveForGood : files::IfNoTrash::Keep)) {
+                case files::TrashOutcome::Trashed: ++tally.done; break;
+                case files::TrashOutcome::RemovedForGood:
                     ++tally.done;
                     ++tally.forGood;
                     break;
-                case game::TrashOutcome::KeptNoTrash: ++tally.noTrash; break;
-                case game::TrashOutcome::Failed: ++tally.failed; break;
+                case files::TrashOutcome::KeptNoTrash: ++tally.noTrash; break;
+                case files::TrashOutcome::Failed: ++tally.failed; break;
             }
         }
         RereadKeeping(c.cFile->ItemName(c.cFile->ItemIndex()));

@@ -64,7 +64,7 @@ void ConvertedCopyController::CopyAs(int index, const QByteArray& target, platfo
     job.format = format;
     job.target = target;
     // Judged now: the encode takes a second or more, and the folder goes on.
-    job.ifExists = game::AsAnswered(target);
+    job.ifExists = files::AsAnswered(target);
     if (!writer_) UseWriter(std::make_unique<CopyWriter>());
     names_.push_back(name);
     writer_->Start(std::move(job));

@@ -5,7 +5,7 @@
 namespace main_window {
 
 bool CopyWriter::WriteJob(const Job& job) {
-    return game::WritePictureTo(job.picture, job.format, job.source, job.target, job.ifExists);
+    return files::WritePictureTo(job.picture, job.format, job.source, job.target, job.ifExists);
 }
 
 CopyWriter::CopyWriter(Write write) : FWrite(write ? std::move(write) : Write(&CopyWriter::WriteJob)) {}

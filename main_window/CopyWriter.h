@@ -29,11 +29,11 @@ public:
         struct stat source {};  // whose permission bits and times the copy takes
         QByteArray target;
         // Replace where the user said so; a name free when chosen is never another program's file taken.
-        game::IfTargetExists ifExists = game::IfTargetExists::Fail;
+        files::IfTargetExists ifExists = files::IfTargetExists::Fail;
     };
     // How a job is written; WriteJob unless a test says otherwise.
     using Write = std::function<bool(const Job&)>;
-    // The job written as it asks (game::WritePictureTo). Safe on any thread.
+    // The job written as it asks (files::WritePictureTo). Safe on any thread.
     static bool WriteJob(const Job& job);
 
     explicit CopyWriter(Write write = {});

@@ -66,16 +66,16 @@ void TfMain::bDeleteClick() {
     // still the same name, perhaps at another place, perhaps no file now.
     const int now = cFile->ItemIndex();
     // Into the Trash: a confirmed delete stays undoable.
-    game::TrashOutcome outcome = game::TrashOutcome::Failed;
+    files::TrashOutcome outcome = files::TrashOutcome::Failed;
     QString name;
     if (IsPictureFile(now)) {
         name = platform::NameForDisplay(cFile->ItemName(now));
-        outcome = game::TrashFile(PicturePath(now), forGood ? game::IfNoTrash::RemoveForGood : game::IfNoTrash::Keep);
+        outcome = files::TrashFile(PicturePath(now), forGood ? files::IfNoTrash::RemoveForGood : files::IfNoTrash::Keep);
     }
     RereadAndSelect(now);
-    if (outcome == game::TrashOutcome::RemovedForGood)
+    if (outcome == files::TrashOutcome::RemovedForGood)
         Status->ShowNote(QStringLiteral(" Deleted ") + name + QStringLiteral(" for good: its disk has no Trash."));
-    else if (outcome == game::TrashOutcome::KeptNoTrash)
+    else if (outcome == files::TrashOutcome::KeptNoTrash)
         Status->ShowNote(QStringLiteral(" Nothing deleted: the disk of ") + name +
                              QStringLiteral(" has no Trash after all. Delete again to remove it for good."),
                          platform::TStatusBar::Kind::Alert);
@@ -115,7 +115,7 @@ void TfMain::bCopyClick() {
     const auto format = platform::FormatForName(std::string_view(target.constData(), std::size_t(target.size())));
     // A region is a new picture, a bitmap too: never the file's bytes.
     if (format == platform::PictureFormat::Bitmap && iPic->Region().isEmpty()) {
-        game::CopyFileTo(PicturePath(now), target, game::AsAnswered(target));
+        files::CopyFileTo(PicturePath(now), target, files::AsAnswered(target));
     } else {
         copies_->CopyAs(now, target, format);
     }
@@ -127,17 +127,17 @@ void TfMain::bMoveClick() {
     const QByteArray target = ChooseTarget(QStringLiteral("Move to"), i);
     if (target.isEmpty()) return;
     const int now = cFile->ItemIndex();  // the same name, as after Delete's question
-    game::MoveResult moved = game::MoveResult::NotCopied;
+    files::MoveResult moved = files::MoveResult::NotCopied;
     QString name;
     if (IsPictureFile(now)) {
         name = platform::NameForDisplay(cFile->ItemName(now));
-        moved = game::MoveFileTo(PicturePath(now), target, game::AsAnswered(target));
+        moved = files::MoveFileTo(PicturePath(now), target, files::AsAnswered(target));
     }
     RereadAndSelect(now);
     // Newer content than was copied stays, and is said: the user asked for
     // this file to go, and it did not. (A source that cannot be removed stays
     // listed beside its copy, silently, as ever.)
-    if (moved == game::MoveResult::SourceChanged)
+    if (moved == files::MoveResult::SourceChanged)
         Status->ShowNote(QStringLiteral(" ") + name +
                              QStringLiteral(" stays in the picture folder: another program wrote it during the move."),
                          platform::TStatusBar::Kind::Alert);

@@ -15,22 +15,22 @@ TransferWorker::Outcome TransferWorker::Transfer(const Job& job) {
     const QByteArray source = job.folder + job.name;
     bool ok = false;
     if (job.move) {
-        switch (game::MoveFileTo(source, job.target, job.ifExists)) {
-            case game::MoveResult::Moved: return Outcome::Done;
-            case game::MoveResult::NotCopied: return Outcome::Failed;
-            case game::MoveResult::SourceKept: return Outcome::Kept;
-            case game::MoveResult::SourceChanged: return Outcome::Changed;
+        switch (files::MoveFileTo(source, job.target, job.ifExists)) {
+            case files::MoveResult::Moved: return Outcome::Done;
+            case files::MoveResult::NotCopied: return Outcome::Failed;
+            case files::MoveResult::SourceKept: return Outcome::Kept;
+            case files::MoveResult::SourceChanged: return Outcome::Changed;
         }
         return Outcome::Failed;
     } else if (job.format == platform::PictureFormat::Bitmap) {
-        ok = game::CopyFileTo(source, job.target, job.ifExists);
+        ok = files::CopyFileTo(source, job.target, job.ifExists);
     } else {
         struct stat st {};
         if (::stat(source.constData(), &st) != 0) return Outcome::NotAFile;
         // Beside the window: the pool's spare block is the window's next picture's.
         QImage picture;
         platform::LoadPictureInto(source, picture);
-        ok = game::WritePictureTo(picture, job.format, st, job.target, job.ifExists);
+        ok = files::WritePictureTo(picture, job.format, st, job.target, job.ifExists);
     }
     return ok ? Outcome::Done : Outcome::Failed;
 }

@@ -33,7 +33,7 @@ public:
         bool move = false;
         // Bitmap: the file's own bytes; any other, a fresh decode of the file written so.
         platform::PictureFormat format = platform::PictureFormat::Bitmap;
-        game::IfTargetExists ifExists = game::IfTargetExists::Fail;
+        files::IfTargetExists ifExists = files::IfTargetExists::Fail;
     };
     // How a job is done; Transfer unless a test says otherwise.
     using Act = std::function<Outcome(const Job&)>;

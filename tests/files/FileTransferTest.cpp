@@ -21,10 +21,10 @@
 
 namespace {
 
-using game::IfTargetExists;
+using files::IfTargetExists;
 
 bool CopyFileTo(const QString& source, const QString& target, IfTargetExists ifExists) {
-    return game::CopyFileTo(QFile::encodeName(source), QFile::encodeName(target), ifExists);
+    return files::CopyFileTo(QFile::encodeName(source), QFile::encodeName(target), ifExists);
 }
 
 QByteArray Pattern(int size, char seed) {
@@ -135,7 +135,7 @@ TEST_F(CopyFaults, MoveAcrossFileSystemsCopiesThenRemoves) {
     ASSERT_EQ(::stat(QFile::encodeName(shm).constData(), &b), 0) << "/dev/shm is needed for this test";
     ASSERT_NE(a.st_dev, b.st_dev) << "the scratch folder and /dev/shm must be different file systems";
     const QString target = shm + "/lumivale-move-" + QString::number(::getpid()) + ".bmp";
-    ASSERT_EQ(game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(target)), game::MoveResult::Moved);
+    ASSERT_EQ(files::MoveFileTo(QFile::encodeName(src), QFile::encodeName(target)), files::MoveResult::Moved);
     EXPECT_EQ(Get(target), source);
     EXPECT_FALSE(QFile::exists(src));
     QFile::remove(target);
@@ -157,12 +157,12 @@ TEST_F(CopyFaults, AMoveWhoseSourceIsReplacedMidCopyLeavesTheNewFileInPlace) {
         ::rename(newerPath.constData(), gReplacedSource.constData());
         return ::fsync(fd);
     };
-    game::MoveResult moved = game::MoveResult::NotCopied;
+    files::MoveResult moved = files::MoveResult::NotCopied;
     {
         const testsupport::ScopedReplaceSteps watched(steps);
-        moved = game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(dst));
+        moved = files::MoveFileTo(QFile::encodeName(src), QFile::encodeName(dst));
     }
-    EXPECT_EQ(moved, game::MoveResult::Moved);
+    EXPECT_EQ(moved, files::MoveResult::Moved);
     EXPECT_EQ(Get(dst), source);  // what was copied is the file that was there
     EXPECT_EQ(Get(src), newer);   // and the one that came meanwhile was never copied, so it stays
 }
@@ -217,7 +217,7 @@ int RewriteThenSync(int fd) {
 TEST_F(CopyFaults, AMoveWhoseSourceIsRewrittenInPlaceKeepsTheSource) {
     const struct {
         const char* row;
-        game::SliceRead slice;
+        files::SliceRead slice;
         bool atSync;
         bool existingTarget;
         QByteArray newer;  // what the source holds after the rewrite
@@ -240,16 +240,16 @@ TEST_F(CopyFaults, AMoveWhoseSourceIsRewrittenInPlaceKeepsTheSource) {
             gCopiedSource = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
             steps.fsync = &RewriteThenSync;
         }
-        const game::SliceRead before = game::SetSliceReadForTests(row.slice);
-        game::MoveResult moved = game::MoveResult::Moved;
+        const files::SliceRead before = files::SetSliceReadForTests(row.slice);
+        files::MoveResult moved = files::MoveResult::Moved;
         {
             const testsupport::ScopedReplaceSteps watched(steps);
-            moved = game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(dst));
+            moved = files::MoveFileTo(QFile::encodeName(src), QFile::encodeName(dst));
         }
-        game::SetSliceReadForTests(before);
+        files::SetSliceReadForTests(before);
         if (gCopiedSource >= 0) ::close(gCopiedSource);
         gCopiedSource = -1;
-        EXPECT_EQ(moved, game::MoveResult::SourceChanged);
+        EXPECT_EQ(moved, files::MoveResult::SourceChanged);
         EXPECT_EQ(Digest(Get(src)), Digest(row.newer));  // the newer content is where it was written
         // A copy read while written may be torn between two versions: never put in place.
         if (row.atSync) {
@@ -262,7 +262,7 @@ TEST_F(CopyFaults, AMoveWhoseSourceIsRewrittenInPlaceKeepsTheSource) {
     // Untouched, the same move goes through: the check does not refuse every move.
     Put(src, source);
     QFile::remove(dst);
-    EXPECT_EQ(game::MoveFileTo(QFile::encodeName(src), QFile::encodeName(dst)), game::MoveResult::Moved);
+    EXPECT_EQ(files::MoveFileTo(QFile::encodeName(src), QFile::encodeName(dst)), files::MoveResult::Moved);
     EXPECT_FALSE(QFile::exists(src));
     EXPECT_EQ(Digest(Get(dst)), Digest(source));
 }

@@ -71,7 +71,7 @@ protected:
         QDir().mkpath(out);
     }
     bool Write(const QImage& picture, PictureFormat format, const QString& target) {
-        return game::WritePictureTo(picture, format, source, QFile::encodeName(target));
+        return files::WritePictureTo(picture, format, source, QFile::encodeName(target));
     }
     QStringList Strays() const { return QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden); }
 

@@ -38,18 +38,18 @@ TEST(TrashFile, WithoutATrashTheFileIsRemovedAtOnceOnlyWhenTheUserWasTold) {
         {"a library without GIO's calls", {.library = "libglib-2.0.so.0"}, false},
     };
     for (const auto& row : rows) {
-        for (const game::IfNoTrash ifNoTrash : {game::IfNoTrash::RemoveForGood, game::IfNoTrash::Keep}) {
-            const bool told = ifNoTrash == game::IfNoTrash::RemoveForGood;
+        for (const files::IfNoTrash ifNoTrash : {files::IfNoTrash::RemoveForGood, files::IfNoTrash::Keep}) {
+            const bool told = ifNoTrash == files::IfNoTrash::RemoveForGood;
             SCOPED_TRACE(std::string(row.name) + (told ? ", the user told" : ", the user not told"));
             ScopedGioSource gio(row.source);
             ASSERT_EQ(platform::Gio() != nullptr, row.source.library == platform::GioSource().library);
             const QString name = QString("eq-%1-%2.bmp").arg(&row - rows).arg(told);
             const QString path = folders.Root() + "/" + name;
             bmpwriter::WriteBytes(QFile::encodeName(path).toStdString(), {1, 2, 3});
-            const game::TrashOutcome outcome = game::TrashFile(QFile::encodeName(path), ifNoTrash);
-            EXPECT_EQ(int(outcome), int(row.trashed ? game::TrashOutcome::Trashed
-                                        : told      ? game::TrashOutcome::RemovedForGood
-                                                    : game::TrashOutcome::KeptNoTrash));
+            const files::TrashOutcome outcome = files::TrashFile(QFile::encodeName(path), ifNoTrash);
+            EXPECT_EQ(int(outcome), int(row.trashed ? files::TrashOutcome::Trashed
+                                        : told      ? files::TrashOutcome::RemovedForGood
+                                                    : files::TrashOutcome::KeptNoTrash));
             EXPECT_EQ(QFileInfo::exists(path), !row.trashed && !told);
             EXPECT_EQ(QFileInfo::exists(trash + "/" + name), row.trashed);
             // A disk that said no once is asked about as one without a Trash.
@@ -86,9 +86,9 @@ TEST(TrashFile, ATmpfsHasNoTrashAndThatIsKnownBeforeTheQuestion) {
     EXPECT_FALSE(platform::HasTrash(file.toStdString()));
     EXPECT_TRUE(platform::HasTrash(atHome.toStdString()));  // the same question can say yes
     // GIO itself refuses it: kept when the user was not told, removed when told.
-    EXPECT_EQ(int(game::TrashFile(file, game::IfNoTrash::Keep)), int(game::TrashOutcome::KeptNoTrash));
+    EXPECT_EQ(int(files::TrashFile(file, files::IfNoTrash::Keep)), int(files::TrashOutcome::KeptNoTrash));
     EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(file)));
-    EXPECT_EQ(int(game::TrashFile(file, game::IfNoTrash::RemoveForGood)), int(game::TrashOutcome::RemovedForGood));
+    EXPECT_EQ(int(files::TrashFile(file, files::IfNoTrash::RemoveForGood)), int(files::TrashOutcome::RemovedForGood));
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(file)));
     EXPECT_EQ(QDir("/dev/shm").entryList({".Trash*"}, QDir::AllEntries | QDir::Hidden), topBefore);
     QFile::remove(QFile::decodeName(atHome));

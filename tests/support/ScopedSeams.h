@@ -85,9 +85,9 @@ public:
     explicit ScopedRewriteMidCopy(QByteArray newer) {
         Newer() = std::move(newer);
         Rewrites() = 0;
-        FBefore = game::SetSliceReadForTests(&Step);
+        FBefore = files::SetSliceReadForTests(&Step);
     }
-    ~ScopedRewriteMidCopy() { game::SetSliceReadForTests(FBefore); }
+    ~ScopedRewriteMidCopy() { files::SetSliceReadForTests(FBefore); }
     ScopedRewriteMidCopy(const ScopedRewriteMidCopy&) = delete;
     ScopedRewriteMidCopy& operator=(const ScopedRewriteMidCopy&) = delete;
     // The slices read while it lived; the rewrite came with the first.
@@ -105,7 +105,7 @@ private:
     static void Step(int fd) {
         if (Rewrites()++ == 0) RewriteInPlace(fd, Newer());
     }
-    game::SliceRead FBefore = nullptr;
+    files::SliceRead FBefore = nullptr;
 };
 
 // A window system that says whether a window learns its place (Wayland: no).
