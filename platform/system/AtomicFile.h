@@ -12,14 +12,10 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "FileStamp.h"
+
 namespace platform {
 
-// What the new file takes over from elsewhere: permission bits and times.
-struct FileAttributes {
-    mode_t mode = 0644;
-    timespec accessed{};
-    timespec modified{};
-};
 FileAttributes AttributesOf(const struct stat& st);
 
 struct ReplaceOptions {
