@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,45 +29,35 @@ bool CopyAll(int from, int to) {
 
 // Writes target from fill, as a copy of the file whose status is source: the
 // refusals both copies keep, then the temporary, fsync and rename.
-bool WriteCopy(const struct stat& source, const QByteArray& target, bool failIfExists,
+bool WriteCopy(const platform::FileStatus& source, const QByteArray& target, bool failIfExists,
                const std::function<bool(int fd)>& fill) {
-    struct stat dst {};
-    if (::stat(target.constData(), &dst) == 0) {
+    if (const platform::FileStatus there = platform::StatusOf(target.constData()); there.stamp.Exists()) {
         if (failIfExists) return false;
-        if (source.st_dev == dst.st_dev && source.st_ino == dst.st_ino) return false;
-        if (!S_ISREG(dst.st_mode)) return false;
+        if (there.stamp.SameFile(source.stamp)) return false;
+        if (!there.Is(platform::FileKind::Regular)) return false;
     }
     const std::string to = target.toStdString();
     // A copy killed between naming its temporary and the rename leaves one behind.
     platform::RemoveStaleTemporaries(platform::FolderOf(to), platform::kStaleTemporaryAge);
     platform::ReplaceOptions options;
-    options.attributes = platform::AttributesOf(source);
+    options.attributes = source.attributes;
     options.failIfExists = failIfExists;
     return platform::ReplaceFileWith(to, fill, options);
 }
 
-// Whether now is the file begun was, untouched: the same inode, size and
-// times. Change time catches a rewrite that put the modification time back.
-bool Untouched(const struct stat& now, const struct stat& begun) {
-    return now.st_dev == begun.st_dev && now.st_ino == begun.st_ino && now.st_size == begun.st_size &&
-           now.st_mtim.tv_sec == begun.st_mtim.tv_sec && now.st_mtim.tv_nsec == begun.st_mtim.tv_nsec &&
-           now.st_ctim.tv_sec == begun.st_ctim.tv_sec && now.st_ctim.tv_nsec == begun.st_ctim.tv_nsec;
-}
-
-bool DescriptorUntouched(int fd, const struct stat& begun) {
-    struct stat now {};
-    return ::fstat(fd, &now) == 0 && Untouched(now, begun);
-}
+// Whether the descriptor's file is the one begun was, untouched: its stamp
+// the same. Change time catches a rewrite that put the modification time back.
+bool DescriptorUntouched(int fd, const platform::FileStatus& begun) { return platform::StampOf(fd) == begun.stamp; }
 
 }  // namespace
 
 IfTargetExists AsAnswered(const QByteArray& target) {
-    struct stat st {};
-    return ::lstat(target.constData(), &st) == 0 ? IfTargetExists::Replace : IfTargetExists::Fail;
+    return platform::StampOf(target.constData(), platform::Links::Own).Exists() ? IfTargetExists::Replace
+                                                                                : IfTargetExists::Fail;
 }
 
 bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
-    struct stat src {};
+    platform::FileStatus src;
     // A source that is not a regular file (a FIFO would never answer) fails at once.
     const int in = platform::OpenRegularFile(source.constData(), &src);
     if (in < 0) return false;
@@ -77,7 +66,7 @@ bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExis
     return ok;
 }
 
-bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const struct stat& source,
+bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const platform::FileStatus& source,
                     const QByteArray& target, IfTargetExists ifExists) {
     return WriteCopy(source, target, ifExists == IfTargetExists::Fail,
                      [&](int out) { return platform::EncodePicture(picture, format, out); });
@@ -86,7 +75,7 @@ bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const
 SliceRead SetSliceReadForTests(SliceRead step) { return gSliceRead.exchange(step); }
 
 MoveResult MoveFileTo(const QByteArray& source, const QByteArray& target, IfTargetExists ifExists) {
-    struct stat begun {};
+    platform::FileStatus begun;
     const int in = platform::OpenRegularFile(source.constData(), &begun);
     if (in < 0) return MoveResult::NotCopied;
     bool changed = false;
@@ -102,10 +91,9 @@ MoveResult MoveFileTo(const QByteArray& source, const QByteArray& target, IfTarg
     // A copy takes time, and the name may meanwhile have been given to another
     // file (the game's next screenshot, a file manager's paste): only the
     // file copied goes, and only as it was copied.
-    struct stat now {};
-    if (::stat(source.constData(), &now) != 0 || now.st_dev != begun.st_dev || now.st_ino != begun.st_ino)
-        return MoveResult::Moved;
-    if (!readUntouched || !Untouched(now, begun)) return MoveResult::SourceChanged;
+    const platform::FileStamp now = platform::StampOf(source.constData());
+    if (!now.SameFile(begun.stamp)) return MoveResult::Moved;
+    if (!readUntouched || now != begun.stamp) return MoveResult::SourceChanged;
     return DeleteFile(source) ? MoveResult::Moved : MoveResult::SourceKept;
 }
 

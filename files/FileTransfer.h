@@ -4,9 +4,9 @@
 // are bytes, as the file system has them.
 #include <QByteArray>
 #include <QImage>
-#include <sys/stat.h>
 
 #include "platform/picture/PictureWriter.h"
+#include "platform/system/FileStamp.h"
 
 namespace files {
 
@@ -30,7 +30,7 @@ bool CopyFileTo(const QByteArray& source, const QByteArray& target, IfTargetExis
 // times kept); false, with nothing changed and no temporary left, when the
 // encode or any write fails. Safe on any thread. With Fail an existing target
 // makes it fail, as CopyFileTo's does.
-bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const struct stat& source,
+bool WritePictureTo(const QImage& picture, platform::PictureFormat format, const platform::FileStatus& source,
                     const QByteArray& target, IfTargetExists ifExists = IfTargetExists::Replace);
 
 enum class MoveResult {

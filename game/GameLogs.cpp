@@ -224,8 +224,9 @@ void GameLogs::Keep(Kept& log, int fd) {
 }
 
 bool GameLogs::Read(Kept& log) {
-    struct stat st {};
-    const int fd = platform::OpenRegularFile(log.path.c_str(), &st);
+    platform::FileStatus status;
+    const int fd = platform::OpenRegularFile(log.path.c_str(), &status);
+    const platform::FileStamp& st = status.stamp;
     if (fd < 0) return false;
     char head[kHeadBytes];
     const ssize_t got = platform::ReadFully(fd, head, sizeof head, 0);
@@ -237,20 +238,20 @@ bool GameLogs::Read(Kept& log) {
     const bool known = log.index.Offset() > 0 || !log.head.empty();
     // Another file in its place, or the same one cut short or written anew
     // (a rotation, a truncation): what was read of it says nothing now.
-    const bool other = known && (st.st_dev != log.device || st.st_ino != log.inode ||
-                                 std::uint64_t(st.st_size) < log.index.Offset() ||
+    const bool other = known && (st.device != log.device || st.inode != log.inode ||
+                                 std::uint64_t(st.size) < log.index.Offset() ||
                                  now.substr(0, log.head.size()) != log.head);
     if (other) {
         log.index = platform::LogIndex();
         log.keptAt = 0;
         ++rereads_;
     }
-    log.device = st.st_dev;
-    log.inode = st.st_ino;
+    log.device = st.device;
+    log.inode = st.inode;
     log.head.assign(now);
     // Met for the first time this run: what an earlier run read of it may still hold.
-    if (!known && !cache_.empty()) TakeKept(log, fd, std::uint64_t(st.st_size));
-    if (other || log.shared == nullptr || std::uint64_t(st.st_size) != log.index.Offset()) {
+    if (!known && !cache_.empty()) TakeKept(log, fd, std::uint64_t(st.size));
+    if (other || log.shared == nullptr || std::uint64_t(st.size) != log.index.Offset()) {
         const std::uint64_t before = log.index.Offset();
         const bool read = log.index.ReadFrom(fd, abandon_);
         bytesRead_ += log.index.Offset() - before;

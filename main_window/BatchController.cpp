@@ -12,13 +12,13 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QTimer>
-#include <sys/stat.h>
 
 #include "TfMainControls.h"
 #include "TransferWorker.h"
 #include "WindowSide.h"
 #include "files/FileTransfer.h"
 #include "platform/desktop/Trash.h"
+#include "platform/system/FileStamp.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/RegularFile.h"
 #include "platform/widgets/Application.h"
@@ -43,9 +43,7 @@ QString Counted(const std::vector<QByteArray>& names) {
 }
 
 bool SameFolder(const QByteArray& a, const QByteArray& b) {
-    struct stat one {}, other {};
-    return ::stat(a.constData(), &one) == 0 && ::stat(b.constData(), &other) == 0 && one.st_dev == other.st_dev &&
-           one.st_ino == other.st_ino;
+    return platform::StampOf(a.constData()).SameFile(platform::StampOf(b.constData()));
 }
 
 QString FormatNote(platform::PictureFormat format) {

@@ -8,12 +8,12 @@
 
 #include <QFileInfo>
 #include <QTimer>
-#include <sys/stat.h>
 
 #include "CopyWriter.h"
 #include "TfMainControls.h"
 #include "WindowSide.h"
 #include "platform/picture/PictureLoader.h"
+#include "platform/system/FileStamp.h"
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
 
@@ -53,7 +53,8 @@ void ConvertedCopyController::CopyAs(int index, const QByteArray& target, platfo
     }
     CopyWriter::Job job;
     const QByteArray source = window_.PicturePath(index);
-    if (::stat(source.constData(), &job.source) != 0) return;  // gone since: a failed copy, and silent as one
+    job.source = platform::StatusOf(source.constData());
+    if (!job.source.stamp.Exists()) return;  // gone since: a failed copy, and silent as one
     // A file that does not decode ends the command with the loader's error, as showing it would.
     job.picture = platform::LoadPicture(source);
     // The region chosen over the shown picture, when there is one.

@@ -12,11 +12,11 @@
 #include <mutex>
 #include <utility>
 #include <vector>
-#include <sys/stat.h>
 #include <thread>
 
 #include "files/FileTransfer.h"
 #include "platform/picture/PictureWriter.h"
+#include "platform/system/FileStamp.h"
 
 namespace main_window {
 
@@ -26,7 +26,7 @@ public:
     struct Job {
         QImage picture;  // the source file's own decode
         platform::PictureFormat format = platform::PictureFormat::Png;
-        struct stat source {};  // whose permission bits and times the copy takes
+        platform::FileStatus source;  // whose permission bits and times the copy takes
         QByteArray target;
         // Replace where the user said so; a name free when chosen is never another program's file taken.
         files::IfTargetExists ifExists = files::IfTargetExists::Fail;

@@ -6,13 +6,13 @@
 // the window never waits for them: until they are in, a line says what it
 // says without them, and fills in when they are.
 #include <QDateTime>
-#include <sys/stat.h>
 
 #include "GalleryController.h"
 #include "TfMain.h"
 #include "game/LogWatch.h"
 #include "platform/widgets/FullScreenView.h"
 #include "platform/picture/PictureFacts.h"
+#include "platform/system/FileStamp.h"
 #include "platform/widgets/Application.h"
 
 namespace main_window {
@@ -54,10 +54,10 @@ QString TfMain::InformationOf(const QByteArray& path) {
 }
 
 std::optional<std::int64_t> TfMain::WrittenAt(int row) const {
-    struct stat st {};
-    if (row < 0 || logs_ == nullptr || ::stat(AbsolutePicturePath(row).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return std::int64_t(st.st_mtim.tv_sec);
+    if (row < 0 || logs_ == nullptr) return std::nullopt;
+    const platform::FileStatus status = platform::StatusOf(AbsolutePicturePath(row).constData());
+    if (!status.Is(platform::FileKind::Regular)) return std::nullopt;
+    return std::int64_t(status.stamp.ModifiedSeconds());
 }
 
 std::optional<game::LogPlace> TfMain::PlaceOfEntry(int row) const {

@@ -1,8 +1,7 @@
 #include "TransferWorker.h"
 
-#include <sys/stat.h>
-
 #include "platform/picture/PictureLoader.h"
+#include "platform/system/FileStamp.h"
 #include "platform/system/RegularFile.h"
 
 namespace main_window {
@@ -25,12 +24,12 @@ TransferWorker::Outcome TransferWorker::Transfer(const Job& job) {
     } else if (job.format == platform::PictureFormat::Bitmap) {
         ok = files::CopyFileTo(source, job.target, job.ifExists);
     } else {
-        struct stat st {};
-        if (::stat(source.constData(), &st) != 0) return Outcome::NotAFile;
+        const platform::FileStatus status = platform::StatusOf(source.constData());
+        if (!status.stamp.Exists()) return Outcome::NotAFile;
         // Beside the window: the pool's spare block is the window's next picture's.
         QImage picture;
         platform::LoadPictureInto(source, picture);
-        ok = files::WritePictureTo(picture, job.format, st, job.target, job.ifExists);
+        ok = files::WritePictureTo(picture, job.format, status, job.target, job.ifExists);
     }
     return ok ? Outcome::Done : Outcome::Failed;
 }

@@ -38,10 +38,10 @@ struct FileDescriptor {
 };
 
 int OpenPicture(const std::string& path, std::size_t& size) {
-    struct stat st {};
-    const int fd = platform::OpenRegularFile(path.c_str(), &st);
+    platform::FileStatus status;
+    const int fd = platform::OpenRegularFile(path.c_str(), &status);
     if (fd < 0) throw EFOpenError(path);
-    size = std::size_t(st.st_size);
+    size = std::size_t(status.stamp.size);
     return fd;
 }
 

@@ -11,15 +11,16 @@ namespace platform {
 
 namespace {
 
-QDateTime Modified(const struct stat& st) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+QDateTime Modified(const FileStamp& stamp) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(stamp.ModifiedSeconds()) * 1000 +
+                                          (stamp.modifiedNs - stamp.ModifiedSeconds() * 1000000000LL) / 1000000);
 }
 
 }  // namespace
 
 std::optional<PictureFacts> ReadPictureFacts(const QByteArray& path) {
-    struct stat st {};
-    const int fd = OpenRegularFile(path.constData(), &st);
+    FileStatus status;
+    const int fd = OpenRegularFile(path.constData(), &status);
     if (fd < 0) return std::nullopt;
     std::array<std::uint8_t, bitmap::kSizeHead> head{};
     const ssize_t got = ReadFully(fd, head.data(), head.size(), 0);
@@ -27,7 +28,7 @@ std::optional<PictureFacts> ReadPictureFacts(const QByteArray& path) {
     if (got != ssize_t(head.size())) return std::nullopt;
     const auto size = bitmap::PeekPictureSize(head);
     if (!size) return std::nullopt;
-    return PictureFacts{size->width, size->height, qint64(st.st_size), Modified(st)};
+    return PictureFacts{size->width, size->height, qint64(status.stamp.size), Modified(status.stamp)};
 }
 
 QString FactsLine(const PictureFacts& facts, const QLocale& locale) {
@@ -48,9 +49,9 @@ namespace platform {
 
 QString ShortDateOf(const QByteArray& path, const QLocale& locale) {
     // The status only: nothing is opened, so nothing can wait on a FIFO.
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) return {};
-    return locale.toString(Modified(st).date(), QLocale::ShortFormat);
+    const FileStamp stamp = StampOf(path.constData());
+    if (!stamp.Exists()) return {};
+    return locale.toString(Modified(stamp).date(), QLocale::ShortFormat);
 }
 
 }  // namespace platform

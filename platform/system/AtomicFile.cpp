@@ -119,10 +119,6 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-FileAttributes AttributesOf(const struct stat& st) {
-    return FileAttributes{st.st_mode & kPermissionBits, st.st_atim, st.st_mtim};
-}
-
 ReplaceSteps SetReplaceSteps(const ReplaceSteps& steps) {
     const ReplaceSteps before = gSteps;
     gSteps = steps;

@@ -16,7 +16,6 @@
 
 namespace platform {
 
-FileAttributes AttributesOf(const struct stat& st);
 
 struct ReplaceOptions {
     // Absent: an existing target keeps its permission bits, a new one gets

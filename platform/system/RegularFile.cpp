@@ -7,20 +7,21 @@
 
 namespace platform {
 
-int OpenRegularFile(const char* path, struct stat* st) {
+int OpenRegularFile(const char* path, FileStatus* status) {
     // O_NONBLOCK keeps open() itself from waiting for a FIFO's writer; the type
     // is judged on the descriptor, so a swap after the check cannot slip through.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
-    struct stat own {};
-    struct stat& info = st != nullptr ? *st : own;
+    FileStatus own;
+    FileStatus& info = status != nullptr ? *status : own;
     const auto refuse = [fd](int why) {
         ::close(fd);
         errno = why;
         return -1;
     };
-    if (::fstat(fd, &info) != 0) return refuse(errno);
-    if (!S_ISREG(info.st_mode)) return refuse(EINVAL);
+    info = StatusOf(fd);
+    if (info.Is(FileKind::None)) return refuse(errno);
+    if (!info.Is(FileKind::Regular)) return refuse(EINVAL);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(errno);
     return fd;
@@ -51,8 +52,8 @@ ssize_t ReadFully(int fd, void* into, std::size_t size, off_t offset) {
 }
 
 bool ReadRegularFileInto(const char* path, std::size_t most, const std::function<char*(std::size_t)>& resize) {
-    struct stat st {};
-    const int fd = OpenRegularFile(path, &st);
+    FileStatus status;
+    const int fd = OpenRegularFile(path, &status);
     if (fd < 0) return false;
     const auto fail = [fd](int why) {
         ::close(fd);
@@ -61,7 +62,7 @@ bool ReadRegularFileInto(const char* path, std::size_t most, const std::function
     };
     // One byte past the size the file says it has shows whether it grew; a
     // file that keeps growing is read on in steps that double, up to the bound.
-    std::size_t room = std::min(std::size_t(std::max<off_t>(st.st_size, 0)), most) + 1;
+    std::size_t room = std::min(std::size_t(std::max<long long>(status.stamp.size, 0)), most) + 1;
     std::size_t length = 0;
     for (;;) {
         char* held = resize(room);

@@ -6,15 +6,16 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <sys/types.h>
+
+#include "FileStamp.h"
 
 namespace platform {
 
 // Opens path read-only when it is a regular file; -1 otherwise (errno set:
 // EINVAL for a file that is not regular). The descriptor blocks as usual and
-// is closed on exec. st, when given, receives the open file's status.
-int OpenRegularFile(const char* path, struct stat* st = nullptr);
+// is closed on exec. status, when given, receives the open file's.
+int OpenRegularFile(const char* path, FileStatus* status = nullptr);
 
 // Whether name is a file of folder that a file command may act on: a plain
 // name (not empty, no "/", not "." or ".."), and a regular file there or a

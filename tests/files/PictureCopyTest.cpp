@@ -67,7 +67,8 @@ protected:
         const timespec times[2] = {{1500000000, 0}, {1400000000, 5000}};
         ASSERT_EQ(::chmod(src.constData(), 0640), 0);
         ASSERT_EQ(::utimensat(AT_FDCWD, src.constData(), times, 0), 0);
-        ASSERT_EQ(::stat(src.constData(), &source), 0);
+        source = platform::StatusOf(src.constData());
+        ASSERT_TRUE(source.Is(platform::FileKind::Regular));
         QDir().mkpath(out);
     }
     bool Write(const QImage& picture, PictureFormat format, const QString& target) {
@@ -76,7 +77,7 @@ protected:
     QStringList Strays() const { return QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden); }
 
     testsupport::ScopedUserFolders folders;
-    struct stat source {};
+    platform::FileStatus source;
     QString out = folders.Root() + "/out";
 };
 
