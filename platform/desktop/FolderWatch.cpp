@@ -33,8 +33,6 @@ FolderWatch::MakeInstance gMakeInstance = &::inotify_init1;
 
 bool UsedUp(int error) { return error == ENOSPC || error == EMFILE || error == ENFILE || error == ENOMEM; }
 
-long long Ns(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
-
 }  // namespace
 
 FolderWatch::MakeInstance FolderWatch::SetMakeInstanceForTests(MakeInstance make) {
@@ -67,17 +65,13 @@ void FolderWatch::Close() {
     mode_ = Mode::Off;
 }
 
-FolderWatch::Identity FolderWatch::IdentityOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-    return {st.st_dev, st.st_ino, Ns(st.st_mtim), Ns(st.st_ctim)};
+FileStamp FolderWatch::FolderStampOf(const std::string& path) {
+    const FileStatus status = StatusOf(path.c_str());
+    return status.Is(FileKind::Folder) ? status.stamp : FileStamp{};
 }
 
-FolderWatch::Look FolderWatch::LookAt(std::string_view name) const {
-    struct stat st {};
-    const std::string path = folder_ + "/" + std::string(name);
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return {static_cast<long long>(st.st_size), Ns(st.st_mtim), Ns(st.st_ctim)};
+FileStamp FolderWatch::LookAt(std::string_view name) const {
+    return StampOf((folder_ + "/" + std::string(name)).c_str());
 }
 
 FolderWatch::Mode FolderWatch::Watch(const std::string& folder) {
@@ -110,7 +104,7 @@ FolderWatch::Mode FolderWatch::Watch(const std::string& folder) {
             mode_ = Mode::Off;
         }
     }
-    watched_ = IdentityOf(folder_);
+    watched_ = FolderStampOf(folder_);
     whole_ = false;
     if (mode_ == Mode::Events) {
         notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
@@ -205,10 +199,9 @@ void FolderWatch::Handle(int wd, std::uint32_t mask, std::string_view name) {
     if (mask & IN_CREATE) {
         // A folder, or a name linked to a file that has another name or is
         // not one, has no writer to wait for.
-        struct stat st {};
-        const std::string path = folder_ + "/" + std::string(name);
-        const bool file = !(mask & IN_ISDIR) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                          st.st_nlink <= 1;
+        const FileStatus status =
+            mask & IN_ISDIR ? FileStatus{} : StatusOf((folder_ + "/" + std::string(name)).c_str(), Links::Own);
+        const bool file = status.Is(FileKind::Regular) && status.names <= 1;
         if (held != created_.end()) created_.erase(held);
         if (file && created_.size() < kMostCreated) created_.emplace(name, Held{});
         Touch(name);
@@ -248,8 +241,8 @@ int FolderWatch::Arm() {
     before.erase(folderWatch_);
     for (const int old : before) ::inotify_rm_watch(fd_, old);
 
-    const Identity now = IdentityOf(folder_);
-    if (folderWatch_ >= 0 && now.device == watched_.device && now.inode == watched_.inode) return folderError;
+    const FileStamp now = FolderStampOf(folder_);
+    if (folderWatch_ >= 0 && now.SameFile(watched_)) return folderError;
     watched_ = now;
     created_.clear();
     touched_.clear();
@@ -283,9 +276,9 @@ void FolderWatch::LookAtFolder() {
 }
 
 void FolderWatch::LookForNew() {
-    const Identity now = IdentityOf(folder_);
+    const FileStamp now = FolderStampOf(folder_);
     if (now == watched_) return;
-    if (now.device != watched_.device || now.inode != watched_.inode) {
+    if (!now.SameFile(watched_)) {
         known_.clear();  // another folder: all of it is new
         created_.clear();
     }
@@ -303,7 +296,7 @@ void FolderWatch::Poll() {
             ++it;
             continue;
         }
-        const Look look = LookAt(it->first);
+        const FileStamp look = LookAt(it->first);
         if (look == held.last) {
             Touch(it->first);
             it = created_.erase(it);

@@ -26,6 +26,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "../system/FileStamp.h"
+
 namespace platform {
 
 class FolderWatch : public QObject {
@@ -91,27 +93,15 @@ private:
     void LookAtFolder();
     void Close();
 
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        long long modifiedNs = 0;
-        long long changedNs = 0;
-        bool operator==(const Identity&) const = default;
-    };
-    static Identity IdentityOf(const std::string& path);
-    // What two looks at a file must agree on.
-    struct Look {
-        long long size = -1;
-        long long modifiedNs = 0;
-        long long changedNs = 0;
-        bool operator==(const Look&) const = default;
-    };
-    Look LookAt(std::string_view name) const;
+    // The folder at path; an empty stamp when no folder is there.
+    static FileStamp FolderStampOf(const std::string& path);
+    // What two looks at a file must agree on: its stamp.
+    FileStamp LookAt(std::string_view name) const;
     // A new file not yet finished.
     struct Held {
         bool opened = false;  // a writer's open seen (a link is never opened)
         bool unsure = false;  // its close may go unseen: it is looked at instead
-        Look last;            // as of the last look, while unsure
+        FileStamp last;       // as of the last look, while unsure
     };
     void Unsure(Held& held, std::string_view name);
 
@@ -126,7 +116,7 @@ private:
     Mode mode_ = Mode::Off;
     int fd_ = -1;
     int folderWatch_ = -1;
-    Identity watched_;
+    FileStamp watched_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer quiet_;
     QTimer poll_;

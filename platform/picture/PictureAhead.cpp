@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -135,7 +134,7 @@ PictureAhead::Picture PictureAhead::Take(const QByteArray& path, const ViewFor& 
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     std::optional<Ready> ready = std::exchange(ready_, std::nullopt);
     Abandon();
-    if (ready && ready->path == path && ready->stamp == StampOf(path)) {
+    if (ready && ready->path == path && ready->stamp == StampOf(path.constData())) {
         Picture picture = std::move(ready->picture);
         picture.size = ready->size;
         // A view alone made for another size than the view has now is no use.
@@ -156,12 +155,6 @@ PictureAhead::Picture PictureAhead::Take(const QByteArray& path, const ViewFor& 
     return {std::move(full), {}, size};
 }
 
-PictureAhead::Stamp PictureAhead::StampOf(const QByteArray& path) {
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) return {};
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-}
-
 std::optional<PictureAhead::Ready> PictureAhead::Work(const Job& job) noexcept {
     const auto abandoned = [&job] {
         if (job.hook) job.hook();
@@ -171,7 +164,7 @@ std::optional<PictureAhead::Ready> PictureAhead::Work(const Job& job) noexcept {
         if (job.abandoned->load(std::memory_order_relaxed)) return std::nullopt;
         // Stamped before the read: a file written meanwhile never passes for
         // the picture prepared from it.
-        Ready ready{job.path, StampOf(job.path), {}, job.shown};
+        Ready ready{job.path, StampOf(job.path.constData()), {}, job.shown};
         if (ready.stamp.size < 0) return std::nullopt;
         // Of a picture the view shows scaled, the step needs the scaled view
         // alone: the window reads the whole picture again only when something

@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "../system/FileStamp.h"
+
 namespace platform {
 
 class PictureAhead : public QObject {
@@ -92,17 +94,9 @@ private:
         Flag abandoned;
         std::function<void()> hook;
     };
-    // cp -p, rsync -t and unpacked archives give a new picture the old one's
-    // size and modification time: a file put in its place has another inode,
-    // and one rewritten in place a later change time, which no one can set.
-    struct Stamp {
-        unsigned long long device = 0, inode = 0;
-        long long size = -1, modified = 0, modifiedNs = 0, changed = 0, changedNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
     struct Ready {
         QByteArray path;
-        Stamp stamp;
+        FileStamp stamp;  // a file put in its place, or written since, is another
         Picture picture;
         QSize size;  // the full picture's, kept or not
     };
@@ -124,7 +118,6 @@ private:
         // the sanitizer (and a reader) can see.
         std::vector<Answer> inbox;
     };
-    static Stamp StampOf(const QByteArray& path);
     static std::optional<Ready> Work(const Job& job) noexcept;
     static void Post(Mailbox& mailbox, Answer answer) noexcept;
     Flag Ask();

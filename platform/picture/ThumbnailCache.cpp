@@ -27,13 +27,6 @@ constexpr int kMostSide = 1024;
 // within the second keep its old thumbnail.
 constexpr char kStampKey[] = "X-Lumivale::Stamp";
 
-long long Ns(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
-
-ThumbnailStamp StampOfStat(const struct stat& st) {
-    return {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
-            Ns(st.st_mtim), Ns(st.st_ctim)};
-}
-
 const char* FlavourFolder(ThumbnailFlavour flavour) { return flavour == ThumbnailFlavour::Large ? "large" : "normal"; }
 
 // Whether a thumbnail's Thumb::MTime says modified: its whole seconds in
@@ -105,7 +98,7 @@ std::optional<QImage> FreshImage(const QByteArray& bytes, const ThumbnailSource&
     if (!sizeText.isEmpty() && sizeText != QString::number(source.size)) return std::nullopt;
     // Ours say the file in full; another program's are judged by the standard's keys.
     const QString stamp = image.text(QString::fromLatin1(kStampKey));
-    if (!stamp.isEmpty() && stamp.toLatin1() != source.stamp.Text()) return std::nullopt;
+    if (!stamp.isEmpty() && stamp.toLatin1() != StampText(source.stamp)) return std::nullopt;
     return image;
 }
 
@@ -132,14 +125,14 @@ std::optional<bool> KeysSay(const PngTexts& texts, const ThumbnailSource& source
     if (uri == nullptr || mtime == nullptr) return std::nullopt;
     return *uri == source.uri && MTimeSays(*mtime, source.modified) &&
            (size == nullptr || size->isEmpty() || *size == QByteArray::number(source.size)) &&
-           (stamp == nullptr || stamp->isEmpty() || *stamp == source.stamp.Text());
+           (stamp == nullptr || stamp->isEmpty() || *stamp == StampText(source.stamp));
 }
 
 PngTexts KeysOf(const ThumbnailSource& source, const QByteArray& software) {
     return {{"Thumb::URI", source.uri},
             {"Thumb::MTime", QByteArray::number(source.modified)},
             {"Thumb::Size", QByteArray::number(source.size)},
-            {kStampKey, source.stamp.Text()},
+            {kStampKey, StampText(source.stamp)},
             {"Software", software}};
 }
 
@@ -160,24 +153,22 @@ int LongestSide(ThumbnailFlavour flavour) { return flavour == ThumbnailFlavour::
 std::optional<ThumbnailSource> ThumbnailSource::Of(const QByteArray& absolutePath) {
     const int fd = OpenRegularFile(absolutePath.constData());
     if (fd < 0) return std::nullopt;
-    struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0;
+    const FileStamp stamp = StampOf(fd);
     ::close(fd);
-    if (!ok) return std::nullopt;
-    return ThumbnailSource{absolutePath, ThumbnailUri(InCanonicalFolder(absolutePath)),
-                           static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_size),
-                           StampOfStat(st)};
+    if (!stamp.Exists()) return std::nullopt;
+    return ThumbnailSource{absolutePath, ThumbnailUri(InCanonicalFolder(absolutePath)), stamp.ModifiedSeconds(),
+                           stamp.size, stamp};
 }
 
-QByteArray ThumbnailStamp::Text() const {
-    return QByteArray::number(device) + ':' + QByteArray::number(inode) + ':' + QByteArray::number(size) + ':' +
-           QByteArray::number(modifiedNs) + ':' + QByteArray::number(changedNs);
+QByteArray StampText(const FileStamp& stamp) {
+    return QByteArray::number(stamp.device) + ':' + QByteArray::number(stamp.inode) + ':' +
+           QByteArray::number(stamp.size) + ':' + QByteArray::number(stamp.modifiedNs) + ':' +
+           QByteArray::number(stamp.changedNs);
 }
 
-ThumbnailStamp ThumbnailStamp::Of(const QByteArray& path) {
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return StampOfStat(st);
+FileStamp ThumbnailStampOf(const QByteArray& path) {
+    const FileStatus status = StatusOf(path.constData());
+    return status.Is(FileKind::Regular) ? status.stamp : FileStamp{};
 }
 
 QByteArray ThumbnailUri(const QByteArray& absolutePath) {

@@ -16,27 +16,21 @@
 #include <optional>
 #include <string>
 
+#include "../system/FileStamp.h"
+
 namespace platform {
 
 // The standard's two sizes: the longest side of a thumbnail in each folder.
 enum class ThumbnailFlavour { Normal, Large };
 int LongestSide(ThumbnailFlavour flavour);
 
-// A file as it stands, in full: a file replaced (renamed over its name) or
-// written again within the same second has another, where the shared keys
-// (whole seconds and a size) may not tell.
-struct ThumbnailStamp {
-    long long device = 0;
-    long long inode = 0;
-    long long size = -1;  // -1: no regular file there
-    long long modifiedNs = 0;
-    long long changedNs = 0;
-    bool operator==(const ThumbnailStamp&) const = default;
-    // As the thumbnails this program writes say it (X-Lumivale::Stamp).
-    QByteArray Text() const;
-    // The file at path now, without opening it.
-    static ThumbnailStamp Of(const QByteArray& path);
-};
+// A file as it stands, in full (FileStamp): a file replaced (renamed over
+// its name) or written again within the same second has another, where the
+// shared keys (whole seconds and a size) may not tell.
+// As the thumbnails this program writes say it (X-Lumivale::Stamp).
+QByteArray StampText(const FileStamp& stamp);
+// The regular file at path now, without opening it; an empty stamp for anything else.
+FileStamp ThumbnailStampOf(const QByteArray& path);
 
 // The picture a thumbnail stands for, as of one moment.
 struct ThumbnailSource {
@@ -44,7 +38,7 @@ struct ThumbnailSource {
     QByteArray uri;            // ThumbnailUri of path, its folder canonical
     long long modified = 0;    // whole seconds, as Thumb::MTime says them
     long long size = 0;        // bytes
-    ThumbnailStamp stamp;      // the whole of it
+    FileStamp stamp;           // the whole of it
     // The file at path as it stands; empty when it is not a regular file (a
     // FIFO is refused before anything waits on it).
     static std::optional<ThumbnailSource> Of(const QByteArray& absolutePath);

@@ -124,7 +124,7 @@ void ThumbnailShelf::Recheck(const std::vector<QByteArray>& paths) {
     std::vector<ThumbnailWorker::Request> requests;
     for (const QByteArray& path : paths) {
         const auto held = at_.find(path);
-        const bool stale = held != at_.end() && ThumbnailStamp::Of(path) != (*held)->stamp;
+        const bool stale = held != at_.end() && ThumbnailStampOf(path) != (*held)->stamp;
         const bool coming = asked_.contains(path);
         if (!stale && !coming) continue;
         // Wanted, the one held is drawn until the new one takes its place.

@@ -83,7 +83,7 @@ private:
         QByteArray path;
         QImage image;
         bool failed = false;
-        ThumbnailStamp stamp;  // the file it was had of
+        FileStamp stamp;  // the file it was had of
     };
     using Shelf = std::list<Entry>;  // the most recently wanted first
 

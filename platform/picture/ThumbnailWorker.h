@@ -43,7 +43,7 @@ struct ThumbnailAnswer {
     QImage thumbnail;      // null: the picture could not be had, or only the cache was asked
     QSize pictureSize;     // the picture's, when it was decoded here
     bool fromCache = false;  // found in the cache (a failure recorded there too)
-    ThumbnailStamp stamp;    // the file it was had of, as it stood then
+    FileStamp stamp;    // the file it was had of, as it stood then
 };
 
 

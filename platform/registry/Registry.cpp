@@ -17,30 +17,17 @@
 #include "../system/BoundedFile.h"
 #include "../system/PathBytes.h"
 #include "../system/UserHome.h"
+#include "../system/FileStamp.h"
 #include "../system/XdgFolders.h"
 
 namespace platform {
-
-// What a hive file looked like when it was last read or written.
-struct HiveCache::FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{}, changed{};
-    bool operator==(const FileStamp& o) const {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
 
 // The last hive read or written at each path: a block that opens a file no
 // one has touched since takes it as it is, so a start and a close parse each
 // hive once, whatever its size. Anything that changes the file (another
 // program, an editor, a new inode) changes its stamp and it is read anew.
 struct HiveCache::LoadedHive {
-    FileStamp stamp;
+    FileStamp stamp;  // what the file looked like when it was last read or written; empty: there was none
     std::shared_ptr<RegHive> hive;
 };
 
@@ -117,17 +104,15 @@ std::optional<QByteArray> ReadHiveFile(const QString& path) {
     return bytes;
 }
 
-using FileStamp = HiveCache::FileStamp;
-
-std::optional<FileStamp> StampOf(const QString& path) {
-    struct stat st {};
-    if (::stat(platform::PathToBytes(path).constData(), &st) != 0)
-        return errno == ENOENT ? std::optional(FileStamp{}) : std::nullopt;
-    return FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+// None when the file is there but cannot be looked at.
+std::optional<FileStamp> HiveStampOf(const QString& path) {
+    const FileStamp stamp = StampOf(platform::PathToBytes(path).constData());
+    if (!stamp.Exists() && errno != ENOENT) return std::nullopt;
+    return stamp;
 }
 
 void Remember(const QString& path, const std::shared_ptr<RegHive>& hive) {
-    if (const auto stamp = StampOf(path)) {
+    if (const auto stamp = HiveStampOf(path)) {
         Loaded()[path] = {*stamp, hive};
     } else {
         Loaded().erase(path);
@@ -136,7 +121,7 @@ void Remember(const QString& path, const std::shared_ptr<RegHive>& hive) {
 
 std::shared_ptr<RegHive> LoadHive(RegRoot root) {
     const QString path = HivePath(root);
-    const std::optional<FileStamp> stamp = StampOf(path);
+    const std::optional<FileStamp> stamp = HiveStampOf(path);
     if (const auto it = Loaded().find(path); stamp && it != Loaded().end() && it->second.stamp == *stamp)
         return it->second.hive;
     Loaded().erase(path);

@@ -69,7 +69,6 @@ public:
     HiveCache(HiveCache&&) noexcept;
     HiveCache& operator=(HiveCache&&) noexcept;
 
-    struct FileStamp;
     struct LoadedHive;
     struct Entries;
 

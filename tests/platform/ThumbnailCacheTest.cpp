@@ -100,7 +100,7 @@ TEST(ThumbnailCache, AThumbnailIsWrittenAsFileManagersReadIt) {
     EXPECT_EQ(option("tEXt::Thumb::Image::Width"), "1920");
     EXPECT_EQ(option("tEXt::Thumb::Image::Height"), "1080");
     EXPECT_TRUE(option("tEXt::Software").startsWith("Lumivale ")) << option("tEXt::Software").constData();
-    EXPECT_EQ(option("tEXt::X-Lumivale::Stamp"), source.stamp.Text());
+    EXPECT_EQ(option("tEXt::X-Lumivale::Stamp"), platform::StampText(source.stamp));
     g_object_unref(pixbuf);
     // Plain tEXt, not the zTXt Qt's writer gives long values: some readers know no other.
     EXPECT_EQ(testsupport::PngChunkTypes(testsupport::ReadBytes(path)).count("zTXt"), 0u);
@@ -137,9 +137,9 @@ TEST(ThumbnailCache, AThumbnailThatIsNotOfThePictureAsItStandsIsNotTaken) {
     ThumbnailCache cache = folders.OpenCache();
     const ThumbnailSource source = folders.Picture("eq000003.bmp", 300, 200);
     const QByteArray mtime = QByteArray::number(source.modified), size = QByteArray::number(source.size);
-    platform::ThumbnailStamp before = source.stamp;
+    platform::FileStamp before = source.stamp;
     ++before.inode;
-    const QByteArray stampBefore = before.Text();
+    const QByteArray stampBefore = platform::StampText(before);
     const struct {
         const char* name;
         platform::PngTexts keys;
@@ -163,7 +163,7 @@ TEST(ThumbnailCache, AThumbnailThatIsNotOfThePictureAsItStandsIsNotTaken) {
         {"MTime with a leading zero", {{"Thumb::URI", source.uri}, {"Thumb::MTime", "0" + mtime}}, false},
         // Ours say the file in full: the same second and size, but another file there.
         {"ours, of the file as it stands",
-         {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size}, {"X-Lumivale::Stamp", source.stamp.Text()}},
+         {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size}, {"X-Lumivale::Stamp", platform::StampText(source.stamp)}},
          true},
         {"ours, of another file at the name in the same second",
          {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size}, {"X-Lumivale::Stamp", stampBefore}},
