@@ -296,7 +296,7 @@ void FollowNewFile(benchmark::State& state, int matching, const char* arriving) 
     list.Reread();
     QCoreApplication::processEvents();
     platform::FolderWatch watch;
-    watch.Watch(folder);
+    watch.Watch(QByteArray::fromStdString(folder));
     list.BeingWritten = [&](std::string_view name) { return watch.BeingWritten(name); };
     const auto threadSeconds = [] {
         timespec t {};

@@ -100,7 +100,7 @@ MoveResult MoveFileTo(const QByteArray& source, const QByteArray& target, IfTarg
 bool DeleteFile(const QByteArray& path) { return ::unlink(path.constData()) == 0; }
 
 TrashOutcome TrashFile(const QByteArray& path, IfNoTrash ifNoTrash) {
-    switch (platform::MoveToTrash(path.toStdString())) {
+    switch (platform::MoveToTrash(path)) {
         case platform::TrashResult::Trashed: return TrashOutcome::Trashed;
         case platform::TrashResult::NoTrash:
             // Nothing goes for good but what the question said would.

@@ -20,7 +20,6 @@
 #include "platform/desktop/Trash.h"
 #include "platform/system/FileStamp.h"
 #include "platform/system/PathBytes.h"
-#include "platform/system/RegularFile.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 
@@ -139,8 +138,8 @@ void BatchController::Delete(const std::vector<QByteArray>& names) {
         // the first file's disk is theirs.
         bool forGood = false;
         for (const QByteArray& name : distinct) {
-            if (!platform::IsFileCommandTarget(folder.toStdString(), View(name))) continue;
-            forGood = !platform::HasTrash((folder + name).toStdString());
+            if (!platform::IsFileCommandTarget(folder, name)) continue;
+            forGood = !platform::HasTrash(folder + name);
             break;
         }
         if (!window_.DeleteConfirmed(Counted(distinct), distinct.size(), forGood)) return;
@@ -148,7 +147,7 @@ void BatchController::Delete(const std::vector<QByteArray>& names) {
         tally.asked = int(distinct.size());
         for (const QByteArray& name : distinct) {
             // Looked at now, not when the user chose: the box waited, the folder did not.
-            if (!platform::IsFileCommandTarget(folder.toStdString(), View(name))) {
+            if (!platform::IsFileCommandTarget(folder, name)) {
                 ++tally.gone;
                 continue;
             }
@@ -218,7 +217,7 @@ void BatchController::SendNext() {
     Several& batch = *batch_;
     while (!batch.tally.stopped && batch.next < batch.names.size()) {
         const QByteArray name = batch.names[batch.next++];
-        if (!platform::IsFileCommandTarget(batch.from.toStdString(), View(name))) {
+        if (!platform::IsFileCommandTarget(batch.from, name)) {
             ++batch.tally.gone;  // gone already: nothing to ask about
             continue;
         }

@@ -13,7 +13,6 @@
 #include "platform/desktop/Trash.h"
 #include "platform/picture/PictureWriter.h"
 #include "platform/system/PathBytes.h"
-#include "platform/system/RegularFile.h"
 #include "platform/widgets/Dialogs.h"
 
 namespace main_window {
@@ -33,7 +32,7 @@ void TfMain::RereadThenSelect(const std::function<int()>& choose) {
 }
 
 bool TfMain::IsPictureFile(int index) {
-    if (platform::IsFileCommandTarget(platform::PathToBytes(FPicDir).toStdString(), cFile->ItemName(index).toStdString()))
+    if (platform::IsFileCommandTarget(platform::PathToBytes(FPicDir), cFile->ItemName(index)))
         return true;
     Status->ShowNote(QStringLiteral(" Nothing done: the selected entry is not a file in the picture folder."),
                      platform::TStatusBar::Kind::Alert);
@@ -60,7 +59,7 @@ void TfMain::bDeleteClick() {
     const int i = cFile->ItemIndex();
     if (i < 0 || !IsPictureFile(i)) return;
     // Asked before the question: a disk without a Trash is said before anything goes.
-    const bool forGood = !platform::HasTrash(PicturePath(i).toStdString());
+    const bool forGood = !platform::HasTrash(PicturePath(i));
     if (!DeleteConfirmed(cFile->Item(i), 1, forGood)) return;
     // The box waited for the user and the live list went on: the selection is
     // still the same name, perhaps at another place, perhaps no file now.
@@ -158,7 +157,7 @@ void TfMain::ShowInFileManager() {
     std::vector<QByteArray> files;
     const QByteArray folder = AbsolutePicDir();
     for (const QByteArray& name : gallery_->SelectedNames())
-        if (platform::IsFileCommandTarget(platform::PathToBytes(FPicDir).toStdString(), name.toStdString()))
+        if (platform::IsFileCommandTarget(platform::PathToBytes(FPicDir), name))
             files.push_back(folder + name);
     if (files.empty()) {
         if (cFile->ItemIndex() >= 0) IsPictureFile(cFile->ItemIndex());  // says why not

@@ -26,7 +26,7 @@ void TfMain::WatchPictureFolder() {
         cFile->BeingWritten = [watch](std::string_view name) { return watch->BeingWritten(name); };
         cFile->BeforeReading = [watch] { watch->CatchUp(); };
     }
-    if (document_->Watch().Watch(platform::PathToBytes(FPicDir).toStdString()) == platform::FolderWatch::Mode::Polling)
+    if (document_->Watch().Watch(platform::PathToBytes(FPicDir)) == platform::FolderWatch::Mode::Polling)
         Status->ShowNote(QStringLiteral(" The system's file watches are all in use: the list looks at the "
                                              "folder once a second."));
 }

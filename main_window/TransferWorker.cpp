@@ -2,14 +2,14 @@
 
 #include "platform/picture/PictureLoader.h"
 #include "platform/system/FileStamp.h"
-#include "platform/system/RegularFile.h"
+#include "platform/system/PathBytes.h"
 
 namespace main_window {
 
 TransferWorker::Outcome TransferWorker::Transfer(const Job& job) {
     // Between the user's choice and this file's turn the folder went on: the
     // name may be gone, or a folder now.
-    if (!platform::IsFileCommandTarget(job.folder.toStdString(), std::string_view(job.name.constData(), std::size_t(job.name.size()))))
+    if (!platform::IsFileCommandTarget(job.folder, job.name))
         return Outcome::NotAFile;
     const QByteArray source = job.folder + job.name;
     bool ok = false;

@@ -74,9 +74,9 @@ FileStamp FolderWatch::LookAt(std::string_view name) const {
     return StampOf((folder_ + "/" + std::string(name)).c_str());
 }
 
-FolderWatch::Mode FolderWatch::Watch(const std::string& folder) {
+FolderWatch::Mode FolderWatch::Watch(const QByteArray& folder) {
     Close();
-    folder_ = folder;
+    folder_ = folder.toStdString();
     while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
     // Every folder on the way, by the text as given: "/" first for an
     // absolute path, the current folder for a relative one.

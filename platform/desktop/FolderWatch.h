@@ -15,6 +15,7 @@
 // The folder is followed by its whole path: each folder on the way is
 // watched for the next one's name, so a game folder moved away and made
 // again (or a folder moved into the path) is the one followed, at once.
+#include <QByteArray>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -42,7 +43,7 @@ public:
         Polling,  // the system's watches are used up: the folder's change time is looked at
     };
     // Follows folder (bytes; a trailing "/" is allowed) from now on, in place of any other.
-    Mode Watch(const std::string& folder);
+    Mode Watch(const QByteArray& folder);
     Mode CurrentMode() const { return mode_; }
 
     // What changed since the last Take: the names to look at again, or, after

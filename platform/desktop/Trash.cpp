@@ -1,11 +1,12 @@
+// GIO first: a member of its D-Bus types is named signals, a word Qt takes for its own.
+#include "Gio.h"
 #include "Trash.h"
 
 #include <algorithm>
 #include <mutex>
-#include <sys/stat.h>
 #include <vector>
 
-#include "Gio.h"
+#include "../system/FileStamp.h"
 
 namespace platform {
 namespace {
@@ -16,14 +17,14 @@ namespace {
 // next question says so. A few disks at most; bounded all the same.
 constexpr std::size_t kMostDisks = 64;
 std::mutex gRefusedMutex;
-std::vector<dev_t> gRefused;
+std::vector<unsigned long long> gRefused;
 
-bool Refused(dev_t disk) {
+bool Refused(unsigned long long disk) {
     const std::lock_guard lock(gRefusedMutex);
     return std::find(gRefused.begin(), gRefused.end(), disk) != gRefused.end();
 }
 
-void NoteRefused(dev_t disk) {
+void NoteRefused(unsigned long long disk) {
     const std::lock_guard lock(gRefusedMutex);
     if (std::find(gRefused.begin(), gRefused.end(), disk) != gRefused.end()) return;
     if (gRefused.size() == kMostDisks) gRefused.erase(gRefused.begin());
@@ -32,14 +33,13 @@ void NoteRefused(dev_t disk) {
 
 }  // namespace
 
-TrashResult MoveToTrash(const std::string& path) {
+TrashResult MoveToTrash(const QByteArray& path) {
     const GioCalls* gio = Gio();
     // Without GIO no Trash can be reached: the file goes as on a file system
     // without one, rather than a confirmed Delete doing nothing.
     if (gio == nullptr) return TrashResult::NoTrash;
-    struct stat st {};
-    const bool known = ::lstat(path.c_str(), &st) == 0;
-    GFile* file = gio->file_new_for_path(path.c_str());
+    const FileStamp there = StampOf(path.constData(), Links::Own);
+    GFile* file = gio->file_new_for_path(path.constData());
     GError* error = nullptr;
     const gboolean trashed = gio->file_trash(file, nullptr, &error);
     TrashResult result = TrashResult::Trashed;
@@ -50,7 +50,7 @@ TrashResult MoveToTrash(const std::string& path) {
         if (error != nullptr) g_error_free(error);
     }
     gio->object_unref(file);
-    if (result == TrashResult::NoTrash && known) NoteRefused(st.st_dev);
+    if (result == TrashResult::NoTrash && there.Exists()) NoteRefused(there.device);
     return result;
 }
 
@@ -59,13 +59,13 @@ void ForgetTrashlessDisks() {
     gRefused.clear();
 }
 
-bool HasTrash(const std::string& path) {
+bool HasTrash(const QByteArray& path) {
     const GioCalls* gio = Gio();
     if (gio == nullptr) return false;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return true;
-    if (Refused(st.st_dev)) return false;
-    GFile* file = gio->file_new_for_path(path.c_str());
+    const FileStamp there = StampOf(path.constData(), Links::Own);
+    if (!there.Exists()) return true;
+    if (Refused(there.device)) return false;
+    GFile* file = gio->file_new_for_path(path.constData());
     // A link is trashed as itself, so it is the link that is asked about.
     GFileInfo* info = gio->file_query_info(file, G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH "," G_FILE_ATTRIBUTE_ACCESS_CAN_DELETE,
                                            G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);

@@ -2,8 +2,9 @@
 
 #include <QDir>
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "FileStamp.h"
 
 namespace platform {
 namespace {
@@ -33,9 +34,8 @@ int SequenceAt(QByteArrayView s, qsizetype i, char32_t& cp) {
 
 bool IsEscape(char16_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF; }
 
-bool Stat(const QString& path, struct stat& st, bool follow) {
-    const QByteArray bytes = PathToBytes(path);
-    return (follow ? ::stat(bytes.constData(), &st) : ::lstat(bytes.constData(), &st)) == 0;
+FileKind KindOf(const QString& path, Links links = Links::Follow) {
+    return StatusOf(PathToBytes(path).constData(), links).kind;
 }
 
 }  // namespace
@@ -109,20 +109,11 @@ QUrl FileUrl(const QByteArray& absolutePath) {
     return QUrl::fromEncoded("file://" + absolutePath.toPercentEncoding("/"));
 }
 
-bool IsFolder(const QString& path) {
-    struct stat st {};
-    return Stat(path, st, true) && S_ISDIR(st.st_mode);
-}
+bool IsFolder(const QString& path) { return KindOf(path) == FileKind::Folder; }
 
-bool IsRegularFile(const QString& path) {
-    struct stat st {};
-    return Stat(path, st, true) && S_ISREG(st.st_mode);
-}
+bool IsRegularFile(const QString& path) { return KindOf(path) == FileKind::Regular; }
 
-bool IsSymbolicLink(const QString& path) {
-    struct stat st {};
-    return Stat(path, st, false) && S_ISLNK(st.st_mode);
-}
+bool IsSymbolicLink(const QString& path) { return KindOf(path, Links::Own) == FileKind::Link; }
 
 std::optional<QString> LinkTarget(const QString& path) {
     const QByteArray bytes = PathToBytes(path);
@@ -133,6 +124,15 @@ std::optional<QString> LinkTarget(const QString& path) {
     QString to = PathFromBytes(target);
     if (!to.startsWith(u'/')) to = path.left(path.lastIndexOf(u'/') + 1) + to;
     return QDir::cleanPath(to);
+}
+
+bool IsFileCommandTarget(const QByteArray& folder, QByteArrayView name) {
+    if (name.empty() || name == "." || name == ".." || name.contains('/')) return false;
+    QByteArray path = (folder.isEmpty() ? QByteArray(".") : folder) + '/';
+    path.append(name);
+    // The link itself is what Delete and Move act on; what it reaches must still be a file.
+    const FileKind kind = StatusOf(path.constData(), Links::Own).kind;
+    return kind == FileKind::Regular || (kind == FileKind::Link && StatusOf(path.constData()).Is(FileKind::Regular));
 }
 
 QStringList FolderEntries(const QString& folder, qsizetype most) {

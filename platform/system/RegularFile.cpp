@@ -27,16 +27,6 @@ int OpenRegularFile(const char* path, FileStatus* status) {
     return fd;
 }
 
-bool IsFileCommandTarget(const std::string& folder, std::string_view name) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return false;
-    const std::string path = (folder.empty() ? std::string(".") : folder) + '/' + std::string(name);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    if (S_ISREG(st.st_mode)) return true;
-    // The link itself is what Delete and Move act on; what it reaches must still be a file.
-    return S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 ssize_t ReadFully(int fd, void* into, std::size_t size, off_t offset) {
     auto* bytes = static_cast<char*>(into);
     std::size_t done = 0;

@@ -17,11 +17,6 @@ namespace platform {
 // is closed on exec. status, when given, receives the open file's.
 int OpenRegularFile(const char* path, FileStatus* status = nullptr);
 
-// Whether name is a file of folder that a file command may act on: a plain
-// name (not empty, no "/", not "." or ".."), and a regular file there or a
-// symbolic link to one. A folder is never that, whatever it is called.
-bool IsFileCommandTarget(const std::string& folder, std::string_view name);
-
 // Fills into with up to size bytes from fd, at offset or (offset < 0) from
 // the current position, going on after short reads and interruptions. The
 // count read, fewer at the end of the file; -1 on an error.

@@ -54,14 +54,14 @@ TEST(TrashFile, WithoutATrashTheFileIsRemovedAtOnceOnlyWhenTheUserWasTold) {
             EXPECT_EQ(QFileInfo::exists(trash + "/" + name), row.trashed);
             // A disk that said no once is asked about as one without a Trash.
             bmpwriter::WriteBytes(QFile::encodeName(path).toStdString(), {1, 2, 3});
-            EXPECT_EQ(platform::HasTrash(QFile::encodeName(path).toStdString()), row.trashed);
+            EXPECT_EQ(platform::HasTrash(QFile::encodeName(path)), row.trashed);
             QFile::remove(path);
         }
     }
     // Another GIO judges afresh.
     const QString path = folders.Root() + "/eq-again.bmp";
     bmpwriter::WriteBytes(QFile::encodeName(path).toStdString(), {1, 2, 3});
-    EXPECT_TRUE(platform::HasTrash(QFile::encodeName(path).toStdString()));
+    EXPECT_TRUE(platform::HasTrash(QFile::encodeName(path)));
 }
 
 // A real disk without a Trash: a tmpfs (/dev/shm is one). GIO refuses it, and
@@ -83,8 +83,8 @@ TEST(TrashFile, ATmpfsHasNoTrashAndThatIsKnownBeforeTheQuestion) {
     const QByteArray atHome = QByteArray(g_get_home_dir()) + "/eq-at-home.bmp";
     bmpwriter::WriteBytes(atHome.toStdString(), {1, 2, 3});
 
-    EXPECT_FALSE(platform::HasTrash(file.toStdString()));
-    EXPECT_TRUE(platform::HasTrash(atHome.toStdString()));  // the same question can say yes
+    EXPECT_FALSE(platform::HasTrash(file));
+    EXPECT_TRUE(platform::HasTrash(atHome));  // the same question can say yes
     // GIO itself refuses it: kept when the user was not told, removed when told.
     EXPECT_EQ(int(files::TrashFile(file, files::IfNoTrash::Keep)), int(files::TrashOutcome::KeptNoTrash));
     EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(file)));

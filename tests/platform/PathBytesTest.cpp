@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system/FileMask.h"
+#include "platform/system/FileStamp.h"
 #include "platform/system/PathBytes.h"
 #include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/TestEnvironment.h"
@@ -103,6 +105,73 @@ TEST(PathBytes, TheFileSystemIsAskedWithThePathsOwnBytes) {
     ::unlink((folder + "/f\xff").constData());
     ::unlink((root + "/l\xe9").constData());
     ::rmdir(folder.constData());
+}
+
+// A name that is not text, in a folder whose own name is not text either,
+// goes every way a path goes in the program and comes back as its bytes: as
+// a QString that carries it (a dialog's folder, the game folder's search), to
+// the system, through the folder's listing and the list's mask, as a link's
+// target, as a file URL, and as a command's target; only what is shown of it
+// is decoded.
+TEST(PathBytes, BytesThatAreNotTextSurviveEveryWayAPathGoes) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray root = QFile::encodeName(folders.Root());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a Latin-1 letter", "\xe9"},
+        {"a sequence cut short", "\xe2\x82"},
+        {"an overlong slash", "\xc0\xaf"},
+        {"an encoded surrogate", "\xed\xa0\x80"},
+        {"past Unicode", "\xf4\x90\x80\x80"},
+        {"every high byte", [] { QByteArray b; for (int c = 0x80; c <= 0xFF; ++c) b += char(c); return b; }()},
+        {"control characters", "\n\t\x01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray folder = root + "/d" + c.bytes + "/";
+        const QByteArray name = "eq" + c.bytes + ".bmp";
+        const QByteArray path = folder + name;
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        bmpwriter::WriteBytes(path.toStdString(), {});
+        ASSERT_EQ(::symlink(name.constData(), (folder + "link").constData()), 0);
+
+        EXPECT_EQ(PathToBytes(PathFromBytes(folder)), folder);
+        EXPECT_TRUE(StatusOf(path.constData()).Is(FileKind::Regular));
+        EXPECT_TRUE(IsRegularFile(PathFromBytes(path)));
+        EXPECT_TRUE(IsFileCommandTarget(folder, name));
+        const QStringList entries = FolderEntries(PathFromBytes(folder), 10);
+        EXPECT_TRUE(entries.contains(PathFromBytes(name)));
+        const NameList listed = ListMatchingNames(folder.toStdString(), "eq*.bmp");
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(QByteArray::fromStdString(std::string(listed[0])), name);
+        EXPECT_EQ(PathToBytes(*LinkTarget(PathFromBytes(folder + "link"))), path);
+        EXPECT_EQ(QByteArray::fromPercentEncoding(FileUrl(path).toEncoded().mid(int(sizeof "file://") - 1)), path);
+        EXPECT_FALSE(NameForDisplay(name).contains(QChar(0xDC00 + static_cast<unsigned char>(c.bytes[0]))));
+        testsupport::RemoveTree(PathFromBytes(folder));
+    }
+}
+
+// What a file command may act on, a name of the folder at a time.
+TEST(PathBytes, AFileCommandActsOnAPlainNameOfAFileOrALinkToOneAndNothingElse) {
+    testsupport::ScopedUserFolders folders;
+    const QByteArray folder = QFile::encodeName(folders.Root()) + "/";
+    bmpwriter::WriteBytes((folder + "eq\xe9.bmp").toStdString(), {});
+    ASSERT_EQ(::mkdir((folder + "eq.bmp").constData(), 0755), 0);
+    ASSERT_EQ(::mkfifo((folder + "fifo.bmp").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("eq\xe9.bmp", (folder + "to-file.bmp").constData()), 0);
+    ASSERT_EQ(::symlink("eq.bmp", (folder + "to-folder.bmp").constData()), 0);
+    ASSERT_EQ(::symlink("gone.bmp", (folder + "dangling.bmp").constData()), 0);
+    const struct {
+        QByteArray name;
+        bool target;
+    } cases[] = {
+        {"eq\xe9.bmp", true}, {"to-file.bmp", true},     {"eq.bmp", false},   {"fifo.bmp", false},
+        {"to-folder.bmp", false}, {"dangling.bmp", false}, {"gone.bmp", false}, {"", false},
+        {".", false},         {"..", false},             {"eq.bmp/x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsFileCommandTarget(folder, c.name), c.target) << c.name.toStdString();
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(XdgFolders, GioNeverSeesARelativeDataFolder) {
         if (::chdir(QFile::encodeName(started).constData()) != 0) return 9;
         ::setenv("XDG_DATA_HOME", "rel", 1);
         platform::ForgetRelativeXdgFolders();
-        if (platform::MoveToTrash(picture.toStdString()) != platform::TrashResult::Trashed) return 1;
+        if (platform::MoveToTrash(picture) != platform::TrashResult::Trashed) return 1;
         if (QFileInfo::exists(started + "/rel")) return 2;
         const QString data = QFile::decodeName(g_get_user_data_dir());
         if (!QDir::isAbsolutePath(data) || !QFileInfo::exists(data + "/Trash/files/eq1.bmp")) return 3;
