@@ -67,7 +67,7 @@ std::vector<std::string> FindGameLogs(const std::string& gameFolder) {
     std::string character, server;
     for (const std::string& folder : {LogsFolderOf(gameFolder), gameFolder}) {
         if (folder.empty()) continue;
-        const platform::NameList names = platform::ListMatchingNames(folder, kLogMask);
+        const platform::NameList names = platform::ListMatchingNames(QByteArray::fromStdString(folder), kLogMask);
         for (std::size_t i = 0; i < names.size() && found.size() < kMostLogs; ++i) {
             if (!ParseLogName(names[i], character, server)) continue;
             const std::string path = folder + std::string(names[i]);

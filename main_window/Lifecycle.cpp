@@ -76,8 +76,8 @@ QByteArray TfMain::ExpectedPictureFolder() {
 }
 
 QByteArray TfMain::FirstPictureIn(const QByteArray& pictureFolder) {
-    const std::string first = platform::FirstMatchingName(pictureFolder.toStdString(), kDefaultMask);
-    return first.empty() ? QByteArray() : pictureFolder + QByteArray::fromStdString(first);
+    const QByteArray first = platform::FirstMatchingName(pictureFolder, kDefaultMask);
+    return first.isEmpty() ? QByteArray() : pictureFolder + first;
 }
 
 void TfMain::FormActivate() {

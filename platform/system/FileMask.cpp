@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include "FileStamp.h"
+
 namespace platform {
 namespace {
 
@@ -59,23 +61,23 @@ bool ListedName(std::string_view name, std::string_view pattern) {
 
 }  // namespace
 
-bool IsListedFile(const std::string& folder, std::string_view name, std::string_view pattern) {
+bool IsListedFile(const QByteArray& folder, std::string_view name, std::string_view pattern) {
     if (!ListedName(name, pattern) || name.find('/') != std::string_view::npos) return false;
-    const std::string path = (folder.empty() ? std::string(".") : folder) + '/' + std::string(name);
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    QByteArray path = (folder.isEmpty() ? QByteArray(".") : folder) + '/';
+    path.append(name.data(), qsizetype(name.size()));
+    return StatusOf(path.constData()).Is(FileKind::Regular);
 }
 
 namespace {
 
 // Calls take(name) for each regular, non-hidden file of folder matching pattern.
 template <typename Take>
-void EachMatchingFile(const std::string& folder, std::string_view pattern, Take take) {
+void EachMatchingFile(const QByteArray& folder, std::string_view pattern, Take take) {
     // No file's name is empty, so an empty pattern matches none: the list box
     // has one before it is given its folder, and the folder it would read
     // then (the one the program was started in) may be a home of thousands.
     if (pattern.empty()) return;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    DIR* dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
     if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
@@ -182,18 +184,18 @@ void NameList::Erase(std::size_t at) {
     for (std::size_t i = at + 1; i < starts_.size(); ++i) starts_[i] -= length;
 }
 
-NameList ListMatchingNames(const std::string& folder, std::string_view pattern) {
+NameList ListMatchingNames(const QByteArray& folder, std::string_view pattern) {
     NameList names;
     EachMatchingFile(folder, pattern, [&](std::string_view name) { names.push_back(name); });
     return names.Sorted();
 }
 
-std::string FirstMatchingName(const std::string& folder, std::string_view pattern) {
+QByteArray FirstMatchingName(const QByteArray& folder, std::string_view pattern) {
     std::string first;
     EachMatchingFile(folder, pattern, [&](std::string_view name) {
         if (first.empty() || SortsBefore(name, first)) first = name;
     });
-    return first;
+    return QByteArray::fromStdString(first);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // File-name patterns as the file list uses them: "*" and "?" wildcards,
 // matched without regard to letter case, as on the game's home system.
+#include <QByteArray>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,14 +46,14 @@ private:
 // Whether folder/name is one the list shows: a plain, non-hidden name that
 // matches pattern, of a regular file (links followed). The rule a folder's
 // listing applies to each of its names, for one name.
-bool IsListedFile(const std::string& folder, std::string_view name, std::string_view pattern);
+bool IsListedFile(const QByteArray& folder, std::string_view name, std::string_view pattern);
 
 // The regular, non-hidden files of folder whose names match pattern, sorted
 // without regard to case (names equal but for case in byte order).
-NameList ListMatchingNames(const std::string& folder, std::string_view pattern);
+NameList ListMatchingNames(const QByteArray& folder, std::string_view pattern);
 
 // The name ListMatchingNames would list first; empty when none matches. One
 // pass, holding one name, however many the folder has.
-std::string FirstMatchingName(const std::string& folder, std::string_view pattern);
+QByteArray FirstMatchingName(const QByteArray& folder, std::string_view pattern);
 
 }  // namespace platform

@@ -87,7 +87,7 @@ QString TFileListBox::Pattern() const {
 
 NameList TFileListBox::ReadFolder() const {
     if (BeforeReading) BeforeReading();
-    NameList found = ListMatchingNames(PathToBytes(Folder()).toStdString(), Pattern().toStdString());
+    NameList found = ListMatchingNames(PathToBytes(Folder()), Pattern().toStdString());
     if (!BeingWritten) return found;
     NameList finished;  // leaving names out keeps the order
     for (std::size_t i = 0; i < found.size(); ++i)
@@ -97,7 +97,7 @@ NameList TFileListBox::ReadFolder() const {
 
 bool TFileListBox::Listed(std::string_view name) const {
     if (BeingWritten && BeingWritten(name)) return false;
-    return IsListedFile(PathToBytes(Folder()).toStdString(), name, Pattern().toStdString());
+    return IsListedFile(PathToBytes(Folder()), name, Pattern().toStdString());
 }
 
 std::string TFileListBox::SelectedName() const {

@@ -32,7 +32,7 @@ TEST(FileMask, ListsRegularVisibleMatchingFilesSortedByFoldedName) {
     QDir(dir).mkdir("eqfolder.bmp");
     QFile::link(dir + "/eq000001.bmp", dir + "/eqlink.bmp");
     QFile::link(dir + "/missing", dir + "/eqdangling.bmp");
-    const platform::NameList listed = platform::ListMatchingNames(QFile::encodeName(dir).toStdString(), "eq*.bmp");
+    const platform::NameList listed = platform::ListMatchingNames(QFile::encodeName(dir), "eq*.bmp");
     std::vector<std::string> names;
     for (std::size_t i = 0; i < listed.size(); ++i) names.emplace_back(listed[i]);
     const std::vector<std::string> expected = {"eq000001.bmp", "EQ000002.bmp", "eq000003.bmp", "EQ1.BMP",
@@ -44,7 +44,7 @@ TEST(FileMask, ListsRegularVisibleMatchingFilesSortedByFoldedName) {
 // same files left out, the same order, whatever the folder's own order.
 TEST(FileMask, FirstMatchingNameIsTheListsFirst) {
     testsupport::ScopedUserFolders folders;
-    const std::string dir = QFile::encodeName(folders.Root()).toStdString();
+    const QByteArray dir = QFile::encodeName(folders.Root());
     const auto first = [&] { return platform::FirstMatchingName(dir, "eq*.bmp"); };
     EXPECT_EQ(first(), "");
     const auto add = [&](const char* name) {
@@ -59,7 +59,7 @@ TEST(FileMask, FirstMatchingNameIsTheListsFirst) {
         add(name);
         const auto listed = platform::ListMatchingNames(dir, "eq*.bmp");
         ASSERT_GT(listed.size(), 0u);
-        EXPECT_EQ(first(), listed[0]) << "after adding " << name;
+        EXPECT_EQ(first().toStdString(), listed[0]) << "after adding " << name;
     }
     EXPECT_EQ(first(), "EQ1.bmp");
 }

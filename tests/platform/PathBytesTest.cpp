@@ -143,7 +143,7 @@ TEST(PathBytes, BytesThatAreNotTextSurviveEveryWayAPathGoes) {
         EXPECT_TRUE(IsFileCommandTarget(folder, name));
         const QStringList entries = FolderEntries(PathFromBytes(folder), 10);
         EXPECT_TRUE(entries.contains(PathFromBytes(name)));
-        const NameList listed = ListMatchingNames(folder.toStdString(), "eq*.bmp");
+        const NameList listed = ListMatchingNames(folder, "eq*.bmp");
         ASSERT_EQ(listed.size(), 1u);
         EXPECT_EQ(QByteArray::fromStdString(std::string(listed[0])), name);
         EXPECT_EQ(PathToBytes(*LinkTarget(PathFromBytes(folder + "link"))), path);
