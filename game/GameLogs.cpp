@@ -14,6 +14,7 @@
 
 #include "platform/system/AtomicFile.h"
 #include "platform/system/FileMask.h"
+#include "platform/system/FileStamp.h"
 #include "platform/system/XdgFolders.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/RegularFile.h"
@@ -37,9 +38,8 @@ std::string LogsFolderOf(const std::string& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         if (++looked > kMostEntriesLooked) break;
         if (::strcasecmp(entry->d_name, "logs") != 0) continue;
-        struct stat st {};
         const std::string path = folder + entry->d_name + '/';
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (platform::StatusOf(path.c_str()).Is(platform::FileKind::Folder)) {
             found = path;
             break;
         }
@@ -63,7 +63,7 @@ bool ParseLogName(std::string_view name, std::string& character, std::string& se
 
 std::vector<std::string> FindGameLogs(const std::string& gameFolder) {
     std::vector<std::string> found;
-    std::vector<std::pair<dev_t, ino_t>> seen;
+    std::vector<platform::FileStamp> seen;
     std::string character, server;
     for (const std::string& folder : {LogsFolderOf(gameFolder), gameFolder}) {
         if (folder.empty()) continue;
@@ -71,11 +71,12 @@ std::vector<std::string> FindGameLogs(const std::string& gameFolder) {
         for (std::size_t i = 0; i < names.size() && found.size() < kMostLogs; ++i) {
             if (!ParseLogName(names[i], character, server)) continue;
             const std::string path = folder + std::string(names[i]);
-            struct stat st {};
-            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            const platform::FileStatus status = platform::StatusOf(path.c_str());
+            if (!status.Is(platform::FileKind::Regular)) continue;
             // One log reached twice (a link, a Logs folder that is the game's own) is one log.
-            if (std::find(seen.begin(), seen.end(), std::pair{st.st_dev, st.st_ino}) != seen.end()) continue;
-            seen.emplace_back(st.st_dev, st.st_ino);
+            const auto same = [&status](const platform::FileStamp& other) { return other.SameFile(status.stamp); };
+            if (std::find_if(seen.begin(), seen.end(), same) != seen.end()) continue;
+            seen.push_back(status.stamp);
             found.push_back(path);
         }
     }
@@ -211,10 +212,9 @@ void GameLogs::Keep(Kept& log, int fd) {
     std::vector<std::pair<std::int64_t, std::string>> records;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        struct stat st {};
-        if (name.size() > 6 && name.compare(name.size() - 6, 6, ".index") == 0 &&
-            ::stat((cache_ + '/' + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            records.emplace_back(std::int64_t(st.st_mtim.tv_sec), name);
+        if (name.size() <= 6 || name.compare(name.size() - 6, 6, ".index") != 0) continue;
+        const platform::FileStatus status = platform::StatusOf((cache_ + '/' + name).c_str());
+        if (status.Is(platform::FileKind::Regular)) records.emplace_back(std::int64_t(status.stamp.ModifiedSeconds()), name);
         if (records.size() > 4 * kMostKept) break;
     }
     ::closedir(dir);

@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <set>
-#include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
 #include "KeyValues.h"
 #include "platform/system/BoundedFile.h"
+#include "platform/system/FileStamp.h"
 #include "WinePrefix.h"
 #include "platform/system/PathBytes.h"
 #include "platform/system/UserHome.h"
@@ -30,9 +30,9 @@ public:
     void Add(const QString& folder) {
         if (Full() || folder.isEmpty()) return;
         // Where a folder really is: its device and inode, through any links.
-        struct stat st {};
-        if (::stat(platform::PathToBytes(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-        if (!real_.insert({st.st_dev, st.st_ino}).second) return;
+        const platform::FileStatus status = platform::StatusOf(platform::PathToBytes(folder).constData());
+        if (!status.Is(platform::FileKind::Folder)) return;
+        if (!real_.insert({status.stamp.device, status.stamp.inode}).second) return;
         list_ << QDir::cleanPath(folder);
     }
     const QStringList& List() const { return list_; }
@@ -40,7 +40,7 @@ public:
 private:
     qsizetype most_;
     QStringList list_;
-    std::set<std::pair<dev_t, ino_t>> real_;
+    std::set<std::pair<unsigned long long, unsigned long long>> real_;
 };
 
 // The first entries of folder that pass filters, read no further than most:
