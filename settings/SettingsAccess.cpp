@@ -120,6 +120,27 @@ void WriteSlideSeconds(int seconds) {
     WriteOption(kSlideSecondsValue, QString::number(std::clamp(seconds, kFewestSlideSeconds, kMostSlideSeconds)));
 }
 
+platform::CopySize ReadCopySize() {
+    using platform::CopySize;
+    const QString stored = ReadOption(kCopySizeValue, false).value_or(QString());
+    if (stored == u"Half") return {CopySize::Kind::Half, 0};
+    // Digits alone, no sign or blank: what WriteCopySize writes, and nothing a hand put there by chance.
+    if (stored.isEmpty() || stored.size() > 5 ||
+        !std::all_of(stored.begin(), stored.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return {};
+    const int width = stored.toInt();
+    if (width < 1 || width > platform::kMostCopyWidth) return {};
+    return {CopySize::Kind::Width, width};
+}
+
+void WriteCopySize(platform::CopySize size) {
+    using platform::CopySize;
+    const bool width = size.kind == CopySize::Kind::Width && size.width >= 1 && size.width <= platform::kMostCopyWidth;
+    WriteOption(kCopySizeValue, width                                ? QString::number(size.width)
+                                : size.kind == CopySize::Kind::Half ? QStringLiteral("Half")
+                                                                     : QStringLiteral("Full"));
+}
+
 FamilyKeyReader::FamilyKeyReader() {
     FStore.SetRootKey(RegRoot::Machine);
     FOpened = FStore.OpenKey(kFamilyKey, false);

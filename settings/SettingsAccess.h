@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/picture/CopySize.h"
 #include "platform/registry/Registry.h"
 
 namespace settings {
@@ -47,6 +48,10 @@ void WriteFollowNew(bool on);
 // that is no number (or none) reads as the default.
 int ReadSlideSeconds();
 void WriteSlideSeconds(int seconds);
+// User: how large a copy is written; full size unless a size is stored as
+// written (a width out of bounds, or anything else, is full size).
+platform::CopySize ReadCopySize();
+void WriteCopySize(platform::CopySize size);
 
 // Machine: the values the game folder search reads from the family key.
 class FamilyKeyReader {

@@ -44,6 +44,9 @@ inline const QString kSlideSecondsValue = QStringLiteral("SlideSeconds");
 inline constexpr int kFewestSlideSeconds = 1;
 inline constexpr int kMostSlideSeconds = 60;
 inline constexpr int kDefaultSlideSeconds = 5;
+// How large Copy to and Copy as write a copy: "Full", "Half", or a width in
+// pixels in decimal (1 to platform::kMostCopyWidth); anything else is "Full".
+inline const QString kCopySizeValue = QStringLiteral("CopySize");
 
 // The texts the program records about itself.
 inline const QString kProgramName = QStringLiteral(LUMIVALE_PRODUCT_NAME);

@@ -131,4 +131,25 @@ TEST(SettingsAccess, SlideSecondsReadWithinTheirBoundsWhateverIsStored) {
     EXPECT_EQ(GetValue(RegRoot::User, kOptionsKey, "Crop"), "<absent>");  // beside it, untouched
 }
 
+TEST(SettingsAccess, TheCopysSizeRoundTripsAndAnythingElseStoredIsFullSize) {
+    using platform::CopySize;
+    testsupport::ScopedUserFolders folders;
+    EXPECT_EQ(ReadCopySize(), CopySize{});  // nothing stored yet
+    const struct { CopySize size; const char* stored; } written[] = {
+        {{CopySize::Kind::Half, 0}, "Half"}, {{CopySize::Kind::Width, 1280}, "1280"}, {{}, "Full"},
+        {{CopySize::Kind::Width, 1}, "1"}, {{CopySize::Kind::Width, 0}, "Full"},
+    };
+    for (const auto& w : written) {
+        WriteCopySize(w.size);
+        EXPECT_EQ(GetValue(RegRoot::User, kOptionsKey, "CopySize"), w.stored);
+        EXPECT_EQ(ReadCopySize(), w.size.width == 0 && w.size.kind == CopySize::Kind::Width ? CopySize{} : w.size);
+    }
+    for (const char* garbage : {"0", "-1280", "65536", "99999999999999999999", "1280 wide", " 1280", "+1280", "half",
+                                "Halfway", "3.5", "", "yes"}) {
+        PutValue(RegRoot::User, kOptionsKey, "CopySize", garbage);
+        EXPECT_EQ(ReadCopySize(), CopySize{}) << '"' << garbage << '"';
+    }
+    EXPECT_EQ(GetValue(RegRoot::User, kOptionsKey, "Crop"), "<absent>");  // beside it, untouched
+}
+
 }  // namespace
