@@ -22,6 +22,7 @@
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "settings/SettingsAccess.h"
 
 namespace main_window {
 
@@ -184,6 +185,7 @@ void BatchController::Transfer(const std::vector<QByteArray>& names, bool move) 
         if (!move) {
             as.label = QStringLiteral("Copy &as:");
             for (const CopyKind& kind : CopyKinds()) as.kinds << QString::fromLatin1(kind.label);
+            as.size = CopySizeChoice(settings::ReadCopySize());
         }
         const std::optional<platform::PickedFolder> picked = platform::Dialogs().PickFolderAndKind(ask, as);
         if (!picked) return;
@@ -196,7 +198,11 @@ void BatchController::Transfer(const std::vector<QByteArray>& names, bool move) 
         batch.move = move;
         if (!move && picked->kind > 0 && std::size_t(picked->kind) < CopyKinds().size())
             batch.format = CopyKinds()[std::size_t(picked->kind)].format;
-        batch.as = FormatNote(batch.format);
+        if (!move) {
+            batch.size = ChosenCopySize(picked->size);
+            settings::WriteCopySize(batch.size);
+        }
+        batch.as = FormatNote(batch.format) + CopySizeNote(batch.size);
         batch.tally.asked = int(distinct.size());
         if (move && SameFolder(batch.from, batch.to)) {
             c.Status->ShowNote(QStringLiteral(" Nothing done: the screenshots are in that folder already."),
@@ -226,6 +232,7 @@ void BatchController::SendNext() {
         job.name = name;
         job.move = batch.move;
         job.format = batch.format;
+        job.size = batch.size;
         job.target = batch.to + NameAs(name, batch.format);
         if (!ChooseTarget(&window_.Window(), batch.to, name, job)) {
             ++batch.tally.declined;

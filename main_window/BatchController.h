@@ -49,6 +49,7 @@ private:
         QByteArray to;       // the target folder's
         bool move = false;
         platform::PictureFormat format = platform::PictureFormat::Bitmap;
+        platform::CopySize size;  // each copy's, as the user chose
         QString as;          // " as PNG" for the note, or empty
         std::size_t next = 0;
         bool inHand = false;  // a file is with the worker

@@ -16,6 +16,7 @@
 #include "platform/system/FileStamp.h"
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/RegionRules.h"
 
 namespace main_window {
 
@@ -41,7 +42,8 @@ ConvertedCopyController::ConvertedCopyController(WindowSide& window) : window_(w
 
 ConvertedCopyController::~ConvertedCopyController() = default;
 
-void ConvertedCopyController::CopyAs(int index, const QByteArray& target, platform::PictureFormat format) {
+void ConvertedCopyController::CopyAs(int index, const QByteArray& target, platform::PictureFormat format,
+                                     platform::CopySize size) {
     const TfMainControls& c = window_.Controls();
     const QString name = platform::PathForDisplay(QFileInfo(platform::PathFromBytes(target)).fileName());
     if (!platform::CanEncode(format)) {
@@ -58,16 +60,26 @@ void ConvertedCopyController::CopyAs(int index, const QByteArray& target, platfo
     // A file that does not decode ends the command with the loader's error, as showing it would.
     job.picture = platform::LoadPicture(source);
     // The region chosen over the shown picture, when there is one.
+    bool cropped = false;
     if (const QRect region = c.iPic->Region(); !region.isEmpty() && index == c.cFile->ItemIndex() &&
                                                job.picture.size() == c.iPic->PictureSize()) {
         job.picture = job.picture.copy(region);
+        cropped = true;
+    }
+    // Shrunk on the writer's thread, the region if there is one.
+    job.size = platform::SizeOfCopy(job.picture.size(), size);
+    const bool smaller = job.size != job.picture.size();
+    // A whole bitmap no wider than asked is the file's own bytes, as at full size.
+    if (format == platform::PictureFormat::Bitmap && !cropped && !smaller) {
+        files::CopyFileTo(source, target, files::AsAnswered(target));
+        return;
     }
     job.format = format;
     job.target = target;
     // Judged now: the encode takes a second or more, and the folder goes on.
     job.ifExists = files::AsAnswered(target);
     if (!writer_) UseWriter(std::make_unique<CopyWriter>());
-    names_.push_back(name);
+    names_.push_back({name, smaller ? platform::RegionSizeText(QRect(QPoint(), job.size)) : QString()});
     writer_->Start(std::move(job));
     if (!progressShown_ && !progress_->isActive()) progress_->start(kProgressAfterMs);
 }
@@ -75,23 +87,30 @@ void ConvertedCopyController::CopyAs(int index, const QByteArray& target, platfo
 void ConvertedCopyController::ShowProgress() {
     if (names_.empty()) return;
     progressShown_ = true;
-    window_.Controls().Status->ShowNote(QStringLiteral(" Writing ") + names_.front() + QStringLiteral(" ..."));
+    window_.Controls().Status->ShowNote(QStringLiteral(" Writing ") + names_.front().name + QStringLiteral(" ..."));
 }
 
 void ConvertedCopyController::Written(bool ok) {
     if (names_.empty()) return;
-    const QString name = names_.front();
+    const InHand copy = names_.front();
+    const QString& name = copy.name;
     names_.pop_front();
     if (!names_.empty()) {
         if (progressShown_) ShowProgress();
         return;
     }
     progress_->stop();
+    platform::TStatusBar* Status = window_.Controls().Status;
+    // A smaller copy says the size it was written at, however quick.
+    if (ok && !copy.size.isEmpty()) {
+        progressShown_ = false;
+        Status->ShowNote(QStringLiteral(" Copied ") + name + QStringLiteral(" as ") + copy.size + u'.');
+        return;
+    }
     // The line that said a copy was being written says how it ended; a quick
     // copy, like the byte copy, says nothing.
     if (!progressShown_) return;
     progressShown_ = false;
-    platform::TStatusBar* Status = window_.Controls().Status;
     if (ok) {
         Status->ShowNote(QStringLiteral(" Wrote ") + name + u'.');
     } else {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 
+#include "platform/picture/CopySize.h"
 #include "platform/picture/PictureWriter.h"
 
 class QTimer;
@@ -25,8 +26,9 @@ public:
     ~ConvertedCopyController() override;
 
     // Entry index's file decoded (the region chosen over it, when it is the
-    // one shown) and handed to the copy writer, the window going on meanwhile.
-    void CopyAs(int index, const QByteArray& target, platform::PictureFormat format);
+    // one shown) and handed to the copy writer, the window going on meanwhile;
+    // at size, shrunk on the writer's thread.
+    void CopyAs(int index, const QByteArray& target, platform::PictureFormat format, platform::CopySize size = {});
 
     // Copies written through writer from now on.
     void UseWriterForTests(std::unique_ptr<CopyWriter>&& writer);
@@ -38,7 +40,11 @@ private:
     void UseWriter(std::unique_ptr<CopyWriter>&& writer);
 
     WindowSide& window_;
-    std::deque<QString> names_;  // the copies being written, as the status line names them
+    struct InHand {
+        QString name;  // as the status line names it
+        QString size;  // "1280 × 720" for a copy smaller than its picture, else empty
+    };
+    std::deque<InHand> names_;  // the copies being written
     QTimer* progress_ = nullptr;  // says what is being written, past half a second
     bool progressShown_ = false;
     // Declared last, so that it goes first: the copies still to write are

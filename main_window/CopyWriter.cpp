@@ -1,11 +1,13 @@
 #include "CopyWriter.h"
 
 #include "files/FileTransfer.h"
+#include "platform/picture/CopySize.h"
 
 namespace main_window {
 
 bool CopyWriter::WriteJob(const Job& job) {
-    return files::WritePictureTo(job.picture, job.format, job.source, job.target, job.ifExists);
+    return files::WritePictureTo(platform::ShrunkForCopy(job.picture, job.size), job.format, job.source, job.target,
+                                 job.ifExists);
 }
 
 CopyWriter::CopyWriter(Write write) : FWrite(write ? std::move(write) : Write(&CopyWriter::WriteJob)) {}

@@ -25,6 +25,7 @@ class CopyWriter : public QObject {
 public:
     struct Job {
         QImage picture;  // the source file's own decode
+        QSize size;      // the copy's, shrunk to on the writer's thread; empty: the picture's own
         platform::PictureFormat format = platform::PictureFormat::Png;
         platform::FileStatus source;  // whose permission bits and times the copy takes
         QByteArray target;

@@ -6,6 +6,7 @@
 
 #include "ConvertedCopyController.h"
 #include "GalleryController.h"
+#include "SeveralRules.h"
 #include "TfMain.h"
 #include "files/FileTransfer.h"
 #include "game/ShellRun.h"
@@ -14,6 +15,7 @@
 #include "platform/picture/PictureWriter.h"
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Dialogs.h"
+#include "settings/SettingsAccess.h"
 
 namespace main_window {
 
@@ -94,29 +96,36 @@ QByteArray TfMain::ChooseTarget(const QString& title, int index) {
     return QFile::encodeName(dSave.FileName);
 }
 
-QByteArray TfMain::ChooseCopyTarget(int index) {
-    // Move to carries the file itself, and keeps the bitmaps' filter alone.
+QByteArray TfMain::ChooseCopyTarget(int index, platform::CopySize& size) {
+    // Move to carries the file itself, and keeps the bitmaps' filter alone, and no size.
     const QString bitmaps = dSave.Filter;
     dSave.Filter = bitmaps + QStringLiteral("|PNG (*.png)|*.png|JPEG (*.jpg *.jpeg)|*.jpg;*.jpeg");
+    dSave.Sizes = CopySizeChoice(settings::ReadCopySize());
     const QByteArray target = ChooseTarget(QStringLiteral("Copy to"), index);
+    dSave.Sizes = {};
     dSave.Filter = bitmaps;
+    if (!target.isEmpty()) {
+        size = ChosenCopySize(dSave.Size);
+        settings::WriteCopySize(size);
+    }
     return target;
 }
 
 void TfMain::bCopyClick() {
     const int i = cFile->ItemIndex();
     if (i < 0 || !IsPictureFile(i)) return;
-    const QByteArray target = ChooseCopyTarget(i);
+    platform::CopySize size;
+    const QByteArray target = ChooseCopyTarget(i, size);
     if (target.isEmpty()) return;
     const int now = cFile->ItemIndex();  // the same name, as after Delete's question
     if (!IsPictureFile(now)) return;
     // A name that asks for another format gets it; any other stays the copy of the bytes.
     const auto format = platform::FormatForName(std::string_view(target.constData(), std::size_t(target.size())));
-    // A region is a new picture, a bitmap too: never the file's bytes.
-    if (format == platform::PictureFormat::Bitmap && iPic->Region().isEmpty()) {
+    // A region is a new picture, a bitmap too: never the file's bytes; so is a smaller copy.
+    if (format == platform::PictureFormat::Bitmap && iPic->Region().isEmpty() && size == platform::CopySize{}) {
         files::CopyFileTo(PicturePath(now), target, files::AsAnswered(target));
     } else {
-        copies_->CopyAs(now, target, format);
+        copies_->CopyAs(now, target, format, size);
     }
 }
 

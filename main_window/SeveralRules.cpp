@@ -50,6 +50,31 @@ const std::vector<CopyKind>& CopyKinds() {
     return kinds;
 }
 
+platform::SizeChoice CopySizeChoice(platform::CopySize remembered) {
+    platform::SizeChoice choice;
+    choice.label = QStringLiteral("Si&ze:");
+    for (const platform::CopySize& size : platform::OfferedCopySizes(remembered))
+        choice.sizes << platform::CopySizeText(size);
+    choice.chosen = platform::CopySizeText(remembered);
+    choice.takes = [](const QString& text) { return platform::CopySizeFromText(text).has_value(); };
+    // %1 stays for the text the user gave.
+    choice.refused = QStringLiteral("%1 is not a size: choose one of the list, or type the copy's width in pixels, "
+                                    "from 1 to ") +
+                     QString::number(platform::kMostCopyWidth) + u'.';
+    return choice;
+}
+
+platform::CopySize ChosenCopySize(const QString& text) { return platform::CopySizeFromText(text).value_or(platform::CopySize{}); }
+
+QString CopySizeNote(platform::CopySize size) {
+    switch (size.kind) {
+        case platform::CopySize::Kind::Full: break;
+        case platform::CopySize::Kind::Half: return QStringLiteral(" at half size");
+        case platform::CopySize::Kind::Width: return QStringLiteral(" no wider than %1 pixels").arg(size.width);
+    }
+    return {};
+}
+
 Note TallyNote(SeveralVerb verb, const Tally& tally, const QString& as) {
     const QString done = verb == SeveralVerb::Delete ? QStringLiteral("Deleted")
                          : verb == SeveralVerb::Copy ? QStringLiteral("Copied")

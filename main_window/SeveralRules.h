@@ -6,7 +6,9 @@
 #include <QString>
 #include <vector>
 
+#include "platform/picture/CopySize.h"
 #include "platform/picture/PictureWriter.h"
+#include "platform/widgets/Dialogs.h"
 
 namespace main_window {
 
@@ -24,6 +26,15 @@ struct CopyKind {
     platform::PictureFormat format;
 };
 const std::vector<CopyKind>& CopyKinds();
+
+// The size a copy is written at, as Copy to's dialog and Copy as's question
+// offer it, remembered shown first; and the size the user chose or typed
+// there (full size for anything the choice would not have taken).
+platform::SizeChoice CopySizeChoice(platform::CopySize remembered);
+platform::CopySize ChosenCopySize(const QString& text);
+// For the note of several: " at half size", " no wider than 1280 pixels", or
+// empty at full size.
+QString CopySizeNote(platform::CopySize size);
 
 // What came of each name.
 struct Tally {

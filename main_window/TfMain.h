@@ -33,6 +33,7 @@ namespace game {
 class LogWatch;
 }
 namespace platform {
+struct CopySize;
 class FilterField;
 class GalleryView;
 class IdleTrim;
@@ -235,8 +236,9 @@ private:
     // Shows dSave for a copy or move of entry index: the chosen target as
     // bytes, or empty when the user cancelled.
     QByteArray ChooseTarget(const QString& title, int index);
-    // The same for Copy to, which offers the formats a copy can be written in.
-    QByteArray ChooseCopyTarget(int index);
+    // The same for Copy to, which offers the formats a copy can be written in
+    // and its size (size: the one chosen, remembered for the next).
+    QByteArray ChooseCopyTarget(int index, platform::CopySize& size);
     // FPicDir + name(index), the name as the folder listing gave it.
     QByteArray PicturePath(int index) const override;
     // The same, made absolute when the game folder was given relative.

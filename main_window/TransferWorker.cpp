@@ -21,7 +21,7 @@ TransferWorker::Outcome TransferWorker::Transfer(const Job& job) {
             case files::MoveResult::SourceChanged: return Outcome::Changed;
         }
         return Outcome::Failed;
-    } else if (job.format == platform::PictureFormat::Bitmap) {
+    } else if (job.format == platform::PictureFormat::Bitmap && job.size == platform::CopySize{}) {
         ok = files::CopyFileTo(source, job.target, job.ifExists);
     } else {
         const platform::FileStatus status = platform::StatusOf(source.constData());
@@ -29,7 +29,14 @@ TransferWorker::Outcome TransferWorker::Transfer(const Job& job) {
         // Beside the window: the pool's spare block is the window's next picture's.
         QImage picture;
         platform::LoadPictureInto(source, picture);
-        ok = files::WritePictureTo(picture, job.format, status, job.target, job.ifExists);
+        const QSize size = platform::SizeOfCopy(picture.size(), job.size);
+        // A bitmap no wider than asked stays its own bytes.
+        if (job.format == platform::PictureFormat::Bitmap && size == picture.size()) {
+            ok = files::CopyFileTo(source, job.target, job.ifExists);
+        } else {
+            ok = files::WritePictureTo(platform::ShrunkForCopy(picture, size), job.format, status, job.target,
+                                       job.ifExists);
+        }
     }
     return ok ? Outcome::Done : Outcome::Failed;
 }

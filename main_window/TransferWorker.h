@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/FileTransfer.h"
+#include "platform/picture/CopySize.h"
 #include "platform/picture/PictureWriter.h"
 
 namespace main_window {
@@ -34,6 +35,8 @@ public:
         // Bitmap: the file's own bytes; any other, a fresh decode of the file written so.
         platform::PictureFormat format = platform::PictureFormat::Bitmap;
         files::IfTargetExists ifExists = files::IfTargetExists::Fail;
+        // A copy smaller than the file is a fresh decode shrunk, a bitmap too.
+        platform::CopySize size;
     };
     // How a job is done; Transfer unless a test says otherwise.
     using Act = std::function<Outcome(const Job&)>;

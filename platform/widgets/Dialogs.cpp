@@ -8,10 +8,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -35,6 +38,24 @@ QString ButtonText(TMsgButton b) {
         case TMsgButton::No: return QStringLiteral("&No");
         default: return QStringLiteral("OK");
     }
+}
+
+// Whether the size chosen or typed is none the choice takes; if so it is said
+// (the dialog stays, so its owner is parent).
+bool SizeRefused(const SizeChoice& size, const QString& text, const QString& caption, QWidget* parent) {
+    if (size.sizes.isEmpty() || !size.takes || size.takes(text)) return false;
+    MessageRequest box;
+    box.owner = parent;
+    box.caption = caption;
+    box.icon = TMsgIcon::Warning;
+    box.text = size.refused.arg(text);
+    Dialogs().Message(box);
+    return true;
+}
+
+QString SizeText(const QWidget* dialog) {
+    const auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("copySizeCombo"));
+    return combo != nullptr ? combo->currentText().trimmed() : QString();
 }
 
 class QtDialogs final : public DialogService {
@@ -80,8 +101,21 @@ public:
 
     std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request, const KindChoice& choice) override {
         auto dialog = BuildFolderDialog(request, choice);
-        if (dialog->exec() != QDialog::Accepted || dialog->Folder().isEmpty()) return std::nullopt;
-        return PickedFolder{dialog->Folder(), dialog->Kind()};
+        for (;;) {
+            if (dialog->exec() != QDialog::Accepted || dialog->Folder().isEmpty()) return std::nullopt;
+            if (!SizeRefused(choice.size, SizeText(dialog.get()), request.title, dialog.get()))
+                return PickedFolder{dialog->Folder(), dialog->Kind(), SizeText(dialog.get())};
+        }
+    }
+
+    std::optional<SavedFile> SaveAndSize(const SaveRequest& request, const SizeChoice& size) override {
+        auto dialog = BuildSaveDialog(request, size);
+        for (;;) {
+            if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+            if (SizeRefused(size, SizeText(dialog.get()), request.title, dialog.get())) continue;
+            if (auto chosen = AcceptSaveChoice(request, dialog->selectedFiles().first(), dialog.get()))
+                return SavedFile{*chosen, SizeText(dialog.get())};
+        }
     }
 };
 
@@ -121,6 +155,10 @@ public:
     std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request, const KindChoice& choice) override {
         const TFocusKeeper keep;
         return gDialogs->PickFolderAndKind(request, choice);
+    }
+    std::optional<SavedFile> SaveAndSize(const SaveRequest& request, const SizeChoice& size) override {
+        const TFocusKeeper keep;
+        return gDialogs->SaveAndSize(request, size);
     }
 };
 
@@ -164,7 +202,25 @@ QStringList NameFilterLines(const QString& filter) {
     return lines;
 }
 
-std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
+QComboBox* BuildSizeCombo(QWidget* parent, const SizeChoice& size) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("copySizeCombo"));
+    // A width of the user's own is typed over the list's; it joins no list.
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(size.sizes);
+    const int at = size.sizes.indexOf(size.chosen);
+    if (at >= 0) combo->setCurrentIndex(at);
+    combo->setEditText(size.chosen.isEmpty() ? size.sizes.value(0) : size.chosen);
+    // Its label names it to a screen reader too: the label's text without its accelerator or colon.
+    QString name = size.label;
+    name.remove(u'&');
+    if (name.endsWith(u':')) name.chop(1);
+    combo->setAccessibleName(name);
+    return combo;
+}
+
+std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request, const SizeChoice& size) {
     auto dialog = std::make_unique<QFileDialog>(request.owner, request.title, request.initialDir);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -185,6 +241,18 @@ std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request) {
     if (request.hideReadOnly) options &= ~QFileDialog::ReadOnly;
     dialog->setOptions(options);
     dialog->selectFile(request.fileName);
+    // The size goes under the file's type, in the reading and the tab order.
+    auto* grid = qobject_cast<QGridLayout*>(dialog->layout());
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!size.sizes.isEmpty() && grid != nullptr && types != nullptr) {
+        QComboBox* sizes = BuildSizeCombo(dialog.get(), size);
+        auto* label = new QLabel(size.label, dialog.get());
+        label->setBuddy(sizes);
+        const int row = grid->rowCount();
+        grid->addWidget(label, row, 0);
+        grid->addWidget(sizes, row, 1);
+        QWidget::setTabOrder(types, sizes);
+    }
     return dialog;
 }
 
@@ -192,6 +260,7 @@ std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& requ
     // Its tree holds file-system folders only, which is all fileSystemOnly asks.
     auto dialog = std::make_unique<TFolderPickerDialog>(request.owner, request.title, request.startFolder);
     if (!choice.kinds.isEmpty()) dialog->OfferKinds(choice.label, choice.kinds);
+    dialog->OfferSize(choice.size);
     return dialog;
 }
 

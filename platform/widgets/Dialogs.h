@@ -3,10 +3,12 @@
 // answer them while the real program shows real Qt dialogs.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QWidget;
 class QMessageBox;
 class QFileDialog;
@@ -50,16 +52,37 @@ struct FolderRequest {
     QString startFolder;  // empty: the user's home folder
 };
 
+// A size beside the file's type or the folder (how large a copy is written):
+// its label, with its accelerator, the sizes offered and the one shown at the
+// start; the user may type another. takes judges what was chosen or typed:
+// where it says no, refused (%1 the text) is said and the dialog asked again.
+// No sizes: no choice.
+struct SizeChoice {
+    QString label;
+    QStringList sizes;
+    QString chosen;
+    std::function<bool(const QString&)> takes;
+    QString refused;
+};
+
 // A choice beside the folder (what a copy is written as): its label, with its
-// accelerator, and its kinds, the first chosen at the start. No kinds: no choice.
+// accelerator, and its kinds, the first chosen at the start. No kinds: no
+// choice. A size may stand below it.
 struct KindChoice {
     QString label;
     QStringList kinds;
+    SizeChoice size;
 };
 
 struct PickedFolder {
     QString folder;
     int kind = 0;  // the index of the request's kind chosen; 0 when it offers none
+    QString size;  // the size's text as chosen or typed; empty when none is offered
+};
+
+struct SavedFile {
+    QString path;
+    QString size;  // as PickedFolder's
 };
 
 class DialogService {
@@ -70,6 +93,8 @@ public:
     virtual std::optional<QString> PickFolder(const FolderRequest& request) = 0;  // empty: cancelled
     // The same, with the kind chosen beside the folder.
     virtual std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request, const KindChoice& choice) = 0;
+    // The save dialog with a size chosen beside the file's type.
+    virtual std::optional<SavedFile> SaveAndSize(const SaveRequest& request, const SizeChoice& size) = 0;
 };
 
 DialogService& Dialogs();
@@ -78,8 +103,13 @@ void SetDialogs(DialogService* dialogs);
 
 // The real dialogs, built but not shown, so their set-up can be checked.
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request);
-std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request);
+std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request, const SizeChoice& size = {});
 std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request, const KindChoice& choice = {});
+
+// The size's box, as both dialogs show it (objectName "copySizeCombo"):
+// editable, its sizes listed, the chosen one shown, named for a screen reader
+// by its label's text.
+QComboBox* BuildSizeCombo(QWidget* parent, const SizeChoice& size);
 
 // The save dialog's file types, one line each as Qt shows them, from a filter
 // of "Description|pattern" pairs joined by "|" (patterns apart by ";").

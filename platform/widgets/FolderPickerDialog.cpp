@@ -18,6 +18,7 @@
 
 #include "../system/PathBytes.h"
 #include "../system/UserHome.h"
+#include "Dialogs.h"
 #include "FolderTree.h"
 
 namespace platform {
@@ -91,6 +92,21 @@ void TFolderPickerDialog::OfferKinds(const QString& label, const QStringList& ki
     FKinds->clear();
     FKinds->addItems(kinds);
     FKinds->setCurrentIndex(0);
+}
+
+void TFolderPickerDialog::OfferSize(const SizeChoice& size) {
+    if (FSize != nullptr || size.sizes.isEmpty()) return;
+    FSize = BuildSizeCombo(this, size);
+    auto* caption = new QLabel(size.label, this);
+    caption->setBuddy(FSize);
+    auto* row = new QHBoxLayout;
+    row->addWidget(caption);
+    row->addWidget(FSize, 1);
+    // Below the kinds, before the buttons.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertLayout(column->indexOf(FButtons), row);
+    setTabOrder(FKinds != nullptr ? static_cast<QWidget*>(FKinds) : FHidden, FSize);
+    setTabOrder(FSize, FButtons);
 }
 
 int TFolderPickerDialog::Kind() const { return FKinds != nullptr ? std::max(FKinds->currentIndex(), 0) : 0; }

@@ -18,6 +18,7 @@ class QTreeView;
 namespace platform {
 
 class TFolderTree;
+struct SizeChoice;
 
 class TFolderPickerDialog : public QDialog {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
     QComboBox* Kinds() const { return FKinds; }
     // The index of the kind chosen; 0 when none is offered.
     int Kind() const;
+    // A size below the kinds (BuildSizeCombo's); once.
+    void OfferSize(const SizeChoice& size);
+    QComboBox* Size() const { return FSize; }
     // The folder selected in the tree; empty when none is.
     QString Folder() const;
     void SelectFolder(const QString& folder);
@@ -52,6 +56,7 @@ private:
     TFolderTree* FModel;
     QDialogButtonBox* FButtons;
     QComboBox* FKinds = nullptr;
+    QComboBox* FSize = nullptr;
     // The folder to show, until the user chooses another: the model reads
     // folders in the background, so the way to it opens as it arrives.
     QString FWanted;

@@ -136,7 +136,7 @@ TEST(FolderDialog, TheRealPickerOffersAKindBesideTheFolderAndYieldsBoth) {
         picker->SelectFolder(folders.Home() + "/Games/EverQuest");
         QTest::keyClick(picker->Tree(), Qt::Key_Return);
     });
-    const auto picked = platform::Dialogs().PickFolderAndKind(request, {"Copy &as:", kinds});
+    const auto picked = platform::Dialogs().PickFolderAndKind(request, {"Copy &as:", kinds, {}});
     EXPECT_TRUE(seen);
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(picked->folder, folders.Home() + "/Games/EverQuest");

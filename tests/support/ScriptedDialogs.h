@@ -19,11 +19,13 @@ public:
     std::deque<std::optional<QString>> saveAnswers;      // empty: cancelled
     std::deque<std::optional<QString>> folderAnswers;    // empty: cancelled
     std::deque<int> kindAnswers;                         // with a folder answered; empty: the first kind
+    std::deque<QString> sizeAnswers;                     // with a size offered; empty: the size shown at the start
 
     std::vector<platform::MessageRequest> messages;
     std::vector<platform::SaveRequest> saves;
     std::vector<platform::FolderRequest> folders;
     std::vector<platform::KindChoice> kindChoices;  // one for each PickFolderAndKind
+    std::vector<platform::SizeChoice> sizeChoices;  // one for each SaveAndSize
 
     platform::TMsgButton Message(const platform::MessageRequest& r) override {
         messages.push_back(r);
@@ -59,8 +61,24 @@ public:
             kind = kindAnswers.front();
             kindAnswers.pop_front();
         }
+        const QString size = TakeSize(choice.size);
         if (!folder) return std::nullopt;
-        return platform::PickedFolder{*folder, kind};
+        return platform::PickedFolder{*folder, kind, size};
+    }
+    std::optional<platform::SavedFile> SaveAndSize(const platform::SaveRequest& r,
+                                                   const platform::SizeChoice& size) override {
+        sizeChoices.push_back(size);
+        const std::optional<QString> path = Save(r);
+        const QString chosen = TakeSize(size);
+        if (!path) return std::nullopt;
+        return platform::SavedFile{*path, chosen};
+    }
+    QString TakeSize(const platform::SizeChoice& size) {
+        if (size.sizes.isEmpty()) return {};
+        if (sizeAnswers.empty()) return size.chosen;
+        const QString answer = sizeAnswers.front();
+        sizeAnswers.pop_front();
+        return answer;
     }
 };
 
