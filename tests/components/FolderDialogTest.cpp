@@ -133,17 +133,27 @@ TEST(FolderDialog, TheRealPickerOffersAKindBesideTheFolderAndYieldsBoth) {
         picker->Kinds()->setFocus();
         QTest::keyClick(picker->Kinds(), Qt::Key_Down);
         QTest::keyClick(picker->Kinds(), Qt::Key_Down);
+        // The size below the kinds, after them in the tab order, the chosen one shown; a width typed.
+        ASSERT_NE(picker->Size(), nullptr);
+        EXPECT_EQ(picker->Size()->currentText(), "Half size");
+        EXPECT_GT(picker->Size()->geometry().top(), picker->Kinds()->geometry().bottom());
+        EXPECT_EQ(picker->Kinds()->nextInFocusChain(), picker->Size());
+        EXPECT_EQ(picker->Size()->accessibleName(), "Size");
+        picker->Size()->setEditText("800");
         picker->SelectFolder(folders.Home() + "/Games/EverQuest");
         QTest::keyClick(picker->Tree(), Qt::Key_Return);
     });
-    const auto picked = platform::Dialogs().PickFolderAndKind(request, {"Copy &as:", kinds, {}});
+    const auto picked = platform::Dialogs().PickFolderAndKind(
+        request, {"Copy &as:", kinds, {"Si&ze:", {"Full size", "Half size"}, "Half size", {}, {}}});
     EXPECT_TRUE(seen);
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(picked->folder, folders.Home() + "/Games/EverQuest");
     EXPECT_EQ(picked->kind, 2);
+    EXPECT_EQ(picked->size, "800");
     // Without kinds the picker is as ever, and the answer's kind the first.
     const auto plain = platform::BuildFolderDialog({&owner, "Pick it", true, folders.Home()});
     EXPECT_EQ(plain->Kinds(), nullptr);
+    EXPECT_EQ(plain->Size(), nullptr);
     EXPECT_EQ(plain->Kind(), 0);
 }
 

@@ -4,12 +4,16 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <variant>
 
 #include "WindowFixture.h"
 #include "main_window/Composition.h"
+#include "main_window/SeveralRules.h"
 
 using namespace main_window;
 
@@ -172,6 +176,51 @@ TEST_F(Composition, CopysDialogOffersBitmapsFirstThenPngAndJpegAndANameTakesTheC
     EXPECT_EQ(name->text(), "eq1.png");
     name->setText("share");
     EXPECT_EQ(QFileInfo(save->selectedFiles().value(0)).fileName(), "share.png");
+}
+
+TEST_F(Composition, CopysDialogOffersTheSizeBesideTheTypeNamedAndReachedFromTheKeyboard) {
+    TfMain w;
+    const auto save = platform::BuildSaveDialog(
+        {&w, "Copy to", "eq1.bmp", folders.Root(), ".bmp", "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png"},
+        main_window::CopySizeChoice({platform::CopySize::Kind::Width, 1280}));
+    auto* types = save->findChild<QComboBox*>("fileTypeCombo");
+    auto* sizes = save->findChild<QComboBox*>("copySizeCombo");
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(sizes, nullptr);
+    QStringList items;
+    for (int i = 0; i < sizes->count(); ++i) items << sizes->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Full size", "Half size", "1920 wide", "1280 wide"}));
+    EXPECT_EQ(sizes->currentText(), "1280 wide");  // the last choice
+    EXPECT_TRUE(sizes->isEditable());                 // a width of the user's own is typed
+    // A screen reader hears its name: its own, and the label it is labelled
+    // by (on Linux a box's accessible name is its text, as the type's is),
+    // which gives it a key too.
+    EXPECT_EQ(sizes->accessibleName(), "Size");
+    const auto labels = save->findChildren<QLabel*>();
+    const auto label = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == sizes; });
+    ASSERT_NE(label, labels.end());
+    EXPECT_EQ((*label)->text(), "Si&ze:");
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(sizes);
+    ASSERT_NE(reader, nullptr);
+    QStringList labelledBy;
+    for (const auto& [other, relation] : reader->relations(QAccessible::Label)) labelledBy << other->text(QAccessible::Name);
+    EXPECT_EQ(labelledBy, QStringList{"Size:"});
+    save->show();
+    QApplication::setActiveWindow(save.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(save.get()));
+    // Under the type, and next to it in the tab order.
+    EXPECT_GT(sizes->geometry().top(), types->geometry().bottom());
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), sizes);
+    types->setFocus();
+    QTest::keyClick(save.get(), Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), sizes);
+    // Arrows choose in it as in any list.
+    EXPECT_EQ(sizes->currentIndex(), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(sizes->currentText(), "1920 wide") << sizes->currentIndex();
+    save->hide();
 }
 
 TEST_F(Composition, ContextMenuItemsShareTheButtonsHandlers) {

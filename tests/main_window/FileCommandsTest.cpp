@@ -17,6 +17,7 @@
 
 #include "files/FileTransfer.h"
 #include "main_window/CopyWriter.h"
+#include "platform/picture/CopySize.h"
 #include "platform/picture/PictureLoader.h"
 #include "platform/picture/PictureWriter.h"
 
@@ -172,6 +173,59 @@ TEST_F(FileCommands, CopyWritesTheChosenFileAndRemembersItsFolder) {
     dialogs.messageAnswers = {TMsgButton::Yes};
     C().bDelete->click();
     EXPECT_TRUE(Names().contains("eq999999.bmp"));
+}
+
+TEST_F(FileCommands, CopyToAtASmallerSizeWritesItShrunkSaysItsSizeAndRemembersTheChoice) {
+    AddPictures({{"eq1.bmp", 65, 31}});
+    Start();
+    const QString out = folders.Root() + "/smaller";
+    QDir().mkpath(out);
+    const QImage source = platform::LoadPicture((PicDir() + "eq1.bmp").toUtf8());
+    const struct {
+        const char* name;
+        const char* size;
+        QSize written;  // empty: the file's own bytes
+        const char* note;
+    } copies[] = {
+        {"/half.bmp", "Half size", {33, 16}, " Copied half.bmp as 33 \u00d7 16."},
+        {"/wide.png", "20", {20, 10}, " Copied wide.png as 20 \u00d7 10."},
+        {"/at.bmp", "65 wide", {}, nullptr},  // the picture's own width: the bytes, as at full size
+        {"/full.bmp", "Full size", {}, nullptr},
+    };
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.name);
+        dialogs.saveAnswers = {out + c.name};
+        dialogs.sizeAnswers = {c.size};
+        C().bCopy->click();
+        if (c.written.isEmpty()) {
+            EXPECT_EQ(Bytes(out + c.name), Bytes(PicDir() + "eq1.bmp"));
+            // A full-size copy says nothing, as it never did.
+            EXPECT_FALSE(C().Status->SimpleText().contains("Copied")) << C().Status->SimpleText().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return C().Status->SimpleText() == QString::fromUtf8(c.note); }, 10000))
+            << C().Status->SimpleText().toStdString();
+        const QImage copy(out + c.name);
+        ASSERT_EQ(copy.size(), c.written);
+        EXPECT_EQ(copy.convertToFormat(QImage::Format_RGB32), platform::ShrunkForCopy(source, c.written));
+    }
+    // Offered beside the type, the last choice shown first; a width of the user's own joins the list.
+    ASSERT_EQ(dialogs.sizeChoices.size(), 4u);
+    EXPECT_EQ(dialogs.sizeChoices[0].label, "Si&ze:");
+    EXPECT_EQ(dialogs.sizeChoices[0].sizes, (QStringList{"Full size", "Half size", "1920 wide", "1280 wide"}));
+    EXPECT_EQ(dialogs.sizeChoices[0].chosen, "Full size");
+    EXPECT_EQ(dialogs.sizeChoices[1].chosen, "Half size");
+    EXPECT_EQ(dialogs.sizeChoices[2].chosen, "20 wide");
+    EXPECT_EQ(dialogs.sizeChoices[2].sizes.size(), 5);
+    EXPECT_EQ(dialogs.sizeChoices[3].chosen, "65 wide");
+    ASSERT_TRUE(dialogs.sizeChoices[0].takes);
+    EXPECT_FALSE(dialogs.sizeChoices[0].takes("20x10"));
+    EXPECT_TRUE(dialogs.sizeChoices[0].takes("1280"));
+    // Move to carries the file itself, at its size.
+    dialogs.saveAnswers = {};
+    C().bMove->click();
+    EXPECT_EQ(dialogs.sizeChoices.size(), 4u);
+    EXPECT_TRUE(QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // A copy writer that holds each copy until the test lets it go, as a slow

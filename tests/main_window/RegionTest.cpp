@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/picture/CopySize.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -127,6 +128,22 @@ TEST_F(Region, CopyToWritesTheRegionAsANewPictureABitmapToo) {
                   C().iPic->Picture().copy(10, 5, 40, 30).convertToFormat(QImage::Format_RGB32));
     }
     EXPECT_TRUE(QDir(out).entryList({".lumivale-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Region, ARegionCopiedAtASmallerSizeIsTheRegionShrunk) {
+    Show(64, 48);
+    C().xScale->setChecked(false);
+    ShiftDrag({10, 5}, {50, 35});
+    ASSERT_EQ(C().iPic->Region(), QRect(10, 5, 41, 31));
+    const QString out = folders.Root();
+    dialogs.saveAnswers = {out + "/part.bmp"};
+    dialogs.sizeAnswers = {"Half size"};
+    C().bCopy->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QImage(out + "/part.bmp").size() == QSize(21, 16); }, 10000));
+    EXPECT_EQ(QImage(out + "/part.bmp").convertToFormat(QImage::Format_RGB32),
+              platform::ShrunkForCopy(C().iPic->Picture().copy(10, 5, 41, 31), {21, 16}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return C().Status->SimpleText() == QString::fromUtf8(" Copied part.bmp as 21 \u00d7 16."); }, 10000))
+        << C().Status->SimpleText().toStdString();
 }
 
 }  // namespace

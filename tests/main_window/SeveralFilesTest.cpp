@@ -22,6 +22,7 @@
 #include "main_window/TransferWorker.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
+#include "platform/picture/CopySize.h"
 #include "WindowFixture.h"
 #include "tests/support/ScopedSeams.h"
 
@@ -400,6 +401,49 @@ TEST_F(SeveralFiles, ATakenNameAnsweredWithAnotherFormatsNameIsWrittenInThatForm
         EXPECT_EQ(C().Status->SimpleText(), row.note);
         ClearPictures();
     }
+}
+
+TEST_F(SeveralFiles, CopyAsOfSeveralAtASmallerSizeWritesEachShrunkAndRemembersTheSize) {
+    AddPictures({{"eq1.bmp", 40, 20}, {"eq2.bmp", 25, 15}, {"eq3.bmp", 8, 6}});
+    Start();
+    dialogs.folderAnswers = {Out()};
+    dialogs.kindAnswers = {1};
+    dialogs.sizeAnswers = {"20"};
+    W().TransferSeveral({"eq1.bmp", "eq2.bmp", "eq3.bmp"}, false);
+    WaitForTheEnd();
+    ASSERT_EQ(dialogs.kindChoices.size(), 1u);
+    EXPECT_EQ(dialogs.kindChoices[0].size.label, "Si&ze:");
+    EXPECT_EQ(dialogs.kindChoices[0].size.sizes, (QStringList{"Full size", "Half size", "1920 wide", "1280 wide"}));
+    EXPECT_EQ(dialogs.kindChoices[0].size.chosen, "Full size");
+    // Each no wider than asked, in proportion; one narrower already stays its size.
+    const struct { const char* name; QSize size; } copies[] = {
+        {"eq1", {20, 10}}, {"eq2", {20, 12}}, {"eq3", {8, 6}}};
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.name);
+        const QImage copy(Out() + '/' + c.name + ".png", "png");
+        ASSERT_EQ(copy.size(), c.size);
+        const QImage source = platform::LoadPicture((PicDir() + c.name + ".bmp").toUtf8());
+        EXPECT_EQ(copy.convertToFormat(QImage::Format_RGB32), platform::ShrunkForCopy(source, c.size));
+    }
+    EXPECT_EQ(C().Status->SimpleText(), " Copied 3 screenshots as PNG no wider than 20 pixels.");
+    // Remembered for the next, and as bitmaps at half: new bitmaps, each its half.
+    dialogs.folderAnswers = {Out() + "/half"};
+    QDir().mkpath(Out() + "/half");
+    dialogs.kindAnswers = {0};
+    dialogs.sizeAnswers = {"Half size"};
+    W().TransferSeveral({"eq1.bmp", "eq2.bmp"}, false);
+    WaitForTheEnd();
+    ASSERT_EQ(dialogs.kindChoices.size(), 2u);
+    EXPECT_EQ(dialogs.kindChoices[1].size.chosen, "20 wide");
+    EXPECT_TRUE(dialogs.kindChoices[1].size.sizes.contains("20 wide"));
+    EXPECT_EQ(QImage(Out() + "/half/eq1.bmp").size(), QSize(20, 10));
+    EXPECT_EQ(QImage(Out() + "/half/eq2.bmp").size(), QSize(13, 8));
+    EXPECT_EQ(C().Status->SimpleText(), " Copied 2 screenshots at half size.");
+    // A move carries the files themselves: no size is offered.
+    dialogs.folderAnswers = {};
+    W().TransferSeveral({"eq1.bmp"}, true);
+    ASSERT_EQ(dialogs.kindChoices.size(), 3u);
+    EXPECT_TRUE(dialogs.kindChoices[2].size.sizes.isEmpty());
 }
 
 // Only a move into the picture folder is refused: a copy there under new

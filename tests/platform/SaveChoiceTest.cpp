@@ -2,7 +2,14 @@
 // the name that will be written, and every box shows its text as it is.
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
+#include <functional>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -65,6 +72,45 @@ TEST(SaveChoice, AFolderThatDoesNotExistIsSaidAndAskedAgain) {
     EXPECT_EQ(platform::AcceptSaveChoice(Request(), missing + "/eq1.bmp", nullptr), std::nullopt);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "The folder " + missing + " does not exist.");
+}
+
+// The real dialog, answered as a user would: a size it does not take is said
+// and the dialog comes back; the next is the answer, with the file's path.
+TEST(SaveChoice, ASizeTheChoiceDoesNotTakeIsSaidAndTheDialogAskedAgain) {
+    testsupport::ScopedUserFolders folders;
+    platform::SetDialogs(nullptr);
+    QWidget owner;
+    platform::SaveRequest request = Request();
+    request.owner = &owner;
+    request.initialDir = folders.Root();
+    request.fileName = "eq1.bmp";
+    const platform::SizeChoice size{"Si&ze:", {"Full size", "Half size"}, "Half size",
+                                    [](const QString& text) { return text != "12x"; }, "%1 is not a size."};
+    QStringList said, shown;
+    int typed = 0;
+    std::function<void()> answer = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            said << box->text();
+            box->close();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && typed < 2) {
+            auto* sizes = dialog->findChild<QComboBox*>("copySizeCombo");
+            if (sizes == nullptr) return dialog->reject();
+            shown << sizes->currentText();
+            sizes->setEditText(typed++ == 0 ? "12x" : "640");
+            dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save)->click();
+        }
+        // Until the dialog's second answer, whatever shows next.
+        if (typed < 2 || said.isEmpty()) QTimer::singleShot(0, answer);
+    };
+    QTimer::singleShot(0, answer);
+    const std::optional<platform::SavedFile> saved = platform::Dialogs().SaveAndSize(request, size);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->path, folders.Root() + "/eq1.bmp");
+    EXPECT_EQ(saved->size, "640");
+    EXPECT_EQ(said, QStringList{"12x is not a size."});
+    // Shown first as chosen; the second time as the user left it.
+    EXPECT_EQ(shown, (QStringList{"Half size", "12x"}));
 }
 
 TEST(SaveChoice, BoxesAndTooltipsShowMarkupAsText) {
