@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <QTextDocument>
@@ -97,8 +99,14 @@ TEST(SaveChoice, ASizeTheChoiceDoesNotTakeIsSaidAndTheDialogAskedAgain) {
             auto* sizes = dialog->findChild<QComboBox*>("copySizeCombo");
             if (sizes == nullptr) return dialog->reject();
             shown << sizes->currentText();
+            // Typed, then Save: by its button the first time, by Enter in the box the second.
             sizes->setEditText(typed++ == 0 ? "12x" : "640");
-            dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save)->click();
+            if (typed == 1) {
+                dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save)->click();
+            } else {
+                sizes->setFocus();
+                QTest::keyClick(sizes->lineEdit(), Qt::Key_Return);
+            }
         }
         // Until the dialog's second answer, whatever shows next.
         if (typed < 2 || said.isEmpty()) QTimer::singleShot(0, answer);
