@@ -43,9 +43,16 @@ std::function<bool()>& CoresBusyForTests() {
     return busy;
 }
 
+bool& SweepIdleForTests() {
+    static bool idle = true;
+    return idle;
+}
+
 }  // namespace
 
 void ThumbnailWorker::SetCoresBusyForTests(std::function<bool()> busy) { CoresBusyForTests() = std::move(busy); }
+
+void ThumbnailWorker::SetSweepIdleForTests(bool idle) { SweepIdleForTests() = idle; }
 
 int ThumbnailWorker::DefaultThreads() { return std::clamp(QThread::idealThreadCount() / 2, 1, kMostThreads); }
 
@@ -53,6 +60,7 @@ ThumbnailWorker::ThumbnailWorker(ThumbnailCache cache, int threads, Seams seams,
     : QObject(parent), cache_(std::move(cache)), seams_(std::move(seams)) {
     qRegisterMetaType<ThumbnailAnswer>();
     if (!seams_.coresBusy) seams_.coresBusy = CoresBusyForTests();
+    sweepIdle_ = SweepIdleForTests();
     // Written to without a lock or an allocation, from any thread; without
     // one the answers are posted as Qt's queued calls.
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -259,9 +267,11 @@ void ThumbnailWorker::Sweep(SweepSlot& slot) {
             }
             // Lower from here on, which needs no privilege; the decoder's
             // bands stay on this thread, which must stay one of two.
-            const sched_param none{};
-            ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
-            ::syscall(SYS_ioprio_set, kIoprioWhoProcess, self, kIoprioClassIdle << kIoprioClassShift);
+            if (sweepIdle_) {
+                const sched_param none{};
+                ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
+                ::syscall(SYS_ioprio_set, kIoprioWhoProcess, self, kIoprioClassIdle << kIoprioClassShift);
+            }
             work::WorkBandsAlone();
             idle = true;
         }

@@ -61,6 +61,11 @@ public:
     // run on: the coresBusy of every worker made after it without one of its
     // own (empty again: the machine's load). Set on the owner's thread.
     static void SetCoresBusyForTests(std::function<bool()> busy);
+    // For tests of what the sweep makes, not of how it is scheduled: false
+    // keeps the sweep's threads of every worker made after it at the window
+    // threads' priority, which a loaded machine still gives time (true
+    // again: the idle priority and I/O class). Set on the owner's thread.
+    static void SetSweepIdleForTests(bool idle);
     // threads 0: DefaultThreads(); the sweep's threads come beside them.
     explicit ThumbnailWorker(ThumbnailCache cache, int threads = 0, QObject* parent = nullptr)
         : ThumbnailWorker(std::move(cache), threads, Seams{}, parent) {}
@@ -168,6 +173,7 @@ private:
     std::atomic<bool> sweepHeld_{false};  // read by a paused thread too: a held one starts nothing
     std::array<SweepSlot, kSweepThreads> slots_;
     std::atomic<bool> sweepQuit_{false};
+    bool sweepIdle_ = true;
     std::atomic<std::uint64_t> sweptNs_{0};  // the sweep's CPU time, which is not the machine's load
     // A paused thread waits here, where the owner wakes it only to end it.
     std::mutex pauseMutex_;

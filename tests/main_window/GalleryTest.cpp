@@ -20,6 +20,7 @@
 #include "platform/picture/ThumbnailCache.h"
 #include "platform/picture/ThumbnailWorker.h"
 #include "platform/widgets/GalleryView.h"
+#include "tests/platform/ThumbnailFixture.h"
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
@@ -33,8 +34,7 @@ constexpr int kDeadlineMs = 20000;
 class Gallery : public testsupport::WindowFixture {
 protected:
     // The folder's sweep runs whatever else loads the machine the tests run on.
-    Gallery() { platform::ThumbnailWorker::SetCoresBusyForTests([] { return false; }); }
-    ~Gallery() override { platform::ThumbnailWorker::SetCoresBusyForTests({}); }
+    testsupport::SweepUnhindered unhindered_;
 
     void StartWith(int count) {
         std::vector<testsupport::Shot> shots;

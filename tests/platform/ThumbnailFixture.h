@@ -1,9 +1,9 @@
 #pragma once
 // A picture folder and a thumbnail cache of a test's own, in a temporary
 // folder: the cache's root is <temporary>/cache/thumbnails, so a test can
-// change the folder that holds it too. While it lives, the sweep does not
-// wait on the load of the machine the tests run on (a test of the pause
-// says so itself).
+// change the folder that holds it too. While it lives, the sweep neither
+// waits on the load of the machine the tests run on nor goes below it (a
+// test of the pause or of the priority says so itself).
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,13 +19,24 @@
 
 namespace testsupport {
 
+// While it lives, the sweep of every thumbnail worker made runs whatever
+// else loads the machine: it waits for no free core, and its threads keep
+// a priority a busy machine still gives time.
+struct SweepUnhindered {
+    SweepUnhindered() {
+        platform::ThumbnailWorker::SetCoresBusyForTests([] { return false; });
+        platform::ThumbnailWorker::SetSweepIdleForTests(false);
+    }
+    ~SweepUnhindered() {
+        platform::ThumbnailWorker::SetCoresBusyForTests({});
+        platform::ThumbnailWorker::SetSweepIdleForTests(true);
+    }
+    SweepUnhindered(const SweepUnhindered&) = delete;
+    SweepUnhindered& operator=(const SweepUnhindered&) = delete;
+};
+
 class ThumbnailFolders {
-    struct CoresFree {
-        CoresFree() { platform::ThumbnailWorker::SetCoresBusyForTests([] { return false; }); }
-        ~CoresFree() { platform::ThumbnailWorker::SetCoresBusyForTests({}); }
-        CoresFree(const CoresFree&) = delete;
-        CoresFree& operator=(const CoresFree&) = delete;
-    } coresFree_;
+    SweepUnhindered unhindered_;
 
 public:
     ThumbnailFolders() { ::mkdir(Pictures().c_str(), 0700); }

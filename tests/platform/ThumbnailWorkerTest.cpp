@@ -317,37 +317,60 @@ std::vector<ThumbnailWorker::Request> Pictures(const ThumbnailFolders& folders, 
     return requests;
 }
 
+// The sweep's threads, as each looks at the machine's load with a job in
+// hand (after it has gone idle, before it starts the job).
+struct Sweepers {
+    std::function<bool()> Look(std::function<bool()> busy) {
+        return [this, busy = std::move(busy)] {
+            {
+                const std::lock_guard lock(mutex);
+                threads.insert(::syscall(SYS_gettid));
+            }
+            return busy();
+        };
+    }
+    std::set<long> Threads() {
+        const std::lock_guard lock(mutex);
+        return threads;
+    }
+    std::mutex mutex;
+    std::set<long> threads;
+};
+
 TEST(ThumbnailWorker, TheSweepRunsOnTwoThreadsOfItsOwnAtTheIdlePriorityAndTheWindowsDoNot) {
     ThumbnailFolders folders;
+    // The sweep as the program has it, which the folders' fixture lifts.
+    ThumbnailWorker::SetSweepIdleForTests(true);
     const std::vector<ThumbnailWorker::Request> swept = Pictures(folders, "10", 12, true);
     const std::vector<ThumbnailWorker::Request> shown = Pictures(folders, "20", 8, false);
+    // Paused over their jobs, the sweep's threads are read from here: an
+    // idle thread gets next to no time while the machine is busy, and
+    // waiting asks it for none.
+    Sweepers sweepers;
     JobThreads threads;
-    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 4, {[] { return false; }, threads.Probe(), {}});
+    ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 4,
+                           {sweepers.Look([] { return true; }), threads.Probe(), {}});
     EXPECT_EQ(worker.SweepThreads(), 2);
     Answers answers(worker);
     worker.Ask(swept);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sweepers.Threads().size() == 2; }, kDeadlineMs));
     worker.Ask(shown);
-    ASSERT_TRUE(answers.WaitFor(swept.size() + shown.size()));
-    const std::lock_guard lock(threads.mutex);
-    std::set<long> sweeping, showing;
-    for (const auto& r : swept) {
-        const JobThreads::Seen& seen = threads.seen.at(r.path);
-        EXPECT_EQ(seen.policy, SCHED_IDLE) << r.path.toStdString();
-        EXPECT_EQ(seen.ioClass, 3 /* IOPRIO_CLASS_IDLE */) << r.path.toStdString();
-        sweeping.insert(seen.thread);
+    ASSERT_TRUE(answers.WaitFor(shown.size()));
+    const std::set<long> sweeping = sweepers.Threads();
+    EXPECT_EQ(sweeping.size(), 2u);
+    for (const long t : sweeping) {
+        EXPECT_EQ(::sched_getscheduler(pid_t(t)), SCHED_IDLE) << t;
+        const int io = int(::syscall(SYS_ioprio_get, 1 /* IOPRIO_WHO_PROCESS */, int(t)));
+        EXPECT_EQ(io < 0 ? -1 : io >> 13, 3 /* IOPRIO_CLASS_IDLE */) << t;
     }
+    const std::lock_guard lock(threads.mutex);
     for (const auto& r : shown) {
         const JobThreads::Seen& seen = threads.seen.at(r.path);
         EXPECT_EQ(seen.policy, SCHED_OTHER) << r.path.toStdString();
         EXPECT_NE(seen.ioClass, 3) << r.path.toStdString();
-        showing.insert(seen.thread);
+        EXPECT_FALSE(sweeping.contains(seen.thread)) << "a window's thread is the sweep's";
     }
-    EXPECT_LE(sweeping.size(), 2u);
-    for (long t : sweeping) EXPECT_FALSE(showing.contains(t)) << "a window's thread swept";
-    // Swept into the cache: the shared thumbnails are there for the desktop.
-    for (const auto& r : swept)
-        EXPECT_TRUE(QFile::exists(QString::fromStdString(folders.OpenCache().PathOf(
-            platform::ThumbnailSource::Of(r.path).value(), ThumbnailFlavour::Large))));
+    for (const auto& r : swept) EXPECT_FALSE(threads.seen.contains(r.path)) << "swept while paused";
 }
 
 TEST(ThumbnailWorker, WhatShowsIsAnsweredWhileTheSweepIsPausedAndTheSweepGoesOnWhenTheCoresAreFree) {
@@ -355,13 +378,14 @@ TEST(ThumbnailWorker, WhatShowsIsAnsweredWhileTheSweepIsPausedAndTheSweepGoesOnW
     const std::vector<ThumbnailWorker::Request> swept = Pictures(folders, "30", 6, true);
     const std::vector<ThumbnailWorker::Request> shown = Pictures(folders, "40", 3, false);
     std::atomic<bool> busy{true};
-    std::atomic<int> looks{0};
+    Sweepers sweepers;
+    JobThreads threads;
     ThumbnailWorker worker(ThumbnailCache(folders.CacheRoot()), 2,
-                           {[&] { return ++looks, busy.load(); }, {}, {}});
+                           {sweepers.Look([&] { return busy.load(); }), threads.Probe(), {}});
     Answers answers(worker);
     worker.Ask(swept);
     // Both sweeping threads hold a job and are paused over it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return looks.load() >= 2; }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sweepers.Threads().size() >= 2; }, kDeadlineMs));
     worker.Ask(shown);
     ASSERT_TRUE(answers.WaitFor(shown.size()));
     for (const ThumbnailAnswer& a : answers.list) {
@@ -373,6 +397,17 @@ TEST(ThumbnailWorker, WhatShowsIsAnsweredWhileTheSweepIsPausedAndTheSweepGoesOnW
     busy = false;
     ASSERT_TRUE(answers.WaitFor(shown.size() + swept.size()));
     EXPECT_EQ(worker.Outstanding(), 0);
+    // Made by the threads that paused, none of them a window's, into the
+    // cache the desktop shares.
+    const std::set<long> sweeping = sweepers.Threads();
+    const std::lock_guard lock(threads.mutex);
+    for (const auto& r : swept) {
+        EXPECT_TRUE(sweeping.contains(threads.seen.at(r.path).thread)) << r.path.toStdString();
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(folders.OpenCache().PathOf(
+            platform::ThumbnailSource::Of(r.path).value(), ThumbnailFlavour::Large))));
+    }
+    for (const auto& r : shown)
+        EXPECT_FALSE(sweeping.contains(threads.seen.at(r.path).thread)) << "a window's thread swept";
 }
 
 TEST(ThumbnailWorker, AnAnswerThatCannotBePostedIsAnsweredAsFailedAndAskedAgainIsMade) {
