@@ -167,8 +167,13 @@ void FolderWatch::Touch(std::string_view name) {
 
 void FolderWatch::Unsure(Held& held, std::string_view name) {
     held.unsure = true;
-    held.last = LookAt(name);
+    LookAgain(held, name);
     if (!poll_.isActive()) poll_.start();
+}
+
+void FolderWatch::LookAgain(Held& held, std::string_view name) {
+    held.last = LookAt(name);
+    held.lookedAt = polls_;
 }
 
 void FolderWatch::Handle(int wd, std::uint32_t mask, std::string_view name) {
@@ -266,7 +271,7 @@ void FolderWatch::LookAtFolder() {
             Held held;
             held.opened = true;
             held.unsure = true;
-            held.last = LookAt(name);
+            LookAgain(held, name);
             created_.emplace(name, held);
         }
         ::closedir(dir);
@@ -292,7 +297,7 @@ void FolderWatch::Poll() {
     if (mode_ == Mode::Polling) LookForNew();
     for (auto it = created_.begin(); it != created_.end();) {
         Held& held = it->second;
-        if (!held.unsure) {
+        if (!held.unsure || held.lookedAt == polls_) {
             ++it;
             continue;
         }
@@ -303,8 +308,10 @@ void FolderWatch::Poll() {
             continue;
         }
         held.last = look;
+        held.lookedAt = polls_;
         ++it;
     }
+    ++polls_;
     bool unsure = false;
     for (const auto& entry : created_) unsure = unsure || entry.second.unsure;
     if (mode_ == Mode::Events && !unsure) poll_.stop();

@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -85,8 +86,9 @@ private:
     // included; a folder other than the one watched so far means a reading
     // of it all. Returns the error of the folder's own watch (0: watched).
     int Arm();
-    // A look at the names whose closes cannot be seen; when polling, also at
-    // the folder. What it finds comes out as Changed after the quiet moment.
+    // A look at the names whose closes cannot be seen, each judged against
+    // its look of a poll before; when polling, also at the folder. What it
+    // finds comes out as Changed after the quiet moment.
     void Poll();
     // When polling: a changed folder means a reading of it all, and its new
     // names are held until two looks agree.
@@ -103,8 +105,10 @@ private:
         bool opened = false;  // a writer's open seen (a link is never opened)
         bool unsure = false;  // its close may go unseen: it is looked at instead
         FileStamp last;       // as of the last look, while unsure
+        std::uint64_t lookedAt = 0;  // the polls finished by then
     };
     void Unsure(Held& held, std::string_view name);
+    void LookAgain(Held& held, std::string_view name);
 
     std::string folder_;  // without a trailing "/"
     // The folders on the way to it, each with the name of the next one.
@@ -129,6 +133,10 @@ private:
     std::set<std::string, std::less<>> touched_;
     bool whole_ = false;
     bool stirred_ = false;  // this reading brought something the list must see
+    // A look taken since the last poll finished (a new name found by this
+    // poll, or by a reading in between) is judged at the poll after next:
+    // two looks a moment apart would agree on a file its writer is still at.
+    std::uint64_t polls_ = 0;
 };
 
 }  // namespace platform

@@ -6,10 +6,8 @@
 #include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <atomic>
 #include <map>
 #include <cstdlib>
-#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +18,23 @@
 #include "tools/bmpwriter/MakeBmp.h"
 
 namespace {
+
+// A writer at work on an open file, a byte more at each step. A test steps
+// it at each pass of its wait, between which the window's looks at the file
+// fall: no two of them, a poll apart, find it as it was, however little
+// time the machine gives anyone.
+class WritingOn {
+public:
+    explicit WritingOn(int fd) : fd_(fd), end_(::lseek(fd, 0, SEEK_END)) {}
+    void Step() {
+        ASSERT_EQ(::pwrite(fd_, "B", 1, end_), 1);
+        ++end_;
+    }
+
+private:
+    int fd_;
+    off_t end_;
+};
 
 class LiveFolder : public testsupport::WindowFixture {
 protected:
@@ -34,10 +49,16 @@ protected:
         return names;
     }
     // A deadline, not a pause: returns as soon as the list holds names.
-    // A deadline, not a pause: polling looks once a second and wants two
-    // looks to agree, which a loaded machine under a sanitizer stretches.
-    bool ListBecomes(const QStringList& names) {
-        return QTest::qWaitFor([&] { return Names() == names; }, 20000);
+    // Polling looks once a second and wants two looks to agree, which a
+    // loaded machine under a sanitizer stretches. A writer given is stepped
+    // at each pass.
+    bool ListBecomes(const QStringList& names, WritingOn* writer = nullptr) {
+        return QTest::qWaitFor(
+            [&] {
+                if (writer != nullptr) writer->Step();
+                return Names() == names;
+            },
+            20000);
     }
 };
 
@@ -95,27 +116,6 @@ TEST_F(LiveFolder, AFileStillBeingWrittenWaitsAndRemovedOnesGo) {
     C().bNext->click();
     EXPECT_EQ(C().iPic->Picture().width(), 50);
 }
-
-// A writer at work on an open file until it goes: each look at the file
-// finds it changed (its change time, written over in place).
-class WritingOn {
-public:
-    explicit WritingOn(int fd)
-        : writer_([this, fd] {
-              while (!done_.load()) {
-                  if (::pwrite(fd, "B", 1, 0) != 1) break;
-                  std::this_thread::yield();
-              }
-          }) {}
-    ~WritingOn() {
-        done_ = true;
-        writer_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread writer_;
-};
 
 // What happens to the folder (or is done in the window) in one step of a sequence.
 enum class Act {
@@ -555,9 +555,13 @@ TEST_F(LiveFolderItself, LostEventsMeanOneFullReading) {
     for (int fd : writers) ::close(fd);  // all at once, as the flood's end
     const int all = 2 + complete + open;
     {
-        const WritingOn game(early);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return C().cFile->Count() == all || Names().contains("eq999999.bmp"); },
-                                    20000))
+        WritingOn game(early);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                game.Step();
+                return C().cFile->Count() == all || Names().contains("eq999999.bmp");
+            },
+            20000))
             << C().cFile->Count() << " of " << all;
         EXPECT_FALSE(Names().contains("eq999999.bmp"));
     }
@@ -607,10 +611,9 @@ TEST_F(LiveFolderItself, WithTheSystemsWatchesUsedUpTheFolderIsLookedAt) {
     const std::vector<std::uint8_t> bmp = bmpwriter::MakeBmp({});
     ASSERT_EQ(::write(fd, bmp.data(), 10), 10);
     {
-        const WritingOn game(fd);
+        WritingOn game(fd);
         Write("eq04.bmp", 40);
-        EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq04.bmp"}) || Names().contains("eq03.bmp"));
-        EXPECT_FALSE(Names().contains("eq03.bmp"));
+        EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq04.bmp"}, &game)) << Names().join(' ').toStdString();
     }
     ::close(fd);
     EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq04.bmp"}));
@@ -623,9 +626,9 @@ TEST_F(LiveFolderItself, WithTheSystemsWatchesUsedUpTheFolderIsLookedAt) {
     ASSERT_EQ(::write(again, bmp.data(), 10), 10);
     ASSERT_EQ(::rename(aside.constData(), QFile::encodeName(PicDir() + "eq04.bmp").constData()), 0);
     {
-        const WritingOn game(again);
+        WritingOn game(again);
         Write("eq05.bmp", 50);
-        EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq05.bmp"}));
+        EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq05.bmp"}, &game)) << Names().join(' ').toStdString();
     }
     ::close(again);
     EXPECT_TRUE(ListBecomes({"eq01.bmp", "eq03.bmp", "eq04.bmp", "eq05.bmp"}));
