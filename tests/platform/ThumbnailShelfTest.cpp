@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -294,7 +295,12 @@ TEST(ThumbnailShelf, TheRestOfTheFolderIsSweptIntoTheCacheWithinTheBoundsNoneOfI
 }
 
 TEST(ThumbnailShelf, AScreenfulWantedDuringTheSweepIsAnsweredBeforeTheSweepGoesOn) {
+    // The machine is busy from the screenful's wish until it is in: the
+    // sweep's threads, beside the window's, wait then, so the screenful is
+    // seen not to wait for them, whoever the machine runs first.
+    std::atomic<bool> busy{false};
     ThumbnailFolders folders;
+    platform::ThumbnailWorker::SetCoresBusyForTests([&] { return busy.load(); });
     const std::vector<QByteArray> paths = Pictures(folders, 60);
     ThumbnailShelf shelf(ThumbnailCache(folders.CacheRoot()), ThumbnailShelf::kDefaultBudget, 2);
     Round round{&paths, 4};
@@ -305,7 +311,10 @@ TEST(ThumbnailShelf, AScreenfulWantedDuringTheSweepIsAnsweredBeforeTheSweepGoesO
     // wait, none in a thread's hands, when a screenful far ahead is wanted.
     QObject::connect(&shelf, &ThumbnailShelf::Arrived, [&](const QByteArray& p) {
         answers.emplace_back('w', p);
-        if (answers.size() == first.size()) shelf.Hold();
+        if (answers.size() == first.size()) {
+            shelf.Hold();
+            busy = true;
+        }
     });
     QObject::connect(&shelf, &ThumbnailShelf::Swept, [&](const QByteArray& p) { answers.emplace_back('s', p); });
     shelf.Want(first, ThumbnailFlavour::Normal);
@@ -316,17 +325,15 @@ TEST(ThumbnailShelf, AScreenfulWantedDuringTheSweepIsAnsweredBeforeTheSweepGoesO
     shelf.Want(screen, ThumbnailFlavour::Normal);
     shelf.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return AllHeld(shelf, screen); }, kDeadlineMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return round.given == paths.size() && shelf.Outstanding() == 0; }, kDeadlineMs));
-    ASSERT_GE(answers.size(), before + screen.size());
-    // The sweep's first starts once every wanted one has: only the last of
-    // those, still in a thread's hands, may be answered after it.
-    std::vector<QByteArray> firstAnswers;
-    for (std::size_t i = before; i < before + screen.size() - 1; ++i) {
+    ASSERT_EQ(answers.size(), before + screen.size());
+    for (std::size_t i = before; i < answers.size(); ++i) {
         EXPECT_EQ(answers[i].first, 'w') << i - before;
-        firstAnswers.push_back(answers[i].second);
+        EXPECT_NE(std::find(screen.begin(), screen.end(), answers[i].second), screen.end())
+            << answers[i].second.toStdString();
     }
-    for (const QByteArray& path : firstAnswers)
-        EXPECT_NE(std::find(screen.begin(), screen.end(), path), screen.end()) << path.toStdString();
+    EXPECT_EQ(shelf.Outstanding(), int(shelf.SweepBound())) << "nothing more swept while the sweep waits";
+    busy = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return round.given == paths.size() && shelf.Outstanding() == 0; }, kDeadlineMs));
     EXPECT_GT(answers.size() - before - screen.size(), shelf.SweepBound()) << "the sweep went on after";
 }
 
