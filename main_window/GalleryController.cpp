@@ -13,7 +13,6 @@
 #include "GalleryThumbs.h"
 #include "TfMainControls.h"
 #include "WindowSide.h"
-#include "platform/picture/PictureFacts.h"
 #include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/FilterField.h"
@@ -91,7 +90,7 @@ void GalleryController::Make() {
     // The window's Delete, however many are selected: the command decides.
     view_->OnDeleteKey = [this] { window_.Run(Command::Delete); };
     view_->DragUrl = [this](int row) { return platform::FileUrl(window_.AbsolutePicturePath(row)); };
-    view_->DateOf = [this](int row) { return platform::ShortDateOf(window_.PicturePath(row)); };
+    view_->DateOf = [this](int row) { return thumbs_->DateOf(row); };
     // The buttons are hidden while the gallery shows, and their letters with
     // them: the same letters act on the thumbnails selected here, as the
     // buttons would, and only while the buttons could.

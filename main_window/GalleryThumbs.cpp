@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/picture/PictureFacts.h"
+
 namespace main_window {
+namespace {
+
+// A screenful is a few dozen; past this many the days are looked at anew,
+// however far the user scrolls through a folder of thousands.
+constexpr qsizetype kMostDates = 4096;
+
+}  // namespace
 
 platform::ThumbnailFlavour GalleryThumbs::FlavourFor(int side) {
     return side <= platform::LongestSide(platform::ThumbnailFlavour::Normal) ? platform::ThumbnailFlavour::Normal
@@ -26,6 +35,7 @@ void GalleryThumbs::Want(const std::vector<int>& rows, int side) {
         sweepAt_ = -1;
         swept_.clear();
     }
+    if (folder != folder_) dates_.clear();
     folder_ = folder;
     flavour_ = flavour;
     // Asked whenever the list or the screen changes: a name that arrived
@@ -41,17 +51,29 @@ void GalleryThumbs::Want(const std::vector<int>& rows, int side) {
 
 void GalleryThumbs::Changed(const std::vector<std::string>& names, bool whole) {
     if (whole) {
+        dates_.clear();
         shelf_.RecheckAll();
         return;
     }
     std::vector<QByteArray> paths;
     paths.reserve(names.size());
+    const QByteArray folder = rows_.folder();
     for (const std::string& name : names) {
         const QByteArray bytes = QByteArray::fromStdString(name);
         paths.push_back(folder_ + bytes);
+        dates_.remove(folder + bytes);
         if (swept_.remove(bytes)) sweptAll_ = false;
     }
     shelf_.Recheck(paths);
+}
+
+QString GalleryThumbs::DateOf(int row) {
+    const QByteArray path = rows_.folder() + rows_.name(row);
+    if (const auto known = dates_.constFind(path); known != dates_.cend()) return *known;
+    if (dates_.size() >= kMostDates) dates_.clear();
+    const QString date = platform::ShortDateOf(path);
+    dates_.insert(path, date);
+    return date;
 }
 
 std::optional<QByteArray> GalleryThumbs::NextToSweep() {

@@ -4,6 +4,9 @@
 // the picture list, whose rows move as the folder changes. It is the
 // shelf's sweep too: the list's pictures in its order from just past what
 // shows, round to there, each once, whatever arrives or leaves meanwhile.
+// And the day each file was written, drawn under its thumbnail: looked at
+// once and kept, so that a paint looks at no file.
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <functional>
@@ -33,6 +36,9 @@ public:
     // its shared one again.
     void Changed(const std::vector<std::string>& names, bool whole);
     Picture PictureOf(int row) const override;
+    // The day the row's file was written, looked at again only once the
+    // folder says the file changed (empty: none to be had).
+    QString DateOf(int row);
 
     // The shelf, held while the window loads its own picture; for tests its counts.
     platform::ThumbnailShelf& Shelf() { return shelf_; }
@@ -51,6 +57,8 @@ private:
     int sweepAt_ = -1;
     QSet<QByteArray> swept_;
     bool sweptAll_ = false;
+    // The days looked at, by path: every name's changes come through Changed.
+    QHash<QByteArray, QString> dates_;
 };
 
 }  // namespace main_window

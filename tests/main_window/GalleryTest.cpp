@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <utime.h>
 #include <QScrollBar>
@@ -455,6 +456,48 @@ TEST_F(Gallery, EachThumbnailShowsTheDayItsFileWasWrittenUnderItsName) {
     ASSERT_FALSE(changed.isEmpty()) << "no date drawn";
     EXPECT_TRUE(cell.contains(changed)) << "beyond its cell";
     EXPECT_GE(changed.top(), cell.bottom() - 6 - line) << "over the name";
+}
+
+TEST_F(Gallery, AThumbnailsDayIsLookedAtOnceAndAgainWhenTheFolderSaysItsFileChanged) {
+    AddPictures({{"eq000001.bmp", 64, 48}, {"eq000002.bmp", 64, 48}});
+    const QByteArray path = QFile::encodeName(PicDir() + "eq000002.bmp");
+    // Noon, so that no time zone moves it to another day.
+    const auto writtenOn = [&](QDate day) {
+        const QDateTime noon(day, QTime(12, 0));
+        const utimbuf times{noon.toSecsSinceEpoch(), noon.toSecsSinceEpoch()};
+        return ::utime(path.constData(), &times) == 0;
+    };
+    const auto shown = [](QDate day) { return QLocale().toString(day, QLocale::ShortFormat); };
+    ASSERT_TRUE(writtenOn(QDate(2024, 3, 9)));
+    Start();
+    CtrlG();
+    const GalleryPictures& pictures = *W().GalleryThumbsForTests();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return pictures.PictureOf(0).state == GalleryPictures::State::Ready &&
+               pictures.PictureOf(1).state == GalleryPictures::State::Ready;
+    }, kDeadlineMs)) << "the gallery settled";
+    // The line under the thumbnail's name, where its day is drawn.
+    const QRect cell = G()->visualRect(G()->model()->index(1, 0));
+    const int line = G()->fontMetrics().height();
+    const QRect day(cell.left(), cell.bottom() - 6 - line, cell.width(), line + 6);
+    const auto drawn = [&] { return G()->viewport()->grab(day).toImage(); };
+    ASSERT_EQ(G()->DateOf(1), shown(QDate(2024, 3, 9)));
+    const QImage first = drawn();
+    // Its times set again, which the folder tells no one of: drawn again,
+    // the cell shows the day it was first seen with, the file not looked at.
+    ASSERT_TRUE(writtenOn(QDate(2021, 7, 4)));
+    EXPECT_EQ(G()->DateOf(1), shown(QDate(2024, 3, 9)));
+    EXPECT_TRUE(drawn() == first) << "drawn from the file again";
+    // Written anew, as the folder does tell: the day it has now.
+    bmpwriter::BmpSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    bmpwriter::WriteBytes(path.toStdString(), bmpwriter::MakeBmp(spec));
+    ASSERT_TRUE(writtenOn(QDate(2022, 2, 2)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return G()->DateOf(1) == shown(QDate(2022, 2, 2)); }, kDeadlineMs))
+        << G()->DateOf(1).toStdString();
+    EXPECT_TRUE(drawn() != first) << "not drawn anew";
+    EXPECT_EQ(G()->DateOf(0), shown(QFileInfo(PicDir() + "eq000001.bmp").lastModified().date()));
 }
 
 }  // namespace
