@@ -85,14 +85,18 @@ TEST_F(FileCommands, DeletingTheOnlyEntryLeavesNothingSelected) {
     ASSERT_TRUE(C().bView->isEnabled());
     dialogs.messageAnswers = {TMsgButton::Yes};
     C().Delete1->trigger();
-    // Gone from the folder into the Trash, with where it came from.
+    // Gone from the folder into the Trash, with where it came from: known by
+    // that, among the eq1.bmp that other tests of the run put there too.
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
     EXPECT_FALSE(QFile::exists(PicDir() + "eq1.bmp"));
-    const QStringList kept = QDir(trash + "/files").entryList(QDir::Files).filter(QRegularExpression("^eq1(\\.\\d+)?\\.bmp$"));
-    ASSERT_FALSE(kept.isEmpty()) << "not in the Trash";
-    QFile info(trash + "/info/" + kept.last() + ".trashinfo");
-    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(info.readAll().contains("Path=" + QUrl::toPercentEncoding(PicDir() + "eq1.bmp", "/")));
+    const QByteArray from = "Path=" + QUrl::toPercentEncoding(PicDir() + "eq1.bmp", "/") + "\n";
+    QStringList kept;
+    for (const QString& name :
+         QDir(trash + "/files").entryList(QDir::Files).filter(QRegularExpression("^eq1(\\.\\d+)?\\.bmp$"))) {
+        QFile info(trash + "/info/" + name + ".trashinfo");
+        if (info.open(QIODevice::ReadOnly) && info.readAll().contains(from)) kept << name;
+    }
+    EXPECT_EQ(kept.size(), 1) << "not in the Trash, or there twice";
     EXPECT_EQ(C().cFile->ItemIndex(), -1);
     EXPECT_EQ(C().Panel1->Caption(), "No Image Selected");
     EXPECT_EQ(PictureCommands(), std::vector<bool>(18, false));
