@@ -1,8 +1,12 @@
 """What the AT-SPI listeners and readers of the end-to-end suite share."""
+import os
 import sys
 import time
 
 import pyatspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checklist import report  # noqa: E402,F401  (the listeners take it from here)
 
 
 def walk(node):
@@ -36,16 +40,3 @@ def find_window():
                 if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
                     return child
     return None
-
-
-def report(results, tag):
-    """Prints each failed (what, held) pair and "N passed, N failed", and exits with the outcome."""
-    passed = failed = 0
-    for what, held in results:
-        if held:
-            passed += 1
-        else:
-            failed += 1
-            print(f"FAIL [{tag}]: {what}")
-    print(f"{passed} passed, {failed} failed")
-    sys.exit(0 if failed == 0 else 1)

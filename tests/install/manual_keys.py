@@ -3,8 +3,12 @@
 keys table (its first column) is named in the page, and the page has the
 gallery and its commands on several at once.
 Usage: manual_keys.py README MANUAL. Prints failures and "N passed, N failed"."""
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checklist import report  # noqa: E402
 
 KEY = re.compile(r"(?:(?:Alt|Ctrl|Shift)\+(?:F\d+|[A-Za-z]\w*|[+\-=0-9]))|\bF\d+\b|\b(?:Left|Right|Delete|Tab|Escape|Menu|Enter)\b")
 
@@ -36,12 +40,4 @@ for key in keys:
     results.append((f"the manual names {key}", re.search(r"(?<![\w+])" + re.escape(key) + r"(?![\w+])", manual) is not None))
 results.append(("the manual has the gallery", re.search(r"^\.SH GALLERY$", open(sys.argv[2], encoding="utf-8").read(), re.M) is not None))
 results.append(("and its commands on several at once", "With several thumbnails selected" in manual))
-passed = failed = 0
-for what, held in results:
-    if held:
-        passed += 1
-    else:
-        failed += 1
-        print(f"FAIL [the manual page]: {what}")
-print(f"{passed} passed, {failed} failed")
-sys.exit(0 if failed == 0 else 1)
+report(results, "the manual page")
