@@ -5,9 +5,10 @@
 // last thumbnail is in when paging down as fast as each screen comes; and
 // with the cache filled; the memory of the gallery over 10,000
 // screenshots against the window without it; and the worst frame of a flick
-// through 10,000 entries against a plain paint of the window. Each time is
-// also given as a ratio to decoding the same pictures with our loader on one
-// thread, run just before.
+// through 10,000 entries against a plain paint of the window, and a repaint
+// of the screen with the days under the thumbnails held against one that
+// looks at each file. Each time is also given as a ratio to decoding the
+// same pictures with our loader on one thread, run just before.
 //
 // The screenshots are hard links of one file, as in bench_thumbs: the names
 // are distinct files to the cache, the bytes are read from memory.
@@ -25,6 +26,7 @@
 #include "game/LaunchOptions.h"
 #include "main_window/GalleryThumbs.h"
 #include "main_window/TfMain.h"
+#include "platform/picture/PictureFacts.h"
 #include "platform/picture/PictureLoader.h"
 #include "platform/widgets/GalleryView.h"
 
@@ -207,6 +209,23 @@ int main(int argc, char** argv) {
             WaitFor([&] { return ScreenIn(*window); });
             most = std::max(most, bench::ResidentBytes());
         }
+        // A repaint of the screen shown, as an arriving thumbnail or the
+        // selection asks for: with the days held, and with each day looked
+        // at in the file as every paint once did.
+        const auto repaint = [&] {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < 50; ++i) gallery->viewport()->repaint();
+            return Ms(clock) / 50;
+        };
+        const double daysHeld = repaint();
+        const auto dates = gallery->DateOf;
+        const QByteArray shots = QFile::encodeName(game->root.path() + "/Screenshots/");
+        gallery->DateOf = [&](int row) {
+            return platform::ShortDateOf(shots + QFile::encodeName(gallery->model()->index(row, 0).data().toString()));
+        };
+        const double daysLookedAt = repaint();
+        gallery->DateOf = dates;
         std::printf("The gallery of 10,000 1080p screenshots\n");
         std::printf("  the window without it %.1f MB; opened +%.1f MB; after a flick through all and back +%.1f MB "
                     "(%.2f x the window); thumbnails held %zu, %.1f MB\n",
@@ -216,6 +235,9 @@ int main(int argc, char** argv) {
         std::printf("  flick through 10,000 (%d frames): worst frame %.2f ms, mean %.2f ms; "
                     "%.2f x and %.2f x the worst plain paint of the window (%.2f ms)\n",
                     frames, worst, total / frames, worst / plainWorst, total / frames / plainWorst, plainWorst);
+        std::printf("  a repaint of the screen shown: %.2f ms with the days held, %.2f ms with each looked at in its "
+                    "file (%.2f x that); %.2f x and %.2f x the worst plain paint of the window\n",
+                    daysHeld, daysLookedAt, daysHeld / daysLookedAt, daysHeld / plainWorst, daysLookedAt / plainWorst);
     }
     game::LaunchMode = game::lmDefault;
     return 0;
