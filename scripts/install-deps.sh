@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libimlib2-dev libgdk-pixbuf-2.0-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth openbox icewm fluxbox xfwm4 mutter xdotool wmctrl x11-utils imagemagick xclip feh
-  python3-pyatspi python3-gi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
+  python3-pytest python3-pyatspi python3-gi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
   weston qt6-wayland
   fonts-dejavu-core desktop-file-utils appstream dpkg-dev file lintian
 )

@@ -7,7 +7,7 @@ import sys
 
 import pyatspi
 
-from atspi_common import until, walk
+from atspi_common import TITLE, until, walk
 
 expected_status = sys.argv[1]
 passed = failed = 0
@@ -26,7 +26,7 @@ def frame():
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.name == "vantrel":
             for child in app:
-                if child is not None and child.getRole() == pyatspi.ROLE_FRAME and child.name == "Lumivale 1.3":
+                if child is not None and child.getRole() == pyatspi.ROLE_FRAME and child.name == TITLE:
                     return child
     return None
 
@@ -36,7 +36,7 @@ def by_role(root, role):
 
 
 window = until(frame)
-check("the window is a frame named 'Lumivale 1.3'", window is not None)
+check(f"the window is a frame named '{TITLE}'", window is not None)
 if window is None:
     print(f"{passed} passed, {failed} failed")
     sys.exit(1)

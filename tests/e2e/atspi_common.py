@@ -9,6 +9,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from checklist import report  # noqa: E402,F401  (the listeners take it from here)
 
 
+# The main window's title, as the build makes it (the suite passes it on).
+TITLE = os.environ["LUMIVALE_TITLE"]
+
+
 def walk(node):
     """The node and everything below it."""
     yield node

@@ -18,7 +18,7 @@ import time
 
 import pyatspi
 
-from atspi_common import find_window, report, until, walk
+from atspi_common import TITLE, find_window, report, until, walk
 
 vantrel, game, step, numbers = sys.argv[1], sys.argv[2], sys.argv[3], [int(n) for n in sys.argv[4:]]
 said = tempfile.TemporaryFile()
@@ -29,7 +29,7 @@ results = []
 
 def main_window():
     window = find_window()
-    return window if window is not None and window.name == "Lumivale 1.3" else None
+    return window if window is not None and window.name == TITLE else None
 
 
 def preview(window):
@@ -60,7 +60,7 @@ def ended(seconds=20):
 
 
 window = until(main_window)
-results.append(("the window reaches AT-SPI as 'Lumivale 1.3'", window is not None))
+results.append((f"the window reaches AT-SPI as '{TITLE}'", window is not None))
 if window is not None:
     shown = until(lambda: preview(window).startswith("Preview: eq1.bmp ("))
     results.append((f"the first picture shows (labels say {preview(window)!r})", shown))
