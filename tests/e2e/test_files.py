@@ -229,7 +229,11 @@ def test_the_gallery(desk):
 
     desk.started("-p", game)
     desk.keys("ctrl+g")
-    assert wait_for(lambda: thumbnails() >= 300), f"Ctrl+G makes all 300 thumbnails in the shared cache (got {thumbnails()})"
+    # The sweep beyond the screenful runs only while the machine has a core to
+    # spare: on a machine loaded by others it waits, which the message says.
+    assert wait_for(lambda: thumbnails() >= 300), \
+        f"Ctrl+G makes all 300 thumbnails in the shared cache (got {thumbnails()}; " \
+        f"load {os.getloadavg()[0]:.0f} on {os.cpu_count()} cores)"
     picture = game / "Screenshots" / "eq000002.bmp"
     thumb = thumbnail_of(picture)
     assert thumb is not None, "a thumbnail is named after its picture's URI"
