@@ -26,6 +26,9 @@ constexpr int kMostSide = 1024;
 // The key of this program's own: the standard's keys let a file replaced
 // within the second keep its old thumbnail.
 constexpr char kStampKey[] = "X-Lumivale::Stamp";
+constexpr char kUriKey[] = "Thumb::URI";
+constexpr char kMTimeKey[] = "Thumb::MTime";
+constexpr char kSizeKey[] = "Thumb::Size";
 
 const char* FlavourFolder(ThumbnailFlavour flavour) { return flavour == ThumbnailFlavour::Large ? "large" : "normal"; }
 
@@ -90,15 +93,9 @@ std::optional<QImage> FreshImage(const QByteArray& bytes, const ThumbnailSource&
     if (!size || size->width() > kMostSide || size->height() > kMostSide) return std::nullopt;
     QImage image;
     if (!image.loadFromData(bytes, "PNG") || image.isNull()) return std::nullopt;
-    if (image.text(QStringLiteral("Thumb::URI")).toLatin1() != source.uri ||
-        !MTimeSays(image.text(QStringLiteral("Thumb::MTime")).toLatin1(), source.modified))
-        return std::nullopt;
-    // Size is the standard's optional key: one that is there must agree.
-    const QString sizeText = image.text(QStringLiteral("Thumb::Size"));
-    if (!sizeText.isEmpty() && sizeText != QString::number(source.size)) return std::nullopt;
-    // Ours say the file in full; another program's are judged by the standard's keys.
-    const QString stamp = image.text(QString::fromLatin1(kStampKey));
-    if (!stamp.isEmpty() && stamp.toLatin1() != StampText(source.stamp)) return std::nullopt;
+    const auto text = [&image](const char* key) { return image.text(QString::fromLatin1(key)).toLatin1(); };
+    const ThumbnailKeys keys{text(kUriKey), text(kMTimeKey), text(kSizeKey), text(kStampKey)};
+    if (!KeysSayFresh(keys, source)) return std::nullopt;
     return image;
 }
 
@@ -108,30 +105,29 @@ std::optional<QImage> ReadFresh(const std::string& path, const ThumbnailSource& 
     return FreshImage(*bytes, source);
 }
 
-// Whether texts say the keys of source, as FreshImage judges them: nothing
-// when they lack one of the two every thumbnail has (another program's may
-// hold them compressed, where only a decoder finds them).
-std::optional<bool> KeysSay(const PngTexts& texts, const ThumbnailSource& source) {
+// The keys in texts; nothing when they lack one of the two every thumbnail
+// has (another program's may hold them compressed, where only a decoder
+// finds them).
+std::optional<ThumbnailKeys> KeysIn(const PngTexts& texts) {
     const QByteArray* uri = nullptr;
     const QByteArray* mtime = nullptr;
-    const QByteArray* size = nullptr;
-    const QByteArray* stamp = nullptr;
+    ThumbnailKeys keys;
     for (const auto& [key, value] : texts) {
-        if (key == "Thumb::URI") uri = &value;
-        else if (key == "Thumb::MTime") mtime = &value;
-        else if (key == "Thumb::Size") size = &value;
-        else if (key == kStampKey) stamp = &value;
+        if (key == kUriKey) uri = &value;
+        else if (key == kMTimeKey) mtime = &value;
+        else if (key == kSizeKey) keys.size = value;
+        else if (key == kStampKey) keys.stamp = value;
     }
     if (uri == nullptr || mtime == nullptr) return std::nullopt;
-    return *uri == source.uri && MTimeSays(*mtime, source.modified) &&
-           (size == nullptr || size->isEmpty() || *size == QByteArray::number(source.size)) &&
-           (stamp == nullptr || stamp->isEmpty() || *stamp == StampText(source.stamp));
+    keys.uri = *uri;
+    keys.mtime = *mtime;
+    return keys;
 }
 
 PngTexts KeysOf(const ThumbnailSource& source, const QByteArray& software) {
-    return {{"Thumb::URI", source.uri},
-            {"Thumb::MTime", QByteArray::number(source.modified)},
-            {"Thumb::Size", QByteArray::number(source.size)},
+    return {{kUriKey, source.uri},
+            {kMTimeKey, QByteArray::number(source.modified)},
+            {kSizeKey, QByteArray::number(source.size)},
             {kStampKey, StampText(source.stamp)},
             {"Software", software}};
 }
@@ -147,6 +143,14 @@ bool WritePng(const std::string& path, const QByteArray& png) {
 }
 
 }  // namespace
+
+bool KeysSayFresh(const ThumbnailKeys& keys, const ThumbnailSource& source) {
+    if (keys.uri != source.uri || !MTimeSays(keys.mtime, source.modified)) return false;
+    // Size is the standard's optional key: one that is there must agree.
+    if (!keys.size.isEmpty() && keys.size != QByteArray::number(source.size)) return false;
+    // Ours say the file in full; another program's are judged by the standard's keys.
+    return keys.stamp.isEmpty() || keys.stamp == StampText(source.stamp);
+}
 
 int LongestSide(ThumbnailFlavour flavour) { return flavour == ThumbnailFlavour::Large ? 256 : 128; }
 
@@ -254,7 +258,7 @@ bool ThumbnailCache::HasFresh(const ThumbnailSource& source, ThumbnailFlavour fl
     if (!bytes) return false;
     const std::optional<QSize> size = PngHeaderSize(*bytes);
     if (!size || size->width() > kMostSide || size->height() > kMostSide) return false;
-    if (const std::optional<bool> say = KeysSay(PngLeadingTexts(*bytes), source)) return *say;
+    if (const std::optional<ThumbnailKeys> keys = KeysIn(PngLeadingTexts(*bytes))) return KeysSayFresh(*keys, source);
     return FreshImage(*bytes, source).has_value();
 }
 

@@ -44,6 +44,20 @@ struct ThumbnailSource {
     static std::optional<ThumbnailSource> Of(const QByteArray& absolutePath);
 };
 
+// What a thumbnail's PNG text says of the picture it shows, each key's text
+// as written; a key that is not there is empty.
+struct ThumbnailKeys {
+    QByteArray uri;    // Thumb::URI
+    QByteArray mtime;  // Thumb::MTime
+    QByteArray size;   // Thumb::Size, which the standard leaves optional
+    QByteArray stamp;  // X-Lumivale::Stamp, on the thumbnails this program writes
+};
+// Whether keys say source as it stands, the one rule every read of the cache
+// judges by: the URI that of source, the MTime its whole seconds (a fraction
+// after them allowed, as tumbler writes them), the size and the stamp those of
+// source where the thumbnail says them.
+bool KeysSayFresh(const ThumbnailKeys& keys, const ThumbnailSource& source);
+
 // The file URI of a path by its bytes, escaped as the desktop's own library
 // (GLib) escapes it: the cache's names are the MD5 of this text, so a single
 // character escaped otherwise would miss every thumbnail a file manager made.

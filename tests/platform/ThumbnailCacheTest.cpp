@@ -132,6 +132,45 @@ TEST(ThumbnailCache, AThumbnailAFileManagerWroteIsTaken) {
     EXPECT_EQ(read->pixelColor(5, 5), QColor(0x30, 0x50, 0xF0));
 }
 
+TEST(ThumbnailFreshness, EachKeyThereMustSayThePictureAsItStands) {
+    ThumbnailSource source;
+    source.uri = "file:///pictures/eq000001.bmp";
+    source.modified = 1714566896;
+    source.size = 6220854;
+    source.stamp = {64769, 1234, 6220854, 1714566896123456789, 1714566896123456789};
+    const QByteArray uri = source.uri, mtime = "1714566896", size = "6220854", stamp = platform::StampText(source.stamp);
+    platform::FileStamp other = source.stamp;
+    ++other.inode;
+    const struct {
+        const char* name;
+        platform::ThumbnailKeys keys;
+        bool fresh;
+    } rows[] = {
+        {"every key, each agreeing", {uri, mtime, size, stamp}, true},
+        {"the standard's keys alone", {uri, mtime, size, {}}, true},
+        {"no Size", {uri, mtime, {}, {}}, true},
+        {"no Size, our stamp agreeing", {uri, mtime, {}, stamp}, true},
+        {"no URI", {{}, mtime, size, stamp}, false},
+        {"another URI", {uri + "x", mtime, size, stamp}, false},
+        {"the URI's folder alone", {"file:///pictures/", mtime, size, stamp}, false},
+        {"no MTime", {uri, {}, size, stamp}, false},
+        {"an earlier MTime", {uri, "1714566895", size, stamp}, false},
+        {"a later MTime", {uri, "1714566897", size, stamp}, false},
+        {"MTime with a fraction", {uri, mtime + ".789123", size, stamp}, true},
+        {"MTime with a dot alone", {uri, mtime + ".", size, stamp}, false},
+        {"another Size", {uri, mtime, size + "0", stamp}, false},
+        {"a Size one byte short", {uri, mtime, "6220853", stamp}, false},
+        {"a Size with a sign", {uri, mtime, "+" + size, stamp}, false},
+        {"another file's stamp", {uri, mtime, size, platform::StampText(other)}, false},
+        {"a stamp of no file", {uri, mtime, size, platform::StampText(platform::FileStamp{})}, false},
+        {"nothing at all", {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(platform::KeysSayFresh(row.keys, source), row.fresh);
+    }
+}
+
 TEST(ThumbnailCache, AThumbnailThatIsNotOfThePictureAsItStandsIsNotTaken) {
     ThumbnailFolders folders;
     ThumbnailCache cache = folders.OpenCache();
@@ -146,6 +185,10 @@ TEST(ThumbnailCache, AThumbnailThatIsNotOfThePictureAsItStandsIsNotTaken) {
         bool taken;
     } rows[] = {
         {"fresh", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size}}, true},
+        {"no Size", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}}, true},
+        {"an empty Size", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", ""}}, true},
+        {"an empty URI", {{"Thumb::URI", ""}, {"Thumb::MTime", mtime}}, false},
+        {"an empty MTime", {{"Thumb::URI", source.uri}, {"Thumb::MTime", ""}}, false},
         {"another file's", {{"Thumb::URI", source.uri + "x"}, {"Thumb::MTime", mtime}}, false},
         {"older", {{"Thumb::URI", source.uri}, {"Thumb::MTime", QByteArray::number(source.modified - 1)}}, false},
         {"another size", {{"Thumb::URI", source.uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size + "0"}}, false},
