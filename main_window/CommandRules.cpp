@@ -17,13 +17,14 @@ CommandStates CommandsFor(int selection, int count, bool viewAllowed) {
 }
 
 std::optional<int> StepTarget(Step step, int selection, int count) {
+    // A step goes wherever its command is on, and nowhere else: one rule for
+    // the buttons and the keys.
+    const CommandStates on = CommandsFor(selection, count, false);
     switch (step) {
-        case Step::First: return selection > 0 ? std::optional(0) : std::nullopt;
-        case Step::Back: return selection > 0 ? std::optional(selection - 1) : std::nullopt;
-        case Step::Next:
-            return selection >= 0 && selection < count - 1 ? std::optional(selection + 1) : std::nullopt;
-        case Step::Last:
-            return selection >= 0 && selection < count - 1 ? std::optional(count - 1) : std::nullopt;
+        case Step::First: return on.first ? std::optional(0) : std::nullopt;
+        case Step::Back: return on.back ? std::optional(selection - 1) : std::nullopt;
+        case Step::Next: return on.next ? std::optional(selection + 1) : std::nullopt;
+        case Step::Last: return on.last ? std::optional(count - 1) : std::nullopt;
     }
     return std::nullopt;
 }

@@ -39,10 +39,29 @@ TEST(CommandRules, StepsLeadWhereTheCommandsSayOrNowhere) {
         {Step::Next, 0, 1, std::nullopt},
         {Step::Last, 1, 5, 4},   {Step::Last, 3, 5, 4},  {Step::Last, 4, 5, std::nullopt},  {Step::Last, -1, 5, std::nullopt},
         {Step::Last, 0, 0, std::nullopt},
+        {Step::First, 0, 1, std::nullopt}, {Step::Last, 0, 1, std::nullopt},
+        {Step::First, 1, 2, 0}, {Step::Back, 1, 2, 0}, {Step::Next, 0, 2, 1}, {Step::Last, 0, 2, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StepTarget(c.step, c.selection, c.count), c.target)
             << "step " << int(c.step) << " from " << c.selection << " of " << c.count;
+}
+
+TEST(CommandRules, AStepLeadsSomewhereExactlyWhenItsCommandIsOn) {
+    const struct { const char* name; int selection, count; } cases[] = {
+        {"an empty list", -1, 0},         {"nothing selected", -1, 5},   {"the only entry", 0, 1},
+        {"the first of five", 0, 5},      {"the second of five", 1, 5},  {"the middle of five", 2, 5},
+        {"the second-to-last of five", 3, 5}, {"the last of five", 4, 5}, {"the first of two", 0, 2},
+        {"the second of two", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandStates on = CommandsFor(c.selection, c.count, false);
+        EXPECT_EQ(StepTarget(Step::First, c.selection, c.count).has_value(), on.first);
+        EXPECT_EQ(StepTarget(Step::Back, c.selection, c.count).has_value(), on.back);
+        EXPECT_EQ(StepTarget(Step::Next, c.selection, c.count).has_value(), on.next);
+        EXPECT_EQ(StepTarget(Step::Last, c.selection, c.count).has_value(), on.last);
+    }
 }
 
 TEST(PanRules, ADragKeepsTheGrabbedPointUnderTheMouse) {
