@@ -4,8 +4,11 @@
 #include "TfMain.h"
 #include "ZoomController.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/WheelNotch.h"
 
 namespace main_window {
+
+using platform::kWheelNotch;
 
 namespace {
 constexpr int kHandMoveSlot = 2;
@@ -46,13 +49,12 @@ void TfMain::iPicMouseWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers) 
     if (xScale->isChecked() && !zoom_->Zoomed()) return;
     // Shift turns the wheel sideways, as in every other viewer.
     if (modifiers & Qt::ShiftModifier) angleDelta = QPoint(angleDelta.y(), angleDelta.x());
-    // One notch (120) is one page: a click on the bar's track, with its rules.
+    // One notch is one page: a click on the bar's track, with its rules.
     wheelRest_ += angleDelta;
-    constexpr int kNotch = 120;
-    for (; wheelRest_.y() <= -kNotch; wheelRest_.ry() += kNotch) pVScroll->Page(true);
-    for (; wheelRest_.y() >= kNotch; wheelRest_.ry() -= kNotch) pVScroll->Page(false);
-    for (; wheelRest_.x() <= -kNotch; wheelRest_.rx() += kNotch) pHScroll->Page(true);
-    for (; wheelRest_.x() >= kNotch; wheelRest_.rx() -= kNotch) pHScroll->Page(false);
+    for (; wheelRest_.y() <= -kWheelNotch; wheelRest_.ry() += kWheelNotch) pVScroll->Page(true);
+    for (; wheelRest_.y() >= kWheelNotch; wheelRest_.ry() -= kWheelNotch) pVScroll->Page(false);
+    for (; wheelRest_.x() <= -kWheelNotch; wheelRest_.rx() += kWheelNotch) pHScroll->Page(true);
+    for (; wheelRest_.x() >= kWheelNotch; wheelRest_.rx() -= kWheelNotch) pHScroll->Page(false);
 }
 
 void TfMain::iPicMouseUp(Qt::MouseButton, int, int) {

@@ -14,6 +14,7 @@
 #include "WindowSide.h"
 #include "ZoomGeometry.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/WheelNotch.h"
 #include "platform/widgets/ZoomRules.h"
 
 namespace main_window {
@@ -86,9 +87,8 @@ void ZoomController::Leave() {
 void ZoomController::Wheeled(int angle) {
     // A step a notch: away from the user is closer.
     rest_ += angle;
-    constexpr int kZoomNotch = 120;
-    for (; rest_ >= kZoomNotch; rest_ -= kZoomNotch) window_.Run(Command::ZoomIn);
-    for (; rest_ <= -kZoomNotch; rest_ += kZoomNotch) window_.Run(Command::ZoomOut);
+    for (; rest_ >= platform::kWheelNotch; rest_ -= platform::kWheelNotch) window_.Run(Command::ZoomIn);
+    for (; rest_ <= -platform::kWheelNotch; rest_ += platform::kWheelNotch) window_.Run(Command::ZoomOut);
 }
 
 bool ZoomController::Pannable() const {

@@ -10,6 +10,7 @@
 #include "../picture/SmoothScale.h"
 #include "PictureDraw.h"
 #include "RegionRules.h"
+#include "WheelNotch.h"
 #include "ZoomRules.h"
 
 namespace platform {
@@ -17,7 +18,6 @@ namespace {
 constexpr double kZoomStep = 1.25;
 constexpr int kCursorSleepMs = 2000;
 constexpr int kNoticeMs = 1500;
-constexpr int kNotch = 120;
 // Ctrl+arrows move the picture by an eighth of the screen.
 constexpr int kPanParts = 8;
 }  // namespace
@@ -335,15 +335,15 @@ void TFullScreenView::Wheel(int delta, Qt::KeyboardModifiers modifiers, QPointF 
         // A notch a step, about the pointer: away from the user zooms in.
         FZoomRest += delta;
         const double fit = FittedScale();
-        for (; FZoomRest >= kNotch; FZoomRest -= kNotch) ZoomTo(ZoomStep(Scale(), fit, true) / fit, at);
-        for (; FZoomRest <= -kNotch; FZoomRest += kNotch) ZoomTo(ZoomStep(Scale(), fit, false) / fit, at);
+        for (; FZoomRest >= kWheelNotch; FZoomRest -= kWheelNotch) ZoomTo(ZoomStep(Scale(), fit, true) / fit, at);
+        for (; FZoomRest <= -kWheelNotch; FZoomRest += kWheelNotch) ZoomTo(ZoomStep(Scale(), fit, false) / fit, at);
         return;
     }
     // A notch a picture: down or away for the next, as the list runs.
     FWheelRest += delta;
-    for (; FWheelRest <= -kNotch; FWheelRest += kNotch)
+    for (; FWheelRest <= -kWheelNotch; FWheelRest += kWheelNotch)
         if (OnStep) OnStep(Step::Next);
-    for (; FWheelRest >= kNotch; FWheelRest -= kNotch)
+    for (; FWheelRest >= kWheelNotch; FWheelRest -= kWheelNotch)
         if (OnStep) OnStep(Step::Back);
 }
 

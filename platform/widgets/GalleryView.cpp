@@ -9,6 +9,7 @@
 
 #include "Accessibility.h"
 #include "ScrollPlace.h"
+#include "WheelNotch.h"
 
 namespace platform {
 namespace {
@@ -448,7 +449,7 @@ void GalleryView::wheelEvent(QWheelEvent* e) {
         QAbstractItemView::wheelEvent(e);
         return;
     }
-    StepSide(e->angleDelta().y() / 120);
+    StepSide(e->angleDelta().y() / kWheelNotch);
     e->accept();
 }
 
