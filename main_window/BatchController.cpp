@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include "ProgressDelay.h"
 #include "TfMainControls.h"
 #include "TransferWorker.h"
 #include "WindowSide.h"
@@ -29,8 +30,6 @@ namespace main_window {
 using platform::Guard;
 
 namespace {
-
-constexpr int kProgressAfterMs = 500;
 
 std::string_view View(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "CopyWriter.h"
+#include "ProgressDelay.h"
 #include "TfMainControls.h"
 #include "WindowSide.h"
 #include "platform/picture/PictureLoader.h"
@@ -23,8 +24,6 @@ namespace main_window {
 using platform::Guard;
 
 namespace {
-
-constexpr int kProgressAfterMs = 500;
 
 QString FormatName(platform::PictureFormat format) {
     switch (format) {
