@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "ProgressDelay.h"
+#include "SaveTypes.h"
 #include "TfMainControls.h"
 #include "TransferWorker.h"
 #include "WindowSide.h"
@@ -55,18 +56,6 @@ QString FormatNote(platform::PictureFormat format) {
     return {};
 }
 
-// The save dialog's types and default extension for a copy in format.
-std::pair<QString, QString> SaveTypes(platform::PictureFormat format) {
-    switch (format) {
-        case platform::PictureFormat::Png: return {QStringLiteral("PNG (*.png)|*.png"), QStringLiteral(".png")};
-        case platform::PictureFormat::Jpeg:
-            return {QStringLiteral("JPEG (*.jpg *.jpeg)|*.jpg;*.jpeg"), QStringLiteral(".jpg")};
-        case platform::PictureFormat::Webp: return {QStringLiteral("WebP (*.webp)|*.webp"), QStringLiteral(".webp")};
-        case platform::PictureFormat::Bitmap: break;
-    }
-    return {QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral(".bmp")};
-}
-
 // The target for the batch's next name, going to the folder to: asked for
 // when the name is taken; false when the user let that one go.
 bool ChooseTarget(QWidget* owner, const QByteArray& to, const QByteArray& name, TransferWorker::Job& job) {
@@ -78,7 +67,9 @@ bool ChooseTarget(QWidget* owner, const QByteArray& to, const QByteArray& name, 
     const QByteArray proposed = NameAs(name, job.format);
     ask.fileName = platform::NameForDisplay(proposed);
     ask.initialDir = platform::PathFromBytes(to);
-    std::tie(ask.filter, ask.defaultExt) = SaveTypes(job.format);
+    const SaveType type = SaveTypeOf(job.format);
+    ask.filter = type.filter;
+    ask.defaultExt = type.extension;
     // The dialog asks again before the name chosen is replaced.
     const std::optional<QString> chosen = platform::Dialogs().Save(ask);
     if (!chosen) return false;

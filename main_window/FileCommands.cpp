@@ -6,6 +6,7 @@
 
 #include "ConvertedCopyController.h"
 #include "GalleryController.h"
+#include "SaveTypes.h"
 #include "SeveralRules.h"
 #include "TfMain.h"
 #include "files/FileTransfer.h"
@@ -99,7 +100,7 @@ QByteArray TfMain::ChooseTarget(const QString& title, int index) {
 QByteArray TfMain::ChooseCopyTarget(int index, platform::CopySize& size) {
     // Move to carries the file itself, and keeps the bitmaps' filter alone, and no size.
     const QString bitmaps = dSave.Filter;
-    dSave.Filter = bitmaps + QStringLiteral("|PNG (*.png)|*.png|JPEG (*.jpg *.jpeg)|*.jpg;*.jpeg");
+    dSave.Filter = CopyToFilter();
     dSave.Sizes = CopySizeChoice(settings::ReadCopySize());
     const QByteArray target = ChooseTarget(QStringLiteral("Copy to"), index);
     dSave.Sizes = {};

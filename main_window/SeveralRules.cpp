@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "SaveTypes.h"
 #include "platform/system/FileMask.h"
 
 namespace main_window {
@@ -29,16 +30,10 @@ std::vector<QByteArray> DistinctNames(const std::vector<QByteArray>& names) {
 }
 
 QByteArray NameAs(const QByteArray& name, platform::PictureFormat format) {
-    const char* extension = nullptr;
-    switch (format) {
-        case platform::PictureFormat::Bitmap: return name;
-        case platform::PictureFormat::Png: extension = ".png"; break;
-        case platform::PictureFormat::Jpeg: extension = ".jpg"; break;
-        case platform::PictureFormat::Webp: extension = ".webp"; break;
-    }
+    if (format == platform::PictureFormat::Bitmap) return name;
     // ".hidden" is all name and no extension.
     const qsizetype dot = name.lastIndexOf('.');
-    return (dot > 0 ? name.left(dot) : name) + extension;
+    return (dot > 0 ? name.left(dot) : name) + SaveTypeOf(format).extension.toLatin1();
 }
 
 const std::vector<CopyKind>& CopyKinds() {

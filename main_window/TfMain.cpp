@@ -11,6 +11,7 @@
 #include "ConvertedCopyController.h"
 #include "GalleryController.h"
 #include "PictureDocument.h"
+#include "SaveTypes.h"
 #include "ZoomController.h"
 #include "platform/widgets/FullScreenView.h"
 #include "platform/widgets/TButton.h"
@@ -153,8 +154,8 @@ void TfMain::Compose() {
 
     dSave.Owner = this;
     dSave.Title = QStringLiteral("Save as");
-    dSave.DefaultExt = QStringLiteral(".bmp");
-    dSave.Filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
+    dSave.DefaultExt = SaveTypeOf(platform::PictureFormat::Bitmap).extension;
+    dSave.Filter = SaveTypeOf(platform::PictureFormat::Bitmap).filter;
     dSave.OverwritePrompt = true;
     dSave.HideReadOnly = true;
     dSave.PathMustExist = true;

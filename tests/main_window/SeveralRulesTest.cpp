@@ -1,6 +1,7 @@
 // What a command on several screenshots takes and says, without the window.
 #include <gtest/gtest.h>
 
+#include "main_window/SaveTypes.h"
 #include "main_window/SeveralRules.h"
 #include "tests/support/QtPrinters.h"
 
@@ -26,6 +27,28 @@ TEST(SeveralRules, AConvertedCopyTakesItsFormatsExtension) {
         {"eq1.bmp", PictureFormat::Bitmap, "eq1.bmp"},
     };
     for (const auto& c : cases) EXPECT_EQ(NameAs(c.name, c.format), c.expected) << c.name.constData();
+}
+
+TEST(SaveTypes, EachFormatsNameTheDialogAndTheCopyAgree) {
+    for (const PictureFormat format :
+         {PictureFormat::Bitmap, PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Webp}) {
+        SCOPED_TRACE(int(format));
+        const SaveType type = SaveTypeOf(format);
+        const QByteArray extension = type.extension.toLatin1();
+        // The extension the dialog adds asks for this format again.
+        EXPECT_EQ(platform::FormatForName(("eq1" + extension).toStdString()), format);
+        // The filter lists it, after the description.
+        const QStringList entry = type.filter.split('|');
+        ASSERT_EQ(entry.size(), 2);
+        EXPECT_TRUE(entry[1].split(';').contains('*' + type.extension)) << entry[1].toStdString();
+        EXPECT_TRUE(entry[0].contains('*' + type.extension)) << entry[0].toStdString();
+        // A copy of several written in it takes the same extension.
+        if (format != PictureFormat::Bitmap) {
+            EXPECT_EQ(NameAs("eq1.bmp", format), "eq1" + extension);
+        }
+    }
+    // Copy to offers the bitmaps first, as the dialog's own filter.
+    EXPECT_TRUE(CopyToFilter().startsWith(SaveTypeOf(PictureFormat::Bitmap).filter + '|'));
 }
 
 TEST(SeveralRules, TheNoteSaysWhatWasDoneAndWhyNotTheRest) {
