@@ -142,12 +142,12 @@ void WriteCopySize(platform::CopySize size) {
 }
 
 FamilyKeyReader::FamilyKeyReader() {
-    FStore.SetRootKey(RegRoot::Machine);
-    FOpened = FStore.OpenKey(kFamilyKey, false);
+    store_.SetRootKey(RegRoot::Machine);
+    opened_ = store_.OpenKey(kFamilyKey, false);
 }
 
-QString FamilyKeyReader::TestGamePath() { return FOpened ? FStore.ReadString(kTestGamePathValue) : QString(); }
-QString FamilyKeyReader::GamePath() { return FOpened ? FStore.ReadString(kGamePathValue) : QString(); }
+QString FamilyKeyReader::TestGamePath() { return opened_ ? store_.ReadString(kTestGamePathValue) : QString(); }
+QString FamilyKeyReader::GamePath() { return opened_ ? store_.ReadString(kGamePathValue) : QString(); }
 
 std::optional<QString> ReadGameRegistration() {
     RegistryStore store;

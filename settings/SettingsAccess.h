@@ -57,13 +57,13 @@ void WriteCopySize(platform::CopySize size);
 class FamilyKeyReader {
 public:
     FamilyKeyReader();  // opens the key without creating it
-    bool Opened() const { return FOpened; }
+    bool Opened() const { return opened_; }
     QString TestGamePath();
     QString GamePath();
 
 private:
-    platform::RegistryStore FStore;
-    bool FOpened = false;
+    platform::RegistryStore store_;
+    bool opened_ = false;
 };
 
 // Machine: the game's own registration, "Path" of its App Paths entry.
