@@ -9,7 +9,7 @@ constexpr int kDeepest = 32;
 
 class Tokens {
 public:
-    explicit Tokens(std::string_view text) : FText(text) {}
+    explicit Tokens(std::string_view text) : text_(text) {}
 
     enum class Kind { Text, Open, Close, End, Bad };
     struct Token {
@@ -20,15 +20,15 @@ public:
     Token Next() {
         for (;;) {
             SkipBlank();
-            if (FAt >= FText.size()) return {Kind::End, {}};
-            const char c = FText[FAt];
-            if (c == '{') return ++FAt, Token{Kind::Open, {}};
-            if (c == '}') return ++FAt, Token{Kind::Close, {}};
+            if (at_ >= text_.size()) return {Kind::End, {}};
+            const char c = text_[at_];
+            if (c == '{') return ++at_, Token{Kind::Open, {}};
+            if (c == '}') return ++at_, Token{Kind::Close, {}};
             if (c == '"') return Quoted();
             if (c == '[') {  // a platform condition after a value: not a key of its own
-                const std::size_t close = FText.find(']', FAt);
+                const std::size_t close = text_.find(']', at_);
                 if (close == std::string_view::npos) return {Kind::Bad, {}};
-                FAt = close + 1;
+                at_ = close + 1;
                 continue;
             }
             return Bare();
@@ -37,12 +37,12 @@ public:
 
 private:
     void SkipBlank() {
-        while (FAt < FText.size()) {
-            if (std::isspace(static_cast<unsigned char>(FText[FAt]))) {
-                ++FAt;
-            } else if (FText.substr(FAt, 2) == "//") {
-                const std::size_t eol = FText.find('\n', FAt);
-                FAt = eol == std::string_view::npos ? FText.size() : eol + 1;
+        while (at_ < text_.size()) {
+            if (std::isspace(static_cast<unsigned char>(text_[at_]))) {
+                ++at_;
+            } else if (text_.substr(at_, 2) == "//") {
+                const std::size_t eol = text_.find('\n', at_);
+                at_ = eol == std::string_view::npos ? text_.size() : eol + 1;
             } else {
                 break;
             }
@@ -50,14 +50,14 @@ private:
     }
     Token Quoted() {
         std::string out;
-        for (++FAt; FAt < FText.size(); ++FAt) {
-            char c = FText[FAt];
+        for (++at_; at_ < text_.size(); ++at_) {
+            char c = text_[at_];
             if (c == '"') {
-                ++FAt;
+                ++at_;
                 return {Kind::Text, out};
             }
-            if (c == '\\' && FAt + 1 < FText.size()) {
-                c = FText[++FAt];
+            if (c == '\\' && at_ + 1 < text_.size()) {
+                c = text_[++at_];
                 out += c == 'n' ? '\n' : c == 't' ? '\t' : c;  // \\ and \" stand for themselves
             } else {
                 out += c;
@@ -66,15 +66,15 @@ private:
         return {Kind::Bad, {}};
     }
     Token Bare() {
-        const std::size_t from = FAt;
-        while (FAt < FText.size() && !std::isspace(static_cast<unsigned char>(FText[FAt])) && FText[FAt] != '{' &&
-               FText[FAt] != '}' && FText[FAt] != '"')
-            ++FAt;
-        return {Kind::Text, std::string(FText.substr(from, FAt - from))};
+        const std::size_t from = at_;
+        while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_])) && text_[at_] != '{' &&
+               text_[at_] != '}' && text_[at_] != '"')
+            ++at_;
+        return {Kind::Text, std::string(text_.substr(from, at_ - from))};
     }
 
-    std::string_view FText;
-    std::size_t FAt = 0;
+    std::string_view text_;
+    std::size_t at_ = 0;
 };
 
 // Reads entries up to the closing brace (or the end, at the top level).
