@@ -24,7 +24,7 @@
 namespace platform {
 TFolderPickerDialog::TFolderPickerDialog(QWidget* owner, const QString& title, const QString& startFolder)
     : QDialog(owner), FTitle(new QLabel(this)), FPath(new QLineEdit(this)), FTree(new QTreeView(this)),
-      FHidden(new QCheckBox(QStringLiteral("Show &hidden folders"), this)), FModel(new TFolderTree(this)),
+      FHidden(new QCheckBox(QStringLiteral("Show &hidden folders"), this)), FModel(new FolderTree(this)),
       FButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(QStringLiteral("Browse for Folder"));
     setWindowModality(Qt::WindowModal);

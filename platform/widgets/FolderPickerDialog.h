@@ -17,7 +17,7 @@ class QTreeView;
 
 namespace platform {
 
-class TFolderTree;
+class FolderTree;
 struct SizeChoice;
 
 class TFolderPickerDialog : public QDialog {
@@ -53,7 +53,7 @@ private:
     QLineEdit* FPath;
     QTreeView* FTree;
     QCheckBox* FHidden;
-    TFolderTree* FModel;
+    FolderTree* FModel;
     QDialogButtonBox* FButtons;
     QComboBox* FKinds = nullptr;
     QComboBox* FSize = nullptr;

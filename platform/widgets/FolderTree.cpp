@@ -13,7 +13,7 @@ namespace platform {
 // open, whatever a disk holds.
 constexpr qsizetype kMostEntries = 100000;
 
-struct TFolderTree::Node {
+struct FolderTree::Node {
     QString path;  // with its bytes kept
     QString name;
     Node* parent = nullptr;
@@ -22,35 +22,35 @@ struct TFolderTree::Node {
     std::vector<std::unique_ptr<Node>> children;
 };
 
-TFolderTree::TFolderTree(QObject* parent) : QAbstractItemModel(parent), FRoot(std::make_unique<Node>()) {
+FolderTree::FolderTree(QObject* parent) : QAbstractItemModel(parent), root_(std::make_unique<Node>()) {
     auto top = std::make_unique<Node>();
     top->path = top->name = QStringLiteral("/");
-    top->parent = FRoot.get();
-    FRoot->children.push_back(std::move(top));
-    FRoot->loaded = true;
+    top->parent = root_.get();
+    root_->children.push_back(std::move(top));
+    root_->loaded = true;
 }
 
-TFolderTree::~TFolderTree() = default;
+FolderTree::~FolderTree() = default;
 
-void TFolderTree::SetShowHidden(bool shown) {
-    if (shown == FShowHidden) return;
+void FolderTree::SetShowHidden(bool shown) {
+    if (shown == showHidden_) return;
     beginResetModel();
-    FShowHidden = shown;
-    Node* top = FRoot->children.front().get();
+    showHidden_ = shown;
+    Node* top = root_->children.front().get();
     top->children.clear();
     top->loaded = false;
     endResetModel();
 }
 
-TFolderTree::Node* TFolderTree::NodeOf(const QModelIndex& index) const {
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : FRoot.get();
+FolderTree::Node* FolderTree::NodeOf(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : root_.get();
 }
 
-std::vector<std::unique_ptr<TFolderTree::Node>> TFolderTree::ReadChildren(Node* node) const {
+std::vector<std::unique_ptr<FolderTree::Node>> FolderTree::ReadChildren(Node* node) const {
     std::vector<std::pair<QString, QString>> found;  // name, path
     const QString base = node->path.endsWith(u'/') ? node->path : node->path + u'/';
     for (const QString& name : FolderEntries(node->path, kMostEntries)) {
-        if (!FShowHidden && name.startsWith(u'.')) continue;
+        if (!showHidden_ && name.startsWith(u'.')) continue;
         if (IsFolder(base + name)) found.emplace_back(name, base + name);
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -69,17 +69,17 @@ std::vector<std::unique_ptr<TFolderTree::Node>> TFolderTree::ReadChildren(Node* 
     return children;
 }
 
-void TFolderTree::Load(Node* node) const {
+void FolderTree::Load(Node* node) const {
     if (node->loaded) return;
     node->loaded = true;
     node->children = ReadChildren(node);
 }
 
-QString TFolderTree::PathOf(const QModelIndex& index) const { return index.isValid() ? NodeOf(index)->path : QString(); }
+QString FolderTree::PathOf(const QModelIndex& index) const { return index.isValid() ? NodeOf(index)->path : QString(); }
 
-QModelIndex TFolderTree::IndexOf(const QString& path) {
+QModelIndex FolderTree::IndexOf(const QString& path) {
     if (!path.startsWith(u'/') || !IsFolder(path)) return {};
-    Node* node = FRoot->children.front().get();
+    Node* node = root_->children.front().get();
     QModelIndex at = createIndex(0, 0, node);
     for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
         if (!node->loaded) {
@@ -102,33 +102,33 @@ QModelIndex TFolderTree::IndexOf(const QString& path) {
     return at;
 }
 
-QModelIndex TFolderTree::index(int row, int column, const QModelIndex& parent) const {
+QModelIndex FolderTree::index(int row, int column, const QModelIndex& parent) const {
     Node* node = NodeOf(parent);
     Load(node);
     if (column != 0 || row < 0 || row >= int(node->children.size())) return {};
     return createIndex(row, 0, node->children[std::size_t(row)].get());
 }
 
-QModelIndex TFolderTree::parent(const QModelIndex& child) const {
+QModelIndex FolderTree::parent(const QModelIndex& child) const {
     if (!child.isValid()) return {};
     Node* up = NodeOf(child)->parent;
-    if (up == nullptr || up == FRoot.get()) return {};
+    if (up == nullptr || up == root_.get()) return {};
     return createIndex(up->row, 0, up);
 }
 
-int TFolderTree::rowCount(const QModelIndex& parent) const {
+int FolderTree::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0) return 0;
     Node* node = NodeOf(parent);
     Load(node);
     return int(node->children.size());
 }
 
-bool TFolderTree::hasChildren(const QModelIndex& parent) const {
+bool FolderTree::hasChildren(const QModelIndex& parent) const {
     const Node* node = NodeOf(parent);
     return !node->loaded || !node->children.empty();  // an unread folder may have some
 }
 
-QVariant TFolderTree::data(const QModelIndex& index, int role) const {
+QVariant FolderTree::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return PathForDisplay(NodeOf(index)->name);
     if (role == Qt::DecorationRole) return QApplication::style()->standardIcon(QStyle::SP_DirIcon);

@@ -9,15 +9,15 @@
 
 namespace platform {
 
-class TFolderTree : public QAbstractItemModel {
+class FolderTree : public QAbstractItemModel {
     Q_OBJECT
 public:
-    explicit TFolderTree(QObject* parent = nullptr);
-    ~TFolderTree() override;
+    explicit FolderTree(QObject* parent = nullptr);
+    ~FolderTree() override;
 
     // Hidden folders (names beginning with ".") are left out unless shown.
     void SetShowHidden(bool shown);
-    bool ShowsHidden() const { return FShowHidden; }
+    bool ShowsHidden() const { return showHidden_; }
 
     // The folder at index, as a path that keeps its bytes (PathBytes.h).
     QString PathOf(const QModelIndex& index) const;
@@ -38,8 +38,8 @@ private:
     std::vector<std::unique_ptr<Node>> ReadChildren(Node* node) const;
     void Load(Node* node) const;
 
-    std::unique_ptr<Node> FRoot;  // above "/", holding it as its one child
-    bool FShowHidden = false;
+    std::unique_ptr<Node> root_;  // above "/", holding it as its one child
+    bool showHidden_ = false;
 };
 
 }  // namespace platform

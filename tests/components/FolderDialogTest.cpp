@@ -73,7 +73,7 @@ TEST(FolderDialog, TheRealPickerShowsItsTitleAboveATreeOfFolders) {
         // It opens at the suggested folder, else at home.
         EXPECT_EQ(picker->Folder(), start.isEmpty() ? folders.Home() : start);
         // Folders only: a file at home is not offered.
-        auto* model = static_cast<platform::TFolderTree*>(picker->Tree()->model());
+        auto* model = static_cast<platform::FolderTree*>(picker->Tree()->model());
         const QModelIndex home = model->IndexOf(folders.Home());
         QStringList names;
         for (int r = 0; r < model->rowCount(home); ++r) names << model->index(r, 0, home).data().toString();
@@ -164,7 +164,7 @@ TEST(FolderDialog, TheRealPickerListsAndYieldsAFolderWhoseNameIsNotText) {
     QWidget owner;
     const auto picker = platform::BuildFolderDialog({&owner, "Pick it", true, folders.Home()});
     picker->show();
-    auto* model = static_cast<platform::TFolderTree*>(picker->Tree()->model());
+    auto* model = static_cast<platform::FolderTree*>(picker->Tree()->model());
     const QModelIndex home = model->IndexOf(folders.Home());
     ASSERT_EQ(model->rowCount(home), 1);
     EXPECT_EQ(model->index(0, 0, home).data().toString(), QString("gam") + QChar(0xFFFD));
@@ -227,7 +227,7 @@ TEST(FolderDialog, TheRealPickerGoesToATypedPathAndShowsHiddenFoldersOnRequest) 
     QWidget owner;
     const auto picker = platform::BuildFolderDialog({&owner, "Pick it", true, folders.Home()});
     picker->show();
-    auto* model = static_cast<platform::TFolderTree*>(picker->Tree()->model());
+    auto* model = static_cast<platform::FolderTree*>(picker->Tree()->model());
     // One cell a folder for a screen reader: the name alone.
     EXPECT_EQ(model->columnCount(model->IndexOf(folders.Home())), 1);
     EXPECT_FALSE(model->ShowsHidden());
