@@ -18,10 +18,10 @@ namespace main_window {
 
 namespace {
 
-Command CommandOf(platform::TFullScreenView::Step step) {
-    return step == platform::TFullScreenView::Step::First  ? Command::First
-           : step == platform::TFullScreenView::Step::Back ? Command::Back
-           : step == platform::TFullScreenView::Step::Next ? Command::Next
+Command CommandOf(platform::FullScreenView::Step step) {
+    return step == platform::FullScreenView::Step::First  ? Command::First
+           : step == platform::FullScreenView::Step::Back ? Command::Back
+           : step == platform::FullScreenView::Step::Next ? Command::Next
                                                            : Command::Last;
 }
 
@@ -41,8 +41,8 @@ void TfMain::EnterFullScreen() {
     const int i = cFile->ItemIndex();
     if (i < 0 || iPic->Picture().isNull()) return;
     if (!fullScreen_) {
-        fullScreen_ = std::make_unique<platform::TFullScreenView>();
-        fullScreen_->OnStep = [this](platform::TFullScreenView::Step step) { StepInFullScreen(CommandOf(step)); };
+        fullScreen_ = std::make_unique<platform::FullScreenView>();
+        fullScreen_->OnStep = [this](platform::FullScreenView::Step step) { StepInFullScreen(CommandOf(step)); };
         fullScreen_->OnPlay = [this] { Run(Command::Slideshow); };
         fullScreen_->OnPlayStep = [this] {
             // The end is the list's end as it is now: one that arrived while

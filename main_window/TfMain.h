@@ -37,7 +37,7 @@ struct CopySize;
 class FilterField;
 class GalleryView;
 class IdleTrim;
-class TFullScreenView;
+class FullScreenView;
 }  // namespace platform
 
 namespace main_window {
@@ -257,7 +257,7 @@ private:
     // When the logs were last asked to be read: a picture written after it
     // may be in what they have said since.
     qint64 logsAskedAt_ = 0;
-    std::unique_ptr<platform::TFullScreenView> fullScreen_;  // made when first asked for
+    std::unique_ptr<platform::FullScreenView> fullScreen_;  // made when first asked for
     // The start's work, ended as the window goes: its picture prepared
     // ahead and the icons' lookups until they are set.
     StartWork::Located start_;

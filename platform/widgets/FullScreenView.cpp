@@ -22,35 +22,35 @@ constexpr int kNoticeMs = 1500;
 constexpr int kPanParts = 8;
 }  // namespace
 
-TFullScreenView::TFullScreenView() : QWidget(nullptr, Qt::Window) {
+FullScreenView::FullScreenView() : QWidget(nullptr, Qt::Window) {
     setWindowTitle(QStringLiteral("Lumivale full screen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    FCursorSleep.setSingleShot(true);
-    FCursorSleep.setInterval(kCursorSleepMs);
-    connect(&FCursorSleep, &QTimer::timeout, this, [this] {
-        if (!FGrabbed) setCursor(Qt::BlankCursor);
+    cursorSleep_.setSingleShot(true);
+    cursorSleep_.setInterval(kCursorSleepMs);
+    connect(&cursorSleep_, &QTimer::timeout, this, [this] {
+        if (!grabbed_) setCursor(Qt::BlankCursor);
     });
-    FNoticeTime.setSingleShot(true);
-    FNoticeTime.setInterval(kNoticeMs);
-    connect(&FNoticeTime, &QTimer::timeout, this, [this] {
-        FNotice.clear();
+    noticeTime_.setSingleShot(true);
+    noticeTime_.setInterval(kNoticeMs);
+    connect(&noticeTime_, &QTimer::timeout, this, [this] {
+        notice_.clear();
         update();
     });
-    connect(&FPlay, &QTimer::timeout, this, [this] { PlayTick(); });
+    connect(&play_, &QTimer::timeout, this, [this] { PlayTick(); });
 }
 
-void TFullScreenView::Show(const QImage& picture, const QString& name) {
-    if (picture.cacheKey() != FPicture.cacheKey()) SetRegion({});  // it was the last picture's
-    FPicture = picture;
-    FScaled = QImage();
-    FZoom = 1.0;
-    FStart.reset();
-    FGrabbed.reset();
-    FNotice.clear();
-    FName = PathForDisplay(name);
-    setAccessibleName(FName);  // heard on one line, as the list says it
+void FullScreenView::Show(const QImage& picture, const QString& name) {
+    if (picture.cacheKey() != picture_.cacheKey()) SetRegion({});  // it was the last picture's
+    picture_ = picture;
+    scaled_ = QImage();
+    zoom_ = 1.0;
+    start_.reset();
+    grabbed_.reset();
+    notice_.clear();
+    name_ = PathForDisplay(name);
+    setAccessibleName(name_);  // heard on one line, as the list says it
     if (QAccessible::isActive()) {
         QAccessibleEvent said(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&said);
@@ -65,36 +65,36 @@ void TFullScreenView::Show(const QImage& picture, const QString& name) {
     update();
 }
 
-double TFullScreenView::FittedScale() const {
-    if (FPicture.isNull() || width() <= 0 || height() <= 0) return 1.0;
+double FullScreenView::FittedScale() const {
+    if (picture_.isNull() || width() <= 0 || height() <= 0) return 1.0;
     // Fit the screen, but no larger than the picture itself.
-    return std::min({1.0, double(width()) / FPicture.width(), double(height()) / FPicture.height()});
+    return std::min({1.0, double(width()) / picture_.width(), double(height()) / picture_.height()});
 }
 
-double TFullScreenView::Scale() const { return FittedScale() * FZoom; }
+double FullScreenView::Scale() const { return FittedScale() * zoom_; }
 
-QRect TFullScreenView::PictureRect() const {
-    if (FPicture.isNull() || width() <= 0 || height() <= 0) return {};
+QRect FullScreenView::PictureRect() const {
+    if (picture_.isNull() || width() <= 0 || height() <= 0) return {};
     const double scale = Scale();
-    const QSize size(std::max(1, int(FPicture.width() * scale + 0.5)), std::max(1, int(FPicture.height() * scale + 0.5)));
-    const QPointF asked = FStart.value_or(QPointF());
+    const QSize size(std::max(1, int(picture_.width() * scale + 0.5)), std::max(1, int(picture_.height() * scale + 0.5)));
+    const QPointF asked = start_.value_or(QPointF());
     const auto held = [](double start, int length, int view) {
         return int(std::floor(HeldStart(std::round(start), length, view)));
     };
     return QRect(QPoint(held(asked.x(), size.width(), width()), held(asked.y(), size.height(), height())), size);
 }
 
-void TFullScreenView::paintEvent(QPaintEvent* event) {
+void FullScreenView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     const QRect at = PictureRect();
     if (at.isEmpty()) return;
-    if (at.width() > FPicture.width() || at.height() > FPicture.height()) {
-        FScaled = QImage();
-        DrawEnlarged(p, FPicture, at, event->rect());
+    if (at.width() > picture_.width() || at.height() > picture_.height()) {
+        scaled_ = QImage();
+        DrawEnlarged(p, picture_, at, event->rect());
     } else {
-        if (FScaled.size() != at.size()) FScaled = SmoothScaled(FPicture, at.size());
-        p.drawImage(at.topLeft(), FScaled);
+        if (scaled_.size() != at.size()) scaled_ = SmoothScaled(picture_, at.size());
+        p.drawImage(at.topLeft(), scaled_);
     }
     const int margin = fontMetrics().height() / 2;
     // Light on a dark band, legible over any picture.
@@ -110,95 +110,95 @@ void TFullScreenView::paintEvent(QPaintEvent* event) {
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignLeft, text);
     };
-    if (!FRegion.isEmpty()) {
-        DrawRegionFrame(p, FrameOnControl(FRegion, at.size(), FPicture.size(), true).translated(at.topLeft()),
-                        RegionSizeText(FRegion));
+    if (!region_.isEmpty()) {
+        DrawRegionFrame(p, FrameOnControl(region_, at.size(), picture_.size(), true).translated(at.topLeft()),
+                        RegionSizeText(region_));
     }
-    if (FInformation) band(FInformationText, Qt::AlignLeft);
-    if (!FNotice.isEmpty()) band(FNotice, Qt::AlignRight);
+    if (information_) band(informationText_, Qt::AlignLeft);
+    if (!notice_.isEmpty()) band(notice_, Qt::AlignRight);
 }
 
-void TFullScreenView::Say(const QString& description) {
+void FullScreenView::Say(const QString& description) {
     // The toolkit tells a screen reader that the description changed.
     setAccessibleDescription(description);
 }
 
-void TFullScreenView::SetRegion(QRect region) {
-    region = region.intersected(FPicture.rect());
-    if (region == FRegion) return;
-    FRegion = region;
-    Say(FRegion.isEmpty() ? QString() : QStringLiteral("Region ") + RegionSizeText(FRegion));
+void FullScreenView::SetRegion(QRect region) {
+    region = region.intersected(picture_.rect());
+    if (region == region_) return;
+    region_ = region;
+    Say(region_.isEmpty() ? QString() : QStringLiteral("Region ") + RegionSizeText(region_));
     update();
-    if (OnRegionChanged) OnRegionChanged(FRegion);
+    if (OnRegionChanged) OnRegionChanged(region_);
 }
 
-QPoint TFullScreenView::PixelAt(QPointF at) const {
+QPoint FullScreenView::PixelAt(QPointF at) const {
     const QRect drawn = PictureRect();
     return PicturePixel(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))) - drawn.topLeft(), drawn.size(),
-                        FPicture.size(), true);
+                        picture_.size(), true);
 }
 
-void TFullScreenView::Inform() {
-    const QString line = FInformation && Describe ? Describe() : QString();
-    FInformationText = line.isEmpty() ? FName : FName + u'\n' + line;
-    Say(FInformation ? line : QString());
+void FullScreenView::Inform() {
+    const QString line = information_ && Describe ? Describe() : QString();
+    informationText_ = line.isEmpty() ? name_ : name_ + u'\n' + line;
+    Say(information_ ? line : QString());
     update();
 }
 
-QPointF TFullScreenView::Pointer() const {
+QPointF FullScreenView::Pointer() const {
     const QPointF at = mapFromGlobal(QCursor::pos());
     return rect().contains(at.toPoint()) ? at : QPointF(width() / 2.0, height() / 2.0);
 }
 
-void TFullScreenView::ZoomTo(double zoom, QPointF at) {
+void FullScreenView::ZoomTo(double zoom, QPointF at) {
     const double fit = FittedScale();
     zoom = std::clamp(zoom, 1.0 / 64, kLargestZoom / fit);
     const QRect was = PictureRect();
     if (was.isEmpty()) return;
     const double from = Scale(), to = fit * zoom;
-    FStart = QPointF(StartAfterZoom(was.left(), at.x(), from, to), StartAfterZoom(was.top(), at.y(), from, to));
-    FZoom = zoom;
-    FGrabbed.reset();
+    start_ = QPointF(StartAfterZoom(was.left(), at.x(), from, to), StartAfterZoom(was.top(), at.y(), from, to));
+    zoom_ = zoom;
+    grabbed_.reset();
     Notify(QString::number(ZoomPercent(to)) + u'%');
 }
 
-void TFullScreenView::Notify(const QString& notice) {
-    FNotice = notice;
-    Say(FNotice);
-    FNoticeTime.start();
+void FullScreenView::Notify(const QString& notice) {
+    notice_ = notice;
+    Say(notice_);
+    noticeTime_.start();
     update();
 }
 
-void TFullScreenView::Play(int seconds) {
-    FPlay.start(std::chrono::seconds(seconds));
+void FullScreenView::Play(int seconds) {
+    play_.start(std::chrono::seconds(seconds));
     Notify(seconds == 1 ? QStringLiteral("Slideshow: a picture every second")
                         : QStringLiteral("Slideshow: a picture every %1 seconds").arg(seconds));
 }
 
-void TFullScreenView::StopPlaying() {
+void FullScreenView::StopPlaying() {
     if (!Playing()) return;
-    FPlay.stop();
+    play_.stop();
     Notify(QStringLiteral("Slideshow stopped"));
 }
 
-void TFullScreenView::PlayTick() {
+void FullScreenView::PlayTick() {
     // The step may show a box (a picture that cannot be read): no second
     // step comes while it waits.
-    FPlay.stop();
-    const std::chrono::milliseconds interval = FPlay.intervalAsDuration();
+    play_.stop();
+    const std::chrono::milliseconds interval = play_.intervalAsDuration();
     if (OnPlayStep && OnPlayStep()) {
-        FPlay.start(interval);
+        play_.start(interval);
     } else {
         Notify(QStringLiteral("Slideshow ended"));
     }
 }
 
-void TFullScreenView::MoveBy(QPointF by) {
-    FStart = QPointF(PictureRect().topLeft()) + by;
+void FullScreenView::MoveBy(QPointF by) {
+    start_ = QPointF(PictureRect().topLeft()) + by;
     update();
 }
 
-bool TFullScreenView::event(QEvent* e) {
+bool FullScreenView::event(QEvent* e) {
     if (Playing()) {
         // The user taking a hand ends the show, and the hand does nothing
         // more: the picture reached stays, as it is. Escape and F11 still
@@ -236,23 +236,23 @@ bool TFullScreenView::event(QEvent* e) {
             const auto* press = static_cast<QMouseEvent*>(e);
             if (press->button() != Qt::LeftButton) break;
             WakeCursor();
-            if ((press->modifiers() & Qt::ShiftModifier) && !FPicture.isNull()) {
+            if ((press->modifiers() & Qt::ShiftModifier) && !picture_.isNull()) {
                 // Shift+drag chooses; it never moves the picture.
-                FRegionFrom = PixelAt(press->position());
-                SetRegion(RegionBetween(*FRegionFrom, *FRegionFrom));
+                regionFrom_ = PixelAt(press->position());
+                SetRegion(RegionBetween(*regionFrom_, *regionFrom_));
                 return true;
             }
             SetRegion({});  // a click lets it go
             // The point of the picture under the pointer stays under it.
-            FGrabbed = press->position() - QPointF(PictureRect().topLeft());
+            grabbed_ = press->position() - QPointF(PictureRect().topLeft());
             return true;
         }
         case QEvent::MouseMove: {
             const auto* move = static_cast<QMouseEvent*>(e);
-            if (FRegionFrom && (move->buttons() & Qt::LeftButton)) {
-                SetRegion(RegionBetween(*FRegionFrom, PixelAt(move->position())));
-            } else if (FGrabbed && (move->buttons() & Qt::LeftButton)) {
-                FStart = move->position() - *FGrabbed;
+            if (regionFrom_ && (move->buttons() & Qt::LeftButton)) {
+                SetRegion(RegionBetween(*regionFrom_, PixelAt(move->position())));
+            } else if (grabbed_ && (move->buttons() & Qt::LeftButton)) {
+                start_ = move->position() - *grabbed_;
                 update();
             }
             WakeCursor();
@@ -260,8 +260,8 @@ bool TFullScreenView::event(QEvent* e) {
         }
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-                FGrabbed.reset();
-                FRegionFrom.reset();
+                grabbed_.reset();
+                regionFrom_.reset();
                 WakeCursor();
             }
             break;
@@ -271,7 +271,7 @@ bool TFullScreenView::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-bool TFullScreenView::Key(const QKeyEvent& e) {
+bool FullScreenView::Key(const QKeyEvent& e) {
     const auto step = [this](Step s) {
         if (OnStep) OnStep(s);
         return true;
@@ -281,16 +281,16 @@ bool TFullScreenView::Key(const QKeyEvent& e) {
         if (OnCopy) OnCopy();
         return true;
     }
-    if ((e.modifiers() & Qt::ShiftModifier) && !FPicture.isNull()) {
+    if ((e.modifiers() & Qt::ShiftModifier) && !picture_.isNull()) {
         constexpr int kRegionStep = 10;
         const int dx = key == Qt::Key_Right ? kRegionStep : key == Qt::Key_Left ? -kRegionStep : 0;
         const int dy = key == Qt::Key_Down ? kRegionStep : key == Qt::Key_Up ? -kRegionStep : 0;
         if (dx != 0 || dy != 0) {
-            SetRegion(RegionStepped(FRegion, dx, dy, FPicture.size()));
+            SetRegion(RegionStepped(region_, dx, dy, picture_.size()));
             return true;
         }
     }
-    if (key == Qt::Key_Escape && !FRegion.isEmpty()) {
+    if (key == Qt::Key_Escape && !region_.isEmpty()) {
         SetRegion({});  // the first Escape lets the region go, the next leaves
         return true;
     }
@@ -311,16 +311,16 @@ bool TFullScreenView::Key(const QKeyEvent& e) {
         case Qt::Key_Left: case Qt::Key_Backspace: case Qt::Key_PageUp: return step(Step::Back);
         case Qt::Key_Home: return step(Step::First);
         case Qt::Key_End: return step(Step::Last);
-        case Qt::Key_Plus: case Qt::Key_Equal: ZoomTo(FZoom * kZoomStep, QPointF(width() / 2.0, height() / 2.0)); return true;
-        case Qt::Key_Minus: ZoomTo(FZoom / kZoomStep, QPointF(width() / 2.0, height() / 2.0)); return true;
+        case Qt::Key_Plus: case Qt::Key_Equal: ZoomTo(zoom_ * kZoomStep, QPointF(width() / 2.0, height() / 2.0)); return true;
+        case Qt::Key_Minus: ZoomTo(zoom_ / kZoomStep, QPointF(width() / 2.0, height() / 2.0)); return true;
         case Qt::Key_1: ZoomTo(1.0 / FittedScale(), Pointer()); return true;
         case Qt::Key_0:
-            FZoom = 1.0;
-            FStart.reset();
+            zoom_ = 1.0;
+            start_.reset();
             Notify(QString::number(ZoomPercent(Scale())) + u'%');
             return true;
         case Qt::Key_I:
-            FInformation = !FInformation;
+            information_ = !information_;
             Inform();
             return true;
         case Qt::Key_F5:
@@ -330,36 +330,36 @@ bool TFullScreenView::Key(const QKeyEvent& e) {
     }
 }
 
-void TFullScreenView::Wheel(int delta, Qt::KeyboardModifiers modifiers, QPointF at) {
+void FullScreenView::Wheel(int delta, Qt::KeyboardModifiers modifiers, QPointF at) {
     if (modifiers & Qt::ControlModifier) {
         // A notch a step, about the pointer: away from the user zooms in.
-        FZoomRest += delta;
+        zoomRest_ += delta;
         const double fit = FittedScale();
-        for (; FZoomRest >= kWheelNotch; FZoomRest -= kWheelNotch) ZoomTo(ZoomStep(Scale(), fit, true) / fit, at);
-        for (; FZoomRest <= -kWheelNotch; FZoomRest += kWheelNotch) ZoomTo(ZoomStep(Scale(), fit, false) / fit, at);
+        for (; zoomRest_ >= kWheelNotch; zoomRest_ -= kWheelNotch) ZoomTo(ZoomStep(Scale(), fit, true) / fit, at);
+        for (; zoomRest_ <= -kWheelNotch; zoomRest_ += kWheelNotch) ZoomTo(ZoomStep(Scale(), fit, false) / fit, at);
         return;
     }
     // A notch a picture: down or away for the next, as the list runs.
-    FWheelRest += delta;
-    for (; FWheelRest <= -kWheelNotch; FWheelRest += kWheelNotch)
+    wheelRest_ += delta;
+    for (; wheelRest_ <= -kWheelNotch; wheelRest_ += kWheelNotch)
         if (OnStep) OnStep(Step::Next);
-    for (; FWheelRest >= kWheelNotch; FWheelRest -= kWheelNotch)
+    for (; wheelRest_ >= kWheelNotch; wheelRest_ -= kWheelNotch)
         if (OnStep) OnStep(Step::Back);
 }
 
-void TFullScreenView::WakeCursor() {
-    if (FGrabbed) {
+void FullScreenView::WakeCursor() {
+    if (grabbed_) {
         setCursor(Qt::ClosedHandCursor);
     } else {
         unsetCursor();
     }
-    FCursorSleep.start();
+    cursorSleep_.start();
 }
 
-void TFullScreenView::Leave() {
-    FPlay.stop();
-    FCursorSleep.stop();
-    FGrabbed.reset();
+void FullScreenView::Leave() {
+    play_.stop();
+    cursorSleep_.stop();
+    grabbed_.reset();
     unsetCursor();
     hide();
     if (OnLeave) OnLeave();

@@ -26,34 +26,34 @@ class QKeyEvent;
 
 namespace platform {
 
-class TFullScreenView : public QWidget {
+class FullScreenView : public QWidget {
     Q_OBJECT
 public:
-    TFullScreenView();
+    FullScreenView();
 
     // The picture and its name (what a screen reader says on each step). A
     // new picture is fitted again.
     void Show(const QImage& picture, const QString& name);
     // The zoom over the fitted size (1: fitted).
-    double Zoom() const { return FZoom; }
+    double Zoom() const { return zoom_; }
     // The drawn size over the picture's own.
     double Scale() const;
     // How long the cursor stays without movement (2 s; tests make it short).
-    void SetCursorSleep(int ms) { FCursorSleep.setInterval(ms); }
+    void SetCursorSleep(int ms) { cursorSleep_.setInterval(ms); }
     // Where the picture is drawn, in the view's coordinates.
     QRect PictureRect() const;
     // The scale shown for a moment after a zoom ("200%"); empty once it has gone.
-    QString Notice() const { return FNotice; }
+    QString Notice() const { return notice_; }
     // How long it shows (a second and a half; tests make it short).
-    void SetNoticeTime(int ms) { FNoticeTime.setInterval(ms); }
+    void SetNoticeTime(int ms) { noticeTime_.setInterval(ms); }
 
     // The text I shows over the picture: its name and then Describe's line
     // for the shown file; empty while it is not shown.
-    QString Information() const { return FInformation ? FInformationText : QString(); }
+    QString Information() const { return information_ ? informationText_ : QString(); }
     std::function<QString()> Describe;
     // What Describe says has changed (more became known of the picture): I's text follows.
     void DescriptionChanged() {
-        if (FInformation) Inform();
+        if (information_) Inform();
     }
 
     enum class Step { First, Back, Next, Last };
@@ -63,16 +63,16 @@ public:
     std::function<void()> OnCopy;
 
     // The region chosen, in the picture's pixels; empty when none.
-    QRect Region() const { return FRegion; }
+    QRect Region() const { return region_; }
     void SetRegion(QRect region);
     std::function<void(QRect)> OnRegionChanged;
 
     // The slideshow: from now on a step every seconds, a notice saying so.
     void Play(int seconds);
     void StopPlaying();
-    bool Playing() const { return FPlay.isActive(); }
+    bool Playing() const { return play_.isActive(); }
     // The time between steps while it plays.
-    std::chrono::milliseconds PlayInterval() const { return FPlay.intervalAsDuration(); }
+    std::chrono::milliseconds PlayInterval() const { return play_.intervalAsDuration(); }
     // What the step timer's end runs, without its wait.
     void PlayTickForTests() { PlayTick(); }
     // F5 while nothing plays.
@@ -104,22 +104,22 @@ private:
     void PlayTick();
     QPoint PixelAt(QPointF at) const;
 
-    QImage FPicture;
-    QString FName;
-    QImage FScaled;  // cached for the drawn size, while it is smaller than the picture
-    double FZoom = 1.0;  // 1: fit, never past the picture's own size
-    std::optional<QPointF> FStart;  // the picture's top-left as the user moved it; none: centred
-    std::optional<QPointF> FGrabbed;  // the picture's point under the pointer while it is dragged, in drawn pixels
-    int FWheelRest = 0;
-    int FZoomRest = 0;
-    QTimer FCursorSleep;
-    QString FNotice;
-    QTimer FNoticeTime;
-    QTimer FPlay;
-    bool FInformation = false;
-    QString FInformationText;
-    QRect FRegion;
-    std::optional<QPoint> FRegionFrom;  // the pixel a Shift+drag began at, while it goes on
+    QImage picture_;
+    QString name_;
+    QImage scaled_;  // cached for the drawn size, while it is smaller than the picture
+    double zoom_ = 1.0;  // 1: fit, never past the picture's own size
+    std::optional<QPointF> start_;  // the picture's top-left as the user moved it; none: centred
+    std::optional<QPointF> grabbed_;  // the picture's point under the pointer while it is dragged, in drawn pixels
+    int wheelRest_ = 0;
+    int zoomRest_ = 0;
+    QTimer cursorSleep_;
+    QString notice_;
+    QTimer noticeTime_;
+    QTimer play_;
+    bool information_ = false;
+    QString informationText_;
+    QRect region_;
+    std::optional<QPoint> regionFrom_;  // the pixel a Shift+drag began at, while it goes on
 };
 
 }  // namespace platform

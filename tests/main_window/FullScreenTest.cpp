@@ -16,9 +16,9 @@ namespace {
 
 class FullScreen : public testsupport::WindowFixture {
 protected:
-    platform::TFullScreenView* View() {
+    platform::FullScreenView* View() {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<platform::TFullScreenView*>(w); v != nullptr && v->isVisible()) return v;
+            if (auto* v = qobject_cast<platform::FullScreenView*>(w); v != nullptr && v->isVisible()) return v;
         return nullptr;
     }
 };
@@ -30,7 +30,7 @@ TEST_F(FullScreen, F11ShowsThePictureAloneAndStepsAndEscapeComesBack) {
     C().cFile->setFocus();
     const QRect before = W().geometry();
     QTest::keyClick(&W(), Qt::Key_F11);
-    platform::TFullScreenView* view = View();
+    platform::FullScreenView* view = View();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(view));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(800, 600); }));
@@ -77,7 +77,7 @@ TEST_F(FullScreen, AShiftDragChoosesARegionInThePicturesPixelsThatCtrlCCopiesAlo
     AddPictures({{"eq000001.bmp", 1600, 900}, {"eq000002.bmp", 200, 100}});
     Start();
     QTest::keyClick(&W(), Qt::Key_F11);
-    platform::TFullScreenView* view = View();
+    platform::FullScreenView* view = View();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(800, 600); }));
     ASSERT_EQ(view->PictureRect(), QRect(0, 75, 800, 450));  // half its size
@@ -122,7 +122,7 @@ TEST_F(FullScreen, TheCursorHidesWhenTheMouseRestsAndComesBackWhenItMoves) {
     AddPictures({{"eq1.bmp", 200, 100}});
     Start();
     QTest::keyClick(&W(), Qt::Key_F11);
-    platform::TFullScreenView* view = View();
+    platform::FullScreenView* view = View();
     ASSERT_NE(view, nullptr);
     view->SetCursorSleep(1);  // the condition is what is waited for, not the time
     QTest::mouseMove(view, QPoint(50, 50));
@@ -161,11 +161,11 @@ namespace {
 
 class FullScreenZoom : public testsupport::WindowFixture {
 protected:
-    platform::TFullScreenView* Enter() {
+    platform::FullScreenView* Enter() {
         QTest::keyClick(&W(), Qt::Key_F11);
-        platform::TFullScreenView* view = nullptr;
+        platform::FullScreenView* view = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<platform::TFullScreenView*>(w); v != nullptr && v->isVisible()) view = v;
+            if (auto* v = qobject_cast<platform::FullScreenView*>(w); v != nullptr && v->isVisible()) view = v;
         if (view != nullptr && QTest::qWaitForWindowActive(view) &&
             QTest::qWaitFor([&] { return view->size() == QSize(800, 600); }))
             return view;
@@ -181,7 +181,7 @@ protected:
 TEST_F(FullScreenZoom, OneShowsTheOwnSizeAboutThePointerAndADragPansItWithinItsEdges) {
     AddPictures({{"eq1.bmp", 1600, 900}, {"eq2.bmp", 200, 100}});
     Start();
-    platform::TFullScreenView* view = Enter();
+    platform::FullScreenView* view = Enter();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->PictureRect(), QRect(0, 75, 800, 450));
     QCursor::setPos(view->mapToGlobal(QPoint(200, 300)));
@@ -220,7 +220,7 @@ TEST_F(FullScreenZoom, OneShowsTheOwnSizeAboutThePointerAndADragPansItWithinItsE
 TEST_F(FullScreenZoom, CtrlWheelStepsAboutThePointerAndANewPictureIsFittedAgain) {
     AddPictures({{"eq1.bmp", 1600, 900}, {"eq2.bmp", 200, 100}});
     Start();
-    platform::TFullScreenView* view = Enter();
+    platform::FullScreenView* view = Enter();
     ASSERT_NE(view, nullptr);
     view->SetNoticeTime(1);
     CtrlWheel(view, QPoint(200, 300), 120);  // from fit (50%) to 75%
@@ -274,11 +274,11 @@ protected:
         Start();
     }
     // The full screen that F5 brought, playing.
-    platform::TFullScreenView* F5(QWidget* on) {
+    platform::FullScreenView* F5(QWidget* on) {
         // A key of the window's reaches it once the window is active again.
         if (!QTest::qWaitForWindowActive(&W())) return nullptr;
         QTest::keyClick(on, Qt::Key_F5);
-        platform::TFullScreenView* view = View();
+        platform::FullScreenView* view = View();
         if (view == nullptr || !QTest::qWaitForWindowActive(view)) return nullptr;
         return view;
     }
@@ -288,7 +288,7 @@ protected:
 TEST_F(Slideshow, F5PlaysFromTheShownPictureToTheLastAndStopsThereInFullScreen) {
     StartWith(4);
     C().bNext->click();  // the second is shown
-    platform::TFullScreenView* view = F5(&W());
+    platform::FullScreenView* view = F5(&W());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isFullScreen());
     EXPECT_TRUE(view->Playing());
@@ -329,7 +329,7 @@ TEST_F(Slideshow, F5PlaysFromTheGalleryAndFromFullScreenAndLeavingEndsIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->ItemIndex() == 4; }));
     QTest::keyClick(W().GalleryForTests(), Qt::Key_Left);
     ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->ItemIndex() == 3; }));
-    platform::TFullScreenView* view = F5(W().GalleryForTests());
+    platform::FullScreenView* view = F5(W().GalleryForTests());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->Playing());
     EXPECT_EQ(view->accessibleName(), "eq4.bmp");
@@ -368,7 +368,7 @@ TEST_F(Slideshow, F5PlaysFromTheGalleryAndFromFullScreenAndLeavingEndsIt) {
 TEST_F(Slideshow, PlusAndMinusSetItsPaceWithinBoundsAndTheSettingsKeepIt) {
     StartWith(3);
     PutValue(RegRoot::User, settings::kOptionsKey, "SlideSeconds", "58");
-    platform::TFullScreenView* view = F5(&W());
+    platform::FullScreenView* view = F5(&W());
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->PlayInterval(), 58s);
     const QRect fitted = view->PictureRect();
@@ -423,7 +423,7 @@ TEST_F(Slideshow, AKeyAClickOrTheWheelStopsItWhereItIsInFullScreen) {
     };
     for (const auto& [what, hand] : hands) {
         C().bFirst->click();
-        platform::TFullScreenView* view = F5(&W());
+        platform::FullScreenView* view = F5(&W());
         ASSERT_NE(view, nullptr) << what;
         view->PlayTickForTests();
         ASSERT_EQ(C().cFile->ItemIndex(), 1) << what;
@@ -447,7 +447,7 @@ TEST_F(Slideshow, AKeyAClickOrTheWheelStopsItWhereItIsInFullScreen) {
 TEST_F(Slideshow, ScreenshotsArrivingMeanwhileJoinIt) {
     StartWith(2);
     C().bLast->click();
-    platform::TFullScreenView* view = F5(&W());
+    platform::FullScreenView* view = F5(&W());
     ASSERT_NE(view, nullptr);
     // The game writes one while the last picture shows: the show goes on into it.
     bmpwriter::BmpSpec spec;
@@ -474,7 +474,7 @@ TEST_F(FullScreen, FollowingNewScreenshotsShowsTheOneArrivingThereToo) {
     C().FollowNew1->trigger();
     ASSERT_TRUE(C().FollowNew1->isChecked());
     QTest::keyClick(&W(), Qt::Key_F11);
-    platform::TFullScreenView* view = View();
+    platform::FullScreenView* view = View();
     ASSERT_NE(view, nullptr);
     bmpwriter::BmpSpec spec;
     spec.width = 300;

@@ -140,9 +140,9 @@ TEST_F(GameLog, EachScreenshotSaysItsZoneAndCharacterWhereverItsInformationShows
 
     // Full screen's I.
     QTest::keyClick(&W(), Qt::Key_F11);
-    platform::TFullScreenView* view = nullptr;
+    platform::FullScreenView* view = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* v = qobject_cast<platform::TFullScreenView*>(w); v != nullptr && v->isVisible()) view = v;
+        if (auto* v = qobject_cast<platform::FullScreenView*>(w); v != nullptr && v->isVisible()) view = v;
     ASSERT_NE(view, nullptr);
     QTest::keyClick(view, Qt::Key_I);
     EXPECT_EQ(view->Information(), QStringLiteral("eq000001.bmp\n") + first);

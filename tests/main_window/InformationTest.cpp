@@ -62,9 +62,9 @@ TEST_F(Information, IInFullScreenShowsTheNameAndTheLineUntilIAgain) {
     AddPictures({{"eq1.bmp", 1600, 900}, {"eq2.bmp", 200, 100}});
     Start();
     QTest::keyClick(&W(), Qt::Key_F11);
-    platform::TFullScreenView* view = nullptr;
+    platform::FullScreenView* view = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* v = qobject_cast<platform::TFullScreenView*>(w); v != nullptr && v->isVisible()) view = v;
+        if (auto* v = qobject_cast<platform::FullScreenView*>(w); v != nullptr && v->isVisible()) view = v;
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(view));
     EXPECT_EQ(view->Information(), QString());
