@@ -256,9 +256,9 @@ std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request, const S
     return dialog;
 }
 
-std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request, const KindChoice& choice) {
+std::unique_ptr<FolderPickerDialog> BuildFolderDialog(const FolderRequest& request, const KindChoice& choice) {
     // Its tree holds file-system folders only, which is all fileSystemOnly asks.
-    auto dialog = std::make_unique<TFolderPickerDialog>(request.owner, request.title, request.startFolder);
+    auto dialog = std::make_unique<FolderPickerDialog>(request.owner, request.title, request.startFolder);
     if (!choice.kinds.isEmpty()) dialog->OfferKinds(choice.label, choice.kinds);
     dialog->OfferSize(choice.size);
     return dialog;

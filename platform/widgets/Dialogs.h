@@ -14,7 +14,7 @@ class QMessageBox;
 class QFileDialog;
 
 namespace platform {
-class TFolderPickerDialog;
+class FolderPickerDialog;
 }
 
 namespace platform {
@@ -104,7 +104,7 @@ void SetDialogs(DialogService* dialogs);
 // The real dialogs, built but not shown, so their set-up can be checked.
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request);
 std::unique_ptr<QFileDialog> BuildSaveDialog(const SaveRequest& request, const SizeChoice& size = {});
-std::unique_ptr<TFolderPickerDialog> BuildFolderDialog(const FolderRequest& request, const KindChoice& choice = {});
+std::unique_ptr<FolderPickerDialog> BuildFolderDialog(const FolderRequest& request, const KindChoice& choice = {});
 
 // The size's box, as both dialogs show it (objectName "copySizeCombo"):
 // editable, its sizes listed, the chosen one shown, named for a screen reader

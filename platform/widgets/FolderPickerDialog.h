@@ -20,24 +20,24 @@ namespace platform {
 class FolderTree;
 struct SizeChoice;
 
-class TFolderPickerDialog : public QDialog {
+class FolderPickerDialog : public QDialog {
     Q_OBJECT
 public:
-    TFolderPickerDialog(QWidget* owner, const QString& title, const QString& startFolder);
+    FolderPickerDialog(QWidget* owner, const QString& title, const QString& startFolder);
 
-    QLabel* TitleLine() const { return FTitle; }
-    QTreeView* Tree() const { return FTree; }
-    QLineEdit* PathField() const { return FPath; }
-    QCheckBox* HiddenFolders() const { return FHidden; }
+    QLabel* TitleLine() const { return title_; }
+    QTreeView* Tree() const { return tree_; }
+    QLineEdit* PathField() const { return path_; }
+    QCheckBox* HiddenFolders() const { return hidden_; }
     // A choice beside the folder, under the tree: label (with its
     // accelerator) names it, kinds are its items, the first chosen.
     void OfferKinds(const QString& label, const QStringList& kinds);
-    QComboBox* Kinds() const { return FKinds; }
+    QComboBox* Kinds() const { return kinds_; }
     // The index of the kind chosen; 0 when none is offered.
     int Kind() const;
     // A size below the kinds (BuildSizeCombo's); once.
     void OfferSize(const SizeChoice& size);
-    QComboBox* Size() const { return FSize; }
+    QComboBox* Size() const { return size_; }
     // The folder selected in the tree; empty when none is.
     QString Folder() const;
     void SelectFolder(const QString& folder);
@@ -49,18 +49,18 @@ protected:
 private:
     void GoToTypedPath();
 
-    QLabel* FTitle;
-    QLineEdit* FPath;
-    QTreeView* FTree;
-    QCheckBox* FHidden;
-    FolderTree* FModel;
-    QDialogButtonBox* FButtons;
-    QComboBox* FKinds = nullptr;
-    QComboBox* FSize = nullptr;
+    QLabel* title_;
+    QLineEdit* path_;
+    QTreeView* tree_;
+    QCheckBox* hidden_;
+    FolderTree* model_;
+    QDialogButtonBox* buttons_;
+    QComboBox* kinds_ = nullptr;
+    QComboBox* size_ = nullptr;
     // The folder to show, until the user chooses another: the model reads
     // folders in the background, so the way to it opens as it arrives.
-    QString FWanted;
-    bool FSelecting = false;
+    QString wanted_;
+    bool selecting_ = false;
 };
 
 }  // namespace platform

@@ -87,21 +87,21 @@ TEST(FolderDialog, TheRealPickerReturnsTheChosenFolderOrNothing) {
     QDir().mkpath(folders.Home() + "/Games/EverQuest");
     QWidget owner;
     platform::SetDialogs(nullptr);
-    const auto answer = [&](std::function<void(platform::TFolderPickerDialog&)> act) {
+    const auto answer = [&](std::function<void(platform::FolderPickerDialog&)> act) {
         QTimer::singleShot(0, [&] {
-            auto* picker = qobject_cast<platform::TFolderPickerDialog*>(QApplication::activeModalWidget());
+            auto* picker = qobject_cast<platform::FolderPickerDialog*>(QApplication::activeModalWidget());
             if (picker == nullptr) return;
             act(*picker);
         });
         return platform::Dialogs().PickFolder({&owner, "Pick it", true, folders.Home() + "/Games"});
     };
     // From the keyboard: down into the tree, Enter for OK.
-    EXPECT_EQ(answer([&](platform::TFolderPickerDialog& p) {
+    EXPECT_EQ(answer([&](platform::FolderPickerDialog& p) {
                   p.SelectFolder(folders.Home() + "/Games/EverQuest");
                   QTest::keyClick(p.Tree(), Qt::Key_Return);
               }),
               folders.Home() + "/Games/EverQuest");
-    EXPECT_EQ(answer([](platform::TFolderPickerDialog& p) { QTest::keyClick(p.Tree(), Qt::Key_Escape); }), std::nullopt);
+    EXPECT_EQ(answer([](platform::FolderPickerDialog& p) { QTest::keyClick(p.Tree(), Qt::Key_Escape); }), std::nullopt);
 }
 
 TEST(FolderDialog, TheRealPickerOffersAKindBesideTheFolderAndYieldsBoth) {
@@ -113,7 +113,7 @@ TEST(FolderDialog, TheRealPickerOffersAKindBesideTheFolderAndYieldsBoth) {
     const platform::FolderRequest request{&owner, "Copy 3 screenshots to the folder:", true, folders.Home() + "/Games"};
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto* picker = qobject_cast<platform::TFolderPickerDialog*>(QApplication::activeModalWidget());
+        auto* picker = qobject_cast<platform::FolderPickerDialog*>(QApplication::activeModalWidget());
         if (picker == nullptr) return;
         if (picker->Kinds() == nullptr) {
             picker->reject();
