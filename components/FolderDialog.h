@@ -32,7 +32,7 @@ std::uint32_t FlagOf(TBrowseForFolderDialogOption option);
 
 using TBrowseForFolderDialogOptions = std::set<TBrowseForFolderDialogOption>;
 
-class TBrowseForFolderDialog : public QObject, public game::TFolderPicker {
+class TBrowseForFolderDialog : public QObject, public game::FolderPicker {
     Q_OBJECT
 public:
     explicit TBrowseForFolderDialog(QObject* owner);

@@ -44,7 +44,7 @@ void ErrorBox(const QString& message) {
     platform::Dialogs().Message(box);
 }
 
-GameFolderResult GetGameFolder(TFolderPicker* picker) {
+GameFolderResult GetGameFolder(FolderPicker* picker) {
     GameFolderResult r;
     if (LaunchMode == lmPath) {
         r.folder = LaunchPath;

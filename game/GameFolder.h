@@ -18,9 +18,9 @@ bool BadGameFolder(const QString& folder);
 void ErrorBox(const QString& message);
 
 // What the search may ask the user with.
-class TFolderPicker {
+class FolderPicker {
 public:
-    virtual ~TFolderPicker() = default;
+    virtual ~FolderPicker() = default;
     // startFolder: where the picker opens; empty: the user's home folder.
     virtual void Execute(const QString& startFolder) = 0;
     virtual QString Folder() const = 0;
@@ -34,7 +34,7 @@ struct GameFolderResult {
 };
 
 // Reads LaunchMode and LaunchPath. Settings errors travel on to the caller.
-GameFolderResult GetGameFolder(TFolderPicker* picker);
+GameFolderResult GetGameFolder(FolderPicker* picker);
 
 struct GameRegistration;
 // The game's registration as the search uses it: the first usable folder the

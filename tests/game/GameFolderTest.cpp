@@ -18,7 +18,7 @@ using testsupport::PutValue;
 
 namespace {
 
-class ScriptedPicker : public TFolderPicker {
+class ScriptedPicker : public FolderPicker {
 public:
     explicit ScriptedPicker(QString answer) : FAnswer(std::move(answer)) {}
     void Execute(const QString& startFolder) override {

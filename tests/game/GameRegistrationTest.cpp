@@ -266,7 +266,7 @@ TEST(Registration, AFirstStartWithOnlyAPrefixNeedsNoPicker) {
     testsupport::ScopedUserFolders folders;
     MakePrefix(folders.Home() + "/.wine", Key64(), "C:\\EverQuest");
     const QString game = MakeGame(folders.Home() + "/.wine/drive_c/EverQuest");
-    struct Picker : TFolderPicker {
+    struct Picker : FolderPicker {
         void Execute(const QString&) override { ++asked; }
         QString Folder() const override { return {}; }
         int asked = 0;
