@@ -26,7 +26,7 @@ public:
     virtual QString Folder() const = 0;
 };
 
-enum TGameWarning : int { gwNone = 0, gwTestFolder = 2, gwPathFolder = 3 };
+enum GameWarning : int { gwNone = 0, gwTestFolder = 2, gwPathFolder = 3 };
 
 struct GameFolderResult {
     QString folder;
