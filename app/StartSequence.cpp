@@ -89,7 +89,7 @@ int RunProgram(int argc, char** argv) {
     QApplication application(toolkitArgc, toolkitArgv);
     qInstallMessageHandler(previous);
     platform::SetApplicationTitle(QStringLiteral(LUMIVALE_PRODUCT_NAME));
-    QApplication::setStyle(new platform::TFocusStyle);  // the application owns it
+    QApplication::setStyle(new platform::FocusStyle);  // the application owns it
     // The window's class (WM_CLASS) on X11, which the menu entry's
     // StartupWMClass names so that docks tie the window to it; on Wayland the
     // desktop file name below is the window's application id.

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-TFocusStyle::TFocusStyle() : QProxyStyle(QApplication::style()->name()) {}
+FocusStyle::FocusStyle() : QProxyStyle(QApplication::style()->name()) {}
 
 void DrawFocusRing(QPainter* painter, const QRect& rect, const QPalette& palette) {
     painter->save();
@@ -17,20 +17,20 @@ void DrawFocusRing(QPainter* painter, const QRect& rect, const QPalette& palette
     painter->restore();
 }
 
-void TFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+void FocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                 const QWidget* widget) const {
     if (element == PE_FrameFocusRect) return DrawFocusRing(painter, option->rect, option->palette);
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void TFocusStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+void FocusStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const {
     QProxyStyle::drawControl(element, option, painter, widget);
     // A push button's own focus mark is a tint of its bevel, easily missed.
     if (element == CE_PushButton && (option->state & State_HasFocus)) DrawFocusRing(painter, option->rect, option->palette);
 }
 
-void TFocusStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+void FocusStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                      const QWidget* widget) const {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     // Scroll bars draw no focus at all.

@@ -7,10 +7,10 @@
 
 namespace platform {
 
-class TFocusStyle : public QProxyStyle {
+class FocusStyle : public QProxyStyle {
     Q_OBJECT
 public:
-    TFocusStyle();  // over the application's current style
+    FocusStyle();  // over the application's current style
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;

@@ -135,7 +135,7 @@ int HighlightPixels(QWidget* w) {
 TEST_F(Focus, TheFocusedControlWearsARingPlainToSee) {
     StartInTheList(1, 1024, 768);
     C().xScale->setChecked(false);
-    platform::TFocusStyle style;
+    platform::FocusStyle style;
     QPalette dark = W().palette();
     dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
     dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
