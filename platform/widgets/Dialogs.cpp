@@ -125,39 +125,39 @@ DialogService* gDialogs = &gQtDialogs;
 // After every box and dialog the focus is where it was before: a modal box
 // that closes hands it to whatever the window manager or Qt picks (Exit, as
 // often as not), and the next Space would act on that.
-class TFocusKeeper {
+class FocusKeeper {
 public:
-    TFocusKeeper() : FBefore(QApplication::focusWidget()) {}
-    ~TFocusKeeper() {
-        if (FBefore && FBefore->isVisible() && FBefore->isEnabled()) FBefore->setFocus(Qt::OtherFocusReason);
+    FocusKeeper() : before_(QApplication::focusWidget()) {}
+    ~FocusKeeper() {
+        if (before_ && before_->isVisible() && before_->isEnabled()) before_->setFocus(Qt::OtherFocusReason);
     }
-    TFocusKeeper(const TFocusKeeper&) = delete;
-    TFocusKeeper& operator=(const TFocusKeeper&) = delete;
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
 
 private:
-    QPointer<QWidget> FBefore;
+    QPointer<QWidget> before_;
 };
 
 class FocusKeepingDialogs final : public DialogService {
 public:
     TMsgButton Message(const MessageRequest& request) override {
-        const TFocusKeeper keep;
+        const FocusKeeper keep;
         return gDialogs->Message(request);
     }
     std::optional<QString> Save(const SaveRequest& request) override {
-        const TFocusKeeper keep;
+        const FocusKeeper keep;
         return gDialogs->Save(request);
     }
     std::optional<QString> PickFolder(const FolderRequest& request) override {
-        const TFocusKeeper keep;
+        const FocusKeeper keep;
         return gDialogs->PickFolder(request);
     }
     std::optional<PickedFolder> PickFolderAndKind(const FolderRequest& request, const KindChoice& choice) override {
-        const TFocusKeeper keep;
+        const FocusKeeper keep;
         return gDialogs->PickFolderAndKind(request, choice);
     }
     std::optional<SavedFile> SaveAndSize(const SaveRequest& request, const SizeChoice& size) override {
-        const TFocusKeeper keep;
+        const FocusKeeper keep;
         return gDialogs->SaveAndSize(request, size);
     }
 };
