@@ -12,19 +12,19 @@ namespace {
 
 class ListItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    ListItemAccessible(QAbstractItemView* list, ReadableRows* rows, int row) : FList(list), FRows(rows), FRow(row) {}
+    ListItemAccessible(QAbstractItemView* list, ReadableRows* rows, int row) : list_(list), rows_(rows), row_(row) {}
 
-    bool isValid() const override { return FList && FList->model() != nullptr && FRow < FList->model()->rowCount(); }
+    bool isValid() const override { return list_ && list_->model() != nullptr && row_ < list_->model()->rowCount(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return FList ? FList->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FList.data()); }
+    QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(list_.data()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return QString();
-        const QModelIndex entry = FList->model()->index(FRow, 0);
+        const QModelIndex entry = list_->model()->index(row_, 0);
         if (t == QAccessible::Name) return entry.data(Qt::AccessibleTextRole).toString();
         if (t == QAccessible::Description) return entry.data(Qt::AccessibleDescriptionRole).toString();
         return QString();
@@ -32,8 +32,8 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
-        const QRect r = FList->visualRect(FList->model()->index(FRow, 0));
-        return QRect(FList->viewport()->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = list_->visualRect(list_->model()->index(row_, 0));
+        return QRect(list_->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
@@ -42,14 +42,14 @@ public:
         // As the selection model has it: a change is announced while it is
         // made, before the list's own index follows, and an entry must not be
         // heard as deselected in the very event that selects it.
-        s.selected = isValid() && FList->selectionModel() != nullptr &&
-                     FList->selectionModel()->isSelected(FList->model()->index(FRow, 0));
+        s.selected = isValid() && list_->selectionModel() != nullptr &&
+                     list_->selectionModel()->isSelected(list_->model()->index(row_, 0));
         // One entry selected is the one the keys move from; where several
         // can be, it is the current one, selected or not.
-        const bool single = FList && FList->selectionMode() == QAbstractItemView::SingleSelection;
-        s.focused = isValid() && FList->hasFocus() && (single ? s.selected : FList->currentIndex().row() == FRow);
+        const bool single = list_ && list_->selectionMode() == QAbstractItemView::SingleSelection;
+        s.focused = isValid() && list_->hasFocus() && (single ? s.selected : list_->currentIndex().row() == row_);
         // An entry a filter leaves out has no place in the view.
-        s.invisible = isValid() && FList->visualRect(FList->model()->index(FRow, 0)).isEmpty();
+        s.invisible = isValid() && list_->visualRect(list_->model()->index(row_, 0)).isEmpty();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -58,19 +58,19 @@ public:
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
-        if (name == pressAction() && isValid()) FRows->ChooseAsUser(FRow);
+        if (name == pressAction() && isValid()) rows_->ChooseAsUser(row_);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<QAbstractItemView> FList;
-    ReadableRows* FRows;  // the view itself
-    int FRow;
+    QPointer<QAbstractItemView> list_;
+    ReadableRows* rows_;  // the view itself
+    int row_;
 };
 
 class ListAccessible : public QAccessibleWidget {
 public:
-    ListAccessible(QAbstractItemView* list, ReadableRows* rows) : QAccessibleWidget(list, QAccessible::List), FRows(rows) {}
+    ListAccessible(QAbstractItemView* list, ReadableRows* rows) : QAccessibleWidget(list, QAccessible::List), rows_(rows) {}
     ~ListAccessible() override { Forget(); }
 
     int childCount() const override { return List()->model() != nullptr ? List()->model()->rowCount() : 0; }
@@ -85,19 +85,19 @@ public:
         if (index < 0 || index >= childCount()) return nullptr;
         auto* self = const_cast<ListAccessible*>(this);
         // A re-read list holds other names: its entries are new ones.
-        if (self->FGeneration != FRows->RowsGeneration()) {
+        if (self->generation_ != rows_->RowsGeneration()) {
             self->Forget();
-            self->FGeneration = FRows->RowsGeneration();
+            self->generation_ = rows_->RowsGeneration();
         }
-        auto& known = self->FItems;
+        auto& known = self->items_;
         const auto it = known.find(index);
         if (it != known.end()) return QAccessible::accessibleInterface(it->second);
-        QAccessibleInterface* item = new ListItemAccessible(List(), FRows, index);
+        QAccessibleInterface* item = new ListItemAccessible(List(), rows_, index);
         known[index] = QAccessible::registerAccessibleInterface(item);
         return item;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (const auto& [row, id] : FItems)
+        for (const auto& [row, id] : items_)
             if (QAccessible::accessibleInterface(id) == child) return row;
         return -1;
     }
@@ -108,12 +108,12 @@ public:
 private:
     QAbstractItemView* List() const { return static_cast<QAbstractItemView*>(widget()); }
     void Forget() {
-        for (const auto& [row, id] : FItems) QAccessible::deleteAccessibleInterface(id);
-        FItems.clear();
+        for (const auto& [row, id] : items_) QAccessible::deleteAccessibleInterface(id);
+        items_.clear();
     }
-    ReadableRows* FRows;
-    std::map<int, QAccessible::Id> FItems;
-    int FGeneration = -1;
+    ReadableRows* rows_;
+    std::map<int, QAccessible::Id> items_;
+    int generation_ = -1;
 };
 
 }  // namespace
