@@ -169,22 +169,22 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
         if (!r.error_occurred) {
-            FTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
             // In nanoseconds whatever the unit shown, as the real times are kept.
-            FCpuTimes[r.benchmark_name()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+            cpuTimes_[r.benchmark_name()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
         }
 }
 
 void RatioReporter::PrintRatios(const std::string& ours, const std::string& title) const {
     std::set<std::string> groups;
-    for (const auto& [name, t] : FTimes)
+    for (const auto& [name, t] : times_)
         if (name.find('/') != std::string::npos) groups.insert(name.substr(name.find('/')));
     std::printf("\n%s (time of each divided by the time of %s; below 1 is faster)\n", title.c_str(), ours.c_str());
     for (const std::string& g : groups) {
-        const auto base = FTimes.find(ours + g);
-        if (base == FTimes.end()) continue;
+        const auto base = times_.find(ours + g);
+        if (base == times_.end()) continue;
         std::printf("  %s\n", g.c_str() + 1);
-        for (const auto& [name, t] : FTimes) {
+        for (const auto& [name, t] : times_) {
             if (name.size() < g.size() || name.compare(name.size() - g.size(), g.size(), g) != 0) continue;
             std::printf("    %-24s %8.2f\n", name.substr(0, name.size() - g.size()).c_str(), t / base->second);
         }
@@ -192,19 +192,19 @@ void RatioReporter::PrintRatios(const std::string& ours, const std::string& titl
 }
 
 void RatioReporter::PrintCpuTo(const std::string& prefix, const std::string& baseline, const std::string& title) const {
-    const auto base = FCpuTimes.find(baseline);
-    if (base == FCpuTimes.end()) return;
+    const auto base = cpuTimes_.find(baseline);
+    if (base == cpuTimes_.end()) return;
     std::printf("\n%s (CPU of each, and divided by the CPU of %s)\n", title.c_str(), baseline.c_str());
-    for (const auto& [name, t] : FCpuTimes)
+    for (const auto& [name, t] : cpuTimes_)
         if (name.compare(0, prefix.size(), prefix) == 0)
             std::printf("    %-40s %8.3f ms %10.5f\n", name.c_str(), t / 1e6, t / base->second);
 }
 
 void RatioReporter::PrintRatiosTo(const std::string& baseline, const std::string& title) const {
-    const auto base = FTimes.find(baseline);
-    if (base == FTimes.end()) return;
+    const auto base = times_.find(baseline);
+    if (base == times_.end()) return;
     std::printf("\n%s (time of each divided by the time of %s)\n", title.c_str(), baseline.c_str());
-    for (const auto& [name, t] : FTimes) std::printf("    %-32s %8.2f\n", name.c_str(), t / base->second);
+    for (const auto& [name, t] : times_) std::printf("    %-32s %8.2f\n", name.c_str(), t / base->second);
 }
 
 }  // namespace bench

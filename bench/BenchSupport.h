@@ -52,8 +52,8 @@ public:
     void PrintCpuTo(const std::string& prefix, const std::string& baseline, const std::string& title) const;
 
 private:
-    std::map<std::string, double> FTimes;  // by full name, in nanoseconds
-    std::map<std::string, double> FCpuTimes;
+    std::map<std::string, double> times_;  // by full name, in nanoseconds
+    std::map<std::string, double> cpuTimes_;
 };
 
 }  // namespace bench
