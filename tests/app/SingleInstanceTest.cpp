@@ -139,17 +139,17 @@ constexpr uid_t kNobody = 65534;
 class PlantedTmpFolder {
 public:
     PlantedTmpFolder() {
-        if (::rename(kPath, kSaved) != 0) FHadOne = false;
+        if (::rename(kPath, kSaved) != 0) hadOne_ = false;
     }
     ~PlantedTmpFolder() {
         QDir(kPath).removeRecursively();
-        if (FHadOne) ::rename(kSaved, kPath);
+        if (hadOne_) ::rename(kSaved, kPath);
     }
     static constexpr char kPath[] = "/tmp/lumivale-65534";
 
 private:
     static constexpr char kSaved[] = "/tmp/lumivale-65534.kept-by-test";
-    bool FHadOne = true;
+    bool hadOne_ = true;
 };
 
 // A folder of nobody's own, private as a runtime folder is.

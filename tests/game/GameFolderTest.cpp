@@ -20,17 +20,17 @@ namespace {
 
 class ScriptedPicker : public FolderPicker {
 public:
-    explicit ScriptedPicker(QString answer) : FAnswer(std::move(answer)) {}
+    explicit ScriptedPicker(QString answer) : answer_(std::move(answer)) {}
     void Execute(const QString& startFolder) override {
         ++asked;
         openedAt = startFolder;
     }
     QString openedAt;  // the start folder the search gave
-    QString Folder() const override { return asked ? FAnswer : QString(); }
+    QString Folder() const override { return asked ? answer_ : QString(); }
     int asked = 0;
 
 private:
-    QString FAnswer;
+    QString answer_;
 };
 
 // Folders every case may use, by role.

@@ -20,17 +20,17 @@ struct App {
 
 class Desktop {
 public:
-    explicit Desktop(const QString& root) : FRoot(root) {
+    explicit Desktop(const QString& root) : root_(root) {
         QDir().mkpath(Data() + "/applications");
-        QDir().mkpath(FRoot + "/config");
-        QDir().mkpath(FRoot + "/system");
+        QDir().mkpath(root_ + "/config");
+        QDir().mkpath(root_ + "/system");
     }
-    QString Data() const { return FRoot + "/data"; }
-    QString Record() const { return FRoot + "/record"; }
+    QString Data() const { return root_ + "/data"; }
+    QString Record() const { return root_ + "/record"; }
 
     // Each program records its arguments and working folder, NUL-separated.
     void Install(const App& app) {
-        const QString script = FRoot + "/" + app.id + ".sh";
+        const QString script = root_ + "/" + app.id + ".sh";
         Write(script, "#!/bin/sh\n{ printf '%s\\0' \"" + QString(app.id) + "\" \"$(pwd)\" \"$#\" \"$@\"; } > '" +
                           Record() + ".tmp' && mv '" + Record() + ".tmp' '" + Record() + "'\n");
         QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -38,19 +38,19 @@ public:
               QString("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %3\nMimeType=image/bmp;\nCategories=%4\n")
                   .arg(app.id, script, app.exec, app.categories));
         // The index that update-desktop-database keeps, and GIO reads.
-        FIds += QString(app.id) + ';';
-        Write(Data() + "/applications/mimeinfo.cache", "[MIME Cache]\nimage/bmp=" + FIds + "\n");
+        ids_ += QString(app.id) + ';';
+        Write(Data() + "/applications/mimeinfo.cache", "[MIME Cache]\nimage/bmp=" + ids_ + "\n");
     }
     void SetDefault(const char* id) {
-        Write(FRoot + "/config/mimeapps.list", QString("[Default Applications]\nimage/bmp=%1\n").arg(id));
+        Write(root_ + "/config/mimeapps.list", QString("[Default Applications]\nimage/bmp=%1\n").arg(id));
     }
     // In a child, with this database as the only one.
     int Run(const std::function<int()>& body) const {
         return testsupport::RunInChild([&] {
             ::setenv("XDG_DATA_HOME", QFile::encodeName(Data()).constData(), 1);
-            ::setenv("XDG_DATA_DIRS", QFile::encodeName(FRoot + "/system").constData(), 1);
-            ::setenv("XDG_CONFIG_HOME", QFile::encodeName(FRoot + "/config").constData(), 1);
-            ::setenv("XDG_CONFIG_DIRS", QFile::encodeName(FRoot + "/system").constData(), 1);
+            ::setenv("XDG_DATA_DIRS", QFile::encodeName(root_ + "/system").constData(), 1);
+            ::setenv("XDG_CONFIG_HOME", QFile::encodeName(root_ + "/config").constData(), 1);
+            ::setenv("XDG_CONFIG_DIRS", QFile::encodeName(root_ + "/system").constData(), 1);
             ::unsetenv("XDG_CURRENT_DESKTOP");
             return body();
         });
@@ -69,8 +69,8 @@ private:
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write fixture");
         f.write(text.toUtf8());
     }
-    QString FRoot;
-    QString FIds;
+    QString root_;
+    QString ids_;
 };
 
 constexpr App kViewer{"viewer.desktop", "Graphics;Viewer;"};

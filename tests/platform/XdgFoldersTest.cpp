@@ -33,10 +33,10 @@ void SetVariable(const char* name, const std::optional<std::string>& value) {
 class ScopedXdgVariables {
 public:
     ScopedXdgVariables() {
-        for (const char* name : kNames) FBefore.emplace_back(name, Variable(name));
+        for (const char* name : kNames) before_.emplace_back(name, Variable(name));
     }
     ~ScopedXdgVariables() {
-        for (const auto& [name, value] : FBefore) SetVariable(name, value);
+        for (const auto& [name, value] : before_) SetVariable(name, value);
     }
     ScopedXdgVariables(const ScopedXdgVariables&) = delete;
     ScopedXdgVariables& operator=(const ScopedXdgVariables&) = delete;
@@ -44,7 +44,7 @@ public:
                                              "XDG_RUNTIME_DIR", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
 
 private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> FBefore;
+    std::vector<std::pair<const char*, std::optional<std::string>>> before_;
 };
 
 TEST(XdgFolders, ARelativeFolderIsIgnoredAsIfUnset) {

@@ -15,13 +15,13 @@ inline gboolean NoTrashHere(GFile*, GCancellable*, GError** error) {
 
 class ScopedGioSource {
 public:
-    explicit ScopedGioSource(platform::GioSource source) : FBefore(platform::SetGioSource(std::move(source))) {}
-    ~ScopedGioSource() { platform::SetGioSource(FBefore); }
+    explicit ScopedGioSource(platform::GioSource source) : before_(platform::SetGioSource(std::move(source))) {}
+    ~ScopedGioSource() { platform::SetGioSource(before_); }
     ScopedGioSource(const ScopedGioSource&) = delete;
     ScopedGioSource& operator=(const ScopedGioSource&) = delete;
 
 private:
-    platform::GioSource FBefore;
+    platform::GioSource before_;
 };
 
 }  // namespace testsupport

@@ -20,20 +20,20 @@ namespace testsupport {
 
 class ScopedLaunch {
 public:
-    ScopedLaunch(std::int32_t mode, const QString& path = {}) : FMode(game::LaunchMode), FPath(game::LaunchPath) {
+    ScopedLaunch(std::int32_t mode, const QString& path = {}) : mode_(game::LaunchMode), path_(game::LaunchPath) {
         game::LaunchMode = mode;
         game::LaunchPath = path;
     }
     ~ScopedLaunch() {
-        game::LaunchMode = FMode;
-        game::LaunchPath = FPath;
+        game::LaunchMode = mode_;
+        game::LaunchPath = path_;
     }
     ScopedLaunch(const ScopedLaunch&) = delete;
     ScopedLaunch& operator=(const ScopedLaunch&) = delete;
 
 private:
-    std::int32_t FMode;
-    QString FPath;
+    std::int32_t mode_;
+    QString path_;
 };
 
 class ScopedShellRunner {
@@ -46,24 +46,24 @@ public:
 
 class ScopedReplaceSteps {
 public:
-    explicit ScopedReplaceSteps(const platform::ReplaceSteps& steps) : FBefore(platform::SetReplaceSteps(steps)) {}
-    ~ScopedReplaceSteps() { platform::SetReplaceSteps(FBefore); }
+    explicit ScopedReplaceSteps(const platform::ReplaceSteps& steps) : before_(platform::SetReplaceSteps(steps)) {}
+    ~ScopedReplaceSteps() { platform::SetReplaceSteps(before_); }
     ScopedReplaceSteps(const ScopedReplaceSteps&) = delete;
     ScopedReplaceSteps& operator=(const ScopedReplaceSteps&) = delete;
 
 private:
-    platform::ReplaceSteps FBefore;
+    platform::ReplaceSteps before_;
 };
 
 class ScopedCurrentFolder {
 public:
-    explicit ScopedCurrentFolder(const QString& folder) : FBefore(QDir::currentPath()) { QDir::setCurrent(folder); }
-    ~ScopedCurrentFolder() { QDir::setCurrent(FBefore); }
+    explicit ScopedCurrentFolder(const QString& folder) : before_(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~ScopedCurrentFolder() { QDir::setCurrent(before_); }
     ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
     ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
 
 private:
-    QString FBefore;
+    QString before_;
 };
 
 // Writes newer over the file open as fd, through a descriptor of its own, as
@@ -85,9 +85,9 @@ public:
     explicit ScopedRewriteMidCopy(QByteArray newer) {
         Newer() = std::move(newer);
         Rewrites() = 0;
-        FBefore = files::SetSliceReadForTests(&Step);
+        before_ = files::SetSliceReadForTests(&Step);
     }
-    ~ScopedRewriteMidCopy() { files::SetSliceReadForTests(FBefore); }
+    ~ScopedRewriteMidCopy() { files::SetSliceReadForTests(before_); }
     ScopedRewriteMidCopy(const ScopedRewriteMidCopy&) = delete;
     ScopedRewriteMidCopy& operator=(const ScopedRewriteMidCopy&) = delete;
     // The slices read while it lived; the rewrite came with the first.
@@ -105,33 +105,33 @@ private:
     static void Step(int fd) {
         if (Rewrites()++ == 0) RewriteInPlace(fd, Newer());
     }
-    files::SliceRead FBefore = nullptr;
+    files::SliceRead before_ = nullptr;
 };
 
 // A window system that says whether a window learns its place (Wayland: no).
 class ScopedPlaceReported {
 public:
     explicit ScopedPlaceReported(bool reported)
-        : FBefore(platform::SetPlaceQuestion(reported ? +[] { return true; } : +[] { return false; })) {}
-    ~ScopedPlaceReported() { platform::SetPlaceQuestion(FBefore); }
+        : before_(platform::SetPlaceQuestion(reported ? +[] { return true; } : +[] { return false; })) {}
+    ~ScopedPlaceReported() { platform::SetPlaceQuestion(before_); }
     ScopedPlaceReported(const ScopedPlaceReported&) = delete;
     ScopedPlaceReported& operator=(const ScopedPlaceReported&) = delete;
 
 private:
-    platform::PlaceQuestion FBefore;
+    platform::PlaceQuestion before_;
 };
 
 // The desktop's file manager and its handler for folders, as a test has them.
 class ScopedFileManager {
 public:
     explicit ScopedFileManager(platform::FileManagerCalls calls)
-        : FBefore(platform::SetFileManagerCalls(std::move(calls))) {}
-    ~ScopedFileManager() { platform::SetFileManagerCalls(std::move(FBefore)); }
+        : before_(platform::SetFileManagerCalls(std::move(calls))) {}
+    ~ScopedFileManager() { platform::SetFileManagerCalls(std::move(before_)); }
     ScopedFileManager(const ScopedFileManager&) = delete;
     ScopedFileManager& operator=(const ScopedFileManager&) = delete;
 
 private:
-    platform::FileManagerCalls FBefore;
+    platform::FileManagerCalls before_;
 };
 
 }  // namespace testsupport

@@ -14,27 +14,27 @@
 namespace testsupport {
 
 ScopedUserFolders::ScopedUserFolders()
-    : FOldConfig(qgetenv("XDG_CONFIG_HOME")),
-      FOldRuntime(qgetenv("XDG_RUNTIME_DIR")),
-      FOldHome(qgetenv("HOME")),
-      FOldPrefix(qgetenv("WINEPREFIX")),
-      FOldCache(qgetenv("XDG_CACHE_HOME")) {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfig.path()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
-    qputenv("HOME", QFile::encodeName(FHome.path()));
+    : oldConfig_(qgetenv("XDG_CONFIG_HOME")),
+      oldRuntime_(qgetenv("XDG_RUNTIME_DIR")),
+      oldHome_(qgetenv("HOME")),
+      oldPrefix_(qgetenv("WINEPREFIX")),
+      oldCache_(qgetenv("XDG_CACHE_HOME")) {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+    qputenv("HOME", QFile::encodeName(home_.path()));
     qunsetenv("WINEPREFIX");
     // Thumbnails a window makes go to the test's home, never the user's cache.
     qunsetenv("XDG_CACHE_HOME");
 }
 
 ScopedUserFolders::~ScopedUserFolders() {
-    qputenv("XDG_CONFIG_HOME", FOldConfig);
-    qputenv("XDG_RUNTIME_DIR", FOldRuntime);
-    qputenv("HOME", FOldHome);
-    if (!FOldPrefix.isNull()) qputenv("WINEPREFIX", FOldPrefix);
-    if (!FOldCache.isNull()) qputenv("XDG_CACHE_HOME", FOldCache);
+    qputenv("XDG_CONFIG_HOME", oldConfig_);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    qputenv("HOME", oldHome_);
+    if (!oldPrefix_.isNull()) qputenv("WINEPREFIX", oldPrefix_);
+    if (!oldCache_.isNull()) qputenv("XDG_CACHE_HOME", oldCache_);
     // A test may have made parts read-only; make sure the folders can go.
-    for (const QTemporaryDir* d : {&FRoot, &FConfig, &FRuntime, &FHome}) OpenToEveryone(d->path());
+    for (const QTemporaryDir* d : {&root_, &config_, &runtime_, &home_}) OpenToEveryone(d->path());
 }
 
 void OpenToEveryone(const QString& folder) {

@@ -17,14 +17,14 @@ class ScopedUserFolders {
 public:
     ScopedUserFolders();
     ~ScopedUserFolders();
-    QString Config() const { return FConfig.path(); }
-    QString Runtime() const { return FRuntime.path(); }
-    QString Root() const { return FRoot.path(); }  // a scratch folder for the test's own files
-    QString Home() const { return FHome.path(); }
+    QString Config() const { return config_.path(); }
+    QString Runtime() const { return runtime_.path(); }
+    QString Root() const { return root_.path(); }  // a scratch folder for the test's own files
+    QString Home() const { return home_.path(); }
 
 private:
-    QTemporaryDir FRoot, FConfig, FRuntime, FHome;
-    QByteArray FOldConfig, FOldRuntime, FOldHome, FOldPrefix, FOldCache;
+    QTemporaryDir root_, config_, runtime_, home_;
+    QByteArray oldConfig_, oldRuntime_, oldHome_, oldPrefix_, oldCache_;
 };
 
 // Runs body in a child process without root's privileges (as "nobody" when
