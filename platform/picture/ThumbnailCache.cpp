@@ -84,13 +84,19 @@ std::optional<QByteArray> ReadSmallFile(const std::string& path) {
     return bytes;
 }
 
+// Whether the PNG in bytes says, by its header, a picture no larger than the
+// standard allows.
+bool SmallEnough(const QByteArray& bytes) {
+    const std::optional<QSize> size = PngHeaderSize(bytes);
+    return size && size->width() <= kMostSide && size->height() <= kMostSide;
+}
+
 // The thumbnail in bytes when its keys say it shows source as it stands. Its
 // size is judged by its header before it is decoded; its keys after (Qt
 // gives the standard's keys, which hold colons, only with the picture), a
 // cost the bounds keep small.
 std::optional<QImage> FreshImage(const QByteArray& bytes, const ThumbnailSource& source) {
-    const std::optional<QSize> size = PngHeaderSize(bytes);
-    if (!size || size->width() > kMostSide || size->height() > kMostSide) return std::nullopt;
+    if (!SmallEnough(bytes)) return std::nullopt;
     QImage image;
     if (!image.loadFromData(bytes, "PNG") || image.isNull()) return std::nullopt;
     const auto text = [&image](const char* key) { return image.text(QString::fromLatin1(key)).toLatin1(); };
@@ -256,8 +262,7 @@ bool ThumbnailCache::HasFresh(const ThumbnailSource& source, ThumbnailFlavour fl
     if (!usable_) return false;
     const std::optional<QByteArray> bytes = ReadSmallFile(PathOf(source, flavour));
     if (!bytes) return false;
-    const std::optional<QSize> size = PngHeaderSize(*bytes);
-    if (!size || size->width() > kMostSide || size->height() > kMostSide) return false;
+    if (!SmallEnough(*bytes)) return false;
     if (const std::optional<ThumbnailKeys> keys = KeysIn(PngLeadingTexts(*bytes))) return KeysSayFresh(*keys, source);
     return FreshImage(*bytes, source).has_value();
 }

@@ -87,10 +87,8 @@ public:
     // empty when it is usable or was never opened.
     const std::string& Refusal() const { return refusal_; }
 
-    // The thumbnail of source in flavour's folder when one is there and fresh
-    // (its URI and MTime those of source, its Size too when it says one, and
-    // this program's stamp when it is one this program wrote), no larger than
-    // the standard allows.
+    // The thumbnail of source in flavour's folder when one is there, fresh as
+    // KeysSayFresh judges, and no larger than the standard allows.
     std::optional<QImage> Read(const ThumbnailSource& source, ThumbnailFlavour flavour) const;
     // Whether flavour's folder holds a fresh thumbnail of source, judged by
     // the keys a thumbnail carries before its pixels when it does (the
