@@ -2,6 +2,7 @@
 
 #include "files/FileTransfer.h"
 #include "platform/picture/CopySize.h"
+#include "platform/system/OwnerWakes.h"
 
 namespace main_window {
 
@@ -10,74 +11,25 @@ bool CopyWriter::WriteJob(const Job& job) {
                                  job.ifExists);
 }
 
-CopyWriter::CopyWriter(Write write) : FWrite(write ? std::move(write) : Write(&CopyWriter::WriteJob)) {}
+CopyWriter::CopyWriter(Write write)
+    : worker_({.atEnd = work::AtEnd::FinishAll, .latestOnly = false, .nice = {}, .startAtOnce = false},
+              std::make_unique<platform::QueuedWake>(),
+              [write = write ? std::move(write) : Write(&CopyWriter::WriteJob)](Job& job, const work::Ticket&) {
+                  Answer answer{job.target, false};
+                  try {
+                      answer.ok = write(job);
+                  } catch (...) {
+                      // Out of memory in the encoder, say: that copy failed, nothing else.
+                  }
+                  job = Job{};  // the picture's memory goes back before the answer
+                  return answer;
+              },
+              [this](Answer&& answer) { emit Written(answer.target, answer.ok); }) {}
 
-CopyWriter::~CopyWriter() {
-    {
-        const std::lock_guard lock(FMutex);
-        FStopping = true;
-    }
-    FWake.notify_one();
-    if (FThread.joinable()) FThread.join();
-    // The answers still queued for this object go with it.
-}
+// Every copy asked for is written as the worker ends; the answers still on
+// their way go with this object.
+CopyWriter::~CopyWriter() = default;
 
-bool CopyWriter::Stopping() const {
-    const std::lock_guard lock(FMutex);
-    return FStopping;
-}
-
-void CopyWriter::Start(Job job) {
-    {
-        const std::lock_guard lock(FMutex);
-        FJobs.push_back(std::move(job));
-    }
-    ++FPending;
-    if (!FThread.joinable()) FThread = std::thread([this] { Loop(); });
-    FWake.notify_one();
-}
-
-void CopyWriter::Loop() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(FMutex);
-            FWake.wait(lock, [this] { return FStopping || !FJobs.empty(); });
-            if (FJobs.empty()) return;  // stopping, with every copy written
-            job = std::move(FJobs.front());
-            FJobs.pop_front();
-        }
-        bool ok = false;
-        try {
-            ok = FWrite(job);
-        } catch (...) {
-            // Out of memory in the encoder, say: that copy failed, nothing else.
-            ok = false;
-        }
-        const QByteArray target = job.target;
-        job = Job{};  // the picture's memory goes back before the answer
-        try {
-            {
-                const std::lock_guard lock(FMutex);
-                FWritten.emplace_back(target, ok);
-            }
-            QMetaObject::invokeMethod(this, "TakeWritten", Qt::QueuedConnection);
-        } catch (...) {
-            // An answer that cannot be posted is lost; the copy itself is done or not.
-        }
-    }
-}
-
-void CopyWriter::TakeWritten() {
-    std::vector<std::pair<QByteArray, bool>> written;
-    {
-        const std::lock_guard lock(FMutex);
-        written.swap(FWritten);
-    }
-    for (const auto& [target, ok] : written) {
-        --FPending;
-        emit Written(target, ok);
-    }
-}
+void CopyWriter::Start(Job job) { worker_.Ask(std::move(job)); }
 
 }  // namespace main_window

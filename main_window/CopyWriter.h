@@ -6,17 +6,12 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <utility>
-#include <vector>
-#include <thread>
 
 #include "files/FileTransfer.h"
 #include "platform/picture/PictureWriter.h"
 #include "platform/system/FileStamp.h"
+#include "platform/work/Worker.h"
 
 namespace main_window {
 
@@ -45,30 +40,20 @@ public:
 
     void Start(Job job);
     // Copies asked for and not yet answered; the window's thread only.
-    int Pending() const { return FPending; }
+    int Pending() const { return int(worker_.Outstanding()); }
     // Whether the owner is going (the destructor has begun): what was asked
     // for is written all the same. Safe on any thread.
-    bool Stopping() const;
+    bool Stopping() const { return worker_.Ending(); }
 
 signals:
     void Written(const QByteArray& target, bool ok);
 
 private:
-    void Loop();
-
-    const Write FWrite;
-    // On the owner's thread: gives out the answers the thread left.
-    Q_INVOKABLE void TakeWritten();
-
-    mutable std::mutex FMutex;
-    // The thread's answers, handed over under FMutex (not inside the message
-    // that says they are there, so the hand-over is one the sanitizer sees).
-    std::vector<std::pair<QByteArray, bool>> FWritten;
-    std::condition_variable FWake;
-    std::deque<Job> FJobs;
-    bool FStopping = false;
-    int FPending = 0;
-    std::thread FThread;  // started with the first copy
+    struct Answer {
+        QByteArray target;
+        bool ok = false;
+    };
+    work::Worker<Job, Answer> worker_;  // its thread started with the first copy
 };
 
 }  // namespace main_window

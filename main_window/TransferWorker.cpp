@@ -2,6 +2,7 @@
 
 #include "platform/picture/PictureLoader.h"
 #include "platform/system/FileStamp.h"
+#include "platform/system/OwnerWakes.h"
 #include "platform/system/PathBytes.h"
 
 namespace main_window {
@@ -41,63 +42,21 @@ TransferWorker::Outcome TransferWorker::Transfer(const Job& job) {
     return ok ? Outcome::Done : Outcome::Failed;
 }
 
-TransferWorker::TransferWorker(Act act) : FAct(act ? std::move(act) : Act(&TransferWorker::Transfer)) {}
+TransferWorker::TransferWorker(Act act)
+    : worker_({.atEnd = work::AtEnd::FinishInHand, .latestOnly = false, .nice = {}, .startAtOnce = false},
+              std::make_unique<platform::QueuedWake>(),
+              [act = act ? std::move(act) : Act(&TransferWorker::Transfer)](Job& job, const work::Ticket&) {
+                  try {
+                      return act(job);
+                  } catch (...) {
+                      // A file that does not decode, memory refused: that file failed, nothing else.
+                      return Outcome::Failed;
+                  }
+              },
+              [this](Outcome&& outcome) { emit Finished(outcome); }) {}
 
-TransferWorker::~TransferWorker() {
-    {
-        const std::lock_guard lock(FMutex);
-        FStopping = true;
-        FJobs.clear();
-    }
-    FWake.notify_one();
-    if (FThread.joinable()) FThread.join();
-}
+TransferWorker::~TransferWorker() = default;
 
-void TransferWorker::Start(Job job) {
-    {
-        const std::lock_guard lock(FMutex);
-        FJobs.push_back(std::move(job));
-    }
-    if (!FThread.joinable()) FThread = std::thread([this] { Loop(); });
-    FWake.notify_one();
-}
-
-void TransferWorker::Loop() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(FMutex);
-            FWake.wait(lock, [this] { return FStopping || !FJobs.empty(); });
-            if (FStopping) return;
-            job = std::move(FJobs.front());
-            FJobs.pop_front();
-        }
-        Outcome outcome = Outcome::Failed;
-        try {
-            outcome = FAct(job);
-        } catch (...) {
-            // A file that does not decode, memory refused: that file failed, nothing else.
-            outcome = Outcome::Failed;
-        }
-        try {
-            {
-                const std::lock_guard lock(FMutex);
-                FFinished.push_back(outcome);
-            }
-            QMetaObject::invokeMethod(this, "TakeFinished", Qt::QueuedConnection);
-        } catch (...) {
-            // An answer that cannot be posted is lost; the file itself is done or not.
-        }
-    }
-}
-
-void TransferWorker::TakeFinished() {
-    std::vector<Outcome> finished;
-    {
-        const std::lock_guard lock(FMutex);
-        finished.swap(FFinished);
-    }
-    for (const Outcome outcome : finished) emit Finished(outcome);
-}
+void TransferWorker::Start(Job job) { worker_.Ask(std::move(job)); }
 
 }  // namespace main_window

@@ -2,16 +2,13 @@
 // The copies and moves of several screenshots are done here, on a thread of
 // the worker's own, one file at a time as the window hands them over: the
 // window asks about a name that is taken between two files, and a Cancel
-// stops the work at the next one. Each answer comes back as a queued call on
-// the owner's thread.
+// stops the work at the next one. Each answer comes back as a signal on the
+// owner's thread.
 #include <QByteArray>
 #include <QObject>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+
+#include "platform/work/Worker.h"
 
 #include "files/FileTransfer.h"
 #include "platform/picture/CopySize.h"
@@ -57,18 +54,7 @@ signals:
     void Finished(main_window::TransferWorker::Outcome outcome);
 
 private:
-    void Loop();
-    // On the owner's thread: gives out the answers the thread left.
-    Q_INVOKABLE void TakeFinished();
-
-    const Act FAct;
-    std::mutex FMutex;
-    // The thread's answers, handed over under FMutex.
-    std::vector<Outcome> FFinished;
-    std::condition_variable FWake;
-    std::deque<Job> FJobs;
-    bool FStopping = false;
-    std::thread FThread;  // started with the first job
+    work::Worker<Job, Outcome> worker_;  // its thread started with the first job
 };
 
 }  // namespace main_window
