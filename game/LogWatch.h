@@ -8,15 +8,11 @@
 // reading more; no exception leaves the thread. What is known of each log is
 // kept in the user's cache ($XDG_CACHE_HOME/lumivale/gamelogs) between runs.
 #include <QObject>
-#include <condition_variable>
-#include <cstdint>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include "GameLogs.h"
+#include "platform/work/Worker.h"
 
 namespace game {
 
@@ -34,31 +30,23 @@ public:
     // The last reading's result, on the owner's thread.
     const std::shared_ptr<const LogSnapshot>& Snapshot() const { return shown_; }
     // Readings asked and not yet in.
-    bool Pending() const { return answered_ < asks_; }
+    bool Pending() const { return worker_.Outstanding() > 0; }
 
 Q_SIGNALS:
     // A reading found something new: Snapshot() says more or other than before.
     void Changed();
 
 private:
-    void Run();
-    Q_INVOKABLE void TakeSnapshot();
+    using Reading = std::shared_ptr<const LogSnapshot>;  // null: memory refused mid-reading
+    Reading Read(const std::string& gameFolder, const work::Ticket& ticket);
+    void Take(Reading&& reading);
 
     std::shared_ptr<const LogSnapshot> shown_ = std::make_shared<LogSnapshot>();
-    // The owner's thread only: asks made, and the last one a reading answered.
-    std::uint64_t asks_ = 0;
-    std::uint64_t answered_ = 0;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<std::string> asked_;
-    bool quit_ = false;
-    // Set with quit_, read by the reading itself: a log of years is left mid-way.
-    std::atomic<bool> abandon_ = false;
-    std::uint64_t askedNumber_ = 0;  // the ask that asked_ holds
-    std::shared_ptr<const LogSnapshot> ready_;
-    std::uint64_t readyNumber_ = 0;  // the ask that ready_ answers
-    std::thread thread_;
+    // The worker's thread's alone, from its first reading on.
+    GameLogs logs_;
+    bool logsReady_ = false;
+    // A reading asked while one runs replaces any waiting: one reading more.
+    work::Worker<std::string, Reading> worker_;
 };
 
 }  // namespace game
