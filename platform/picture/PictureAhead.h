@@ -3,8 +3,8 @@
 // thread of its own at low priority while the user looks, so that the next
 // step in the same direction finds it ready.
 //
-// The window asks and the worker answers by a queued call on the window's
-// thread; only the answer to the last question asked is kept. The window
+// The window asks and the worker answers on the window's thread (a
+// work::Worker); only the answer to the last question asked is kept. The window
 // never waits for the worker: a picture it needs that is not in yet it
 // decodes itself, at its own priority, and the worker's decode is abandoned
 // at its next slice of rows, its late answer dropped. At most one picture is
@@ -20,17 +20,11 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
 
 #include "../system/FileStamp.h"
+#include "platform/work/Worker.h"
 
 namespace platform {
 
@@ -85,13 +79,10 @@ public:
     void SetDecodeHookForTests(std::function<void()> hook) { hook_ = std::move(hook); }
 
 private:
-    using Flag = std::shared_ptr<std::atomic<bool>>;
     struct Job {
-        std::uint64_t question = 0;
         QByteArray path;
         QSize shown, scaleTo;
         bool anySize = false;  // kept whatever size it has
-        Flag abandoned;
         std::function<void()> hook;
     };
     struct Ready {
@@ -100,51 +91,19 @@ private:
         Picture picture;
         QSize size;  // the full picture's, kept or not
     };
-    struct Answer {
-        std::uint64_t question = 0;
-        bool first = false;  // from the first picture's thread
-        std::optional<Ready> ready;
-    };
-    // Where answers are posted from any thread: emptied as the window's side
-    // goes, so that a thread outliving it posts to no one.
-    struct Mailbox {
-        std::mutex mutex;
-        std::condition_variable posted;
-        PictureAhead* to = nullptr;
-        std::uint64_t workerPosted = 0;  // the worker's last answer posted
-        bool firstPosted = false;
-        // The answers themselves go through this lock, not through the
-        // message that says they are there: the hand-over is then one that
-        // the sanitizer (and a reader) can see.
-        std::vector<Answer> inbox;
-    };
-    static std::optional<Ready> Work(const Job& job) noexcept;
-    static void Post(Mailbox& mailbox, Answer answer) noexcept;
-    Flag Ask();
-    void Abandon();
-    void Receive(Answer answer);
-    // On the window's thread: takes in what the inbox holds.
-    Q_INVOKABLE void TakePosted();
-    void Run();
+    using Answer = std::optional<Ready>;  // none: nothing to keep
+    using Ahead = work::Worker<Job, Answer>;
+    static Answer Work(const Job& job, const work::Ticket& ticket) noexcept;
+    // Whatever is asked or prepared is let go.
+    void Forget();
 
     // The window's thread's alone.
-    std::uint64_t asked_ = 0;        // the last question's number
-    std::uint64_t askedWorker_ = 0;  // the last question asked of the worker
-    std::uint64_t wanted_ = 0;       // the question whose answer is kept, 0 for none
-    std::uint64_t answered_ = 0;     // the worker's last answer in
-    bool firstOut_ = false;          // the first picture's answer is not in yet
-    Flag abandonWanted_;
-    std::optional<Ready> ready_;     // the prepared picture
+    std::optional<Ready> ready_;  // the prepared picture
     int preparedTaken_ = 0;
     std::function<void()> hook_;
-
-    const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
-    // Between the window's thread and the worker's.
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<Job> job_;
-    bool quit_ = false;
-    std::thread worker_;  // last: it starts once the rest is made
+    // The worker's answers run on the window's thread, those to a question
+    // since forgotten dropped; the first picture's come through a promise.
+    Ahead worker_;
 };
 
 // The answer to ExpectFirst, given from any thread, once: a reply let go
@@ -153,8 +112,8 @@ class PictureAhead::FirstReply {
 public:
     FirstReply() = default;
     FirstReply(FirstReply&&) noexcept = default;
-    FirstReply& operator=(FirstReply&&) noexcept;
-    ~FirstReply();
+    FirstReply& operator=(FirstReply&&) noexcept = default;
+    ~FirstReply() = default;
 
     // Decodes path (whatever its size; empty for none) at this thread's
     // priority, unless the window has asked for something else meanwhile,
@@ -163,9 +122,7 @@ public:
 
 private:
     friend PictureAhead;
-    std::shared_ptr<Mailbox> mailbox_;
-    std::uint64_t question_ = 0;
-    Flag abandoned_;
+    Ahead::Promise promise_;
     std::function<void()> hook_;
 };
 
