@@ -1,19 +1,17 @@
 #include "ThumbnailWorker.h"
 
-#include <QMetaObject>
-#include <QSocketNotifier>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "../bitmap/BitmapErrors.h"
+#include "../system/OwnerWakes.h"
 #include "../work/Bands.h"
 #include "SweepPace.h"
 #include "ThumbnailMaker.h"
@@ -57,27 +55,21 @@ void ThumbnailWorker::SetSweepIdleForTests(bool idle) { SweepIdleForTests() = id
 int ThumbnailWorker::DefaultThreads() { return std::clamp(QThread::idealThreadCount() / 2, 1, kMostThreads); }
 
 ThumbnailWorker::ThumbnailWorker(ThumbnailCache cache, int threads, Seams seams, QObject* parent)
-    : QObject(parent), cache_(std::move(cache)), seams_(std::move(seams)) {
+    : QObject(parent),
+      cache_(std::move(cache)),
+      seams_(std::move(seams)),
+      ownerWake_(std::make_unique<EventFdWake>()),
+      answers_(*ownerWake_, [this](Posted&& posted) { Give(posted.first, posted.second); },
+               std::size_t(threads > 0 ? threads : DefaultThreads())) {
     qRegisterMetaType<ThumbnailAnswer>();
     if (!seams_.coresBusy) seams_.coresBusy = CoresBusyForTests();
     sweepIdle_ = SweepIdleForTests();
-    // Written to without a lock or an allocation, from any thread; without
-    // one the answers are posted as Qt's queued calls.
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ >= 0) {
-        wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
-        connect(wakeNotifier_, &QSocketNotifier::activated, this, [this] {
-            std::uint64_t count = 0;
-            (void)!::read(wakeFd_, &count, sizeof count);
-            TakeAnswers();
-        });
-    }
+    ownerWake_->Connect([this] { TakeAnswers(); });
     const int count = threads > 0 ? threads : DefaultThreads();
     threads_.reserve(std::size_t(count));
-    lost_.resize(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         try {
-            threads_.emplace_back([this, i] { Run(std::size_t(i)); });
+            threads_.emplace_back([this] { Run(); });
         } catch (...) {
             if (threads_.empty()) throw;  // without a thread no request would ever be answered
             break;
@@ -106,10 +98,8 @@ ThumbnailWorker::~ThumbnailWorker() {
         sweepQuit_.store(true);
     }
     pauseWake_.notify_all();
-    {
-        const std::lock_guard lock(answeredMutex_);  // a thread waiting for its lost place sees the end
-    }
-    lostTaken_.notify_all();
+    // A thread waiting for a room sees the end; no answer is taken after.
+    answers_.Close();
     for (SweepSlot& slot : slots_) {
         // One in hand is finished; a thread waiting for a job is told to end.
         int state = slot.state.load();
@@ -118,8 +108,6 @@ ThumbnailWorker::~ThumbnailWorker() {
     }
     for (std::thread& t : threads_) t.join();
     for (std::thread& t : sweepers_) t.join();
-    delete wakeNotifier_;
-    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 void ThumbnailWorker::Ask(const std::vector<Request>& requests) {
@@ -298,7 +286,7 @@ void ThumbnailWorker::Sweep(SweepSlot& slot) {
     }
 }
 
-void ThumbnailWorker::Run(std::size_t index) {
+void ThumbnailWorker::Run() {
     // Below the window's own work; the decoder's band threads start from this
     // thread and share its place.
     ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
@@ -313,7 +301,7 @@ void ThumbnailWorker::Run(std::size_t index) {
         waitingAt_.remove(job.key);
         waiting_.erase(first);
         lock.unlock();
-        Deliver(Work(job, work), job, index);
+        Deliver(Work(job, work), job);
         lock.lock();
     }
 }
@@ -368,72 +356,39 @@ ThumbnailAnswer ThumbnailWorker::Work(const Job& job, QImage& work) noexcept {
     }
 }
 
-void ThumbnailWorker::Deliver(ThumbnailAnswer answer, const Job& job, std::size_t index) noexcept {
-    // To the owner's thread, where the tickets live; a worker gone takes its
+void ThumbnailWorker::Deliver(ThumbnailAnswer answer, const Job& job) noexcept {
+    // To the owner's thread, where the tickets live. With no memory for the
+    // answer's room, one of those kept for the window's threads is waited
+    // for, so its owner is never left waiting for it; a worker gone takes its
     // answers with it.
-    try {
-        if (seams_.beforePost) seams_.beforePost();
-        const std::lock_guard lock(answeredMutex_);
-        answered_.emplace_back(std::move(answer), job.ticket);
-    } catch (...) {
-        // No memory for the answer: the request is answered as failed from
-        // this thread's own place, made beforehand, so its owner is never
-        // left waiting for it. A place still full waits for the owner to empty it.
-        std::unique_lock lock(answeredMutex_);
-        lostTaken_.wait(lock, [&] { return !lost_[index].held || sweepQuit_.load(); });
-        if (lost_[index].held) return;  // the owner is going: no answer is wanted
-        lost_[index] = {job.key, job.ticket, true};
-    }
-    Wake();
+    using Box = work::Answers<Posted>;
+    Box::Post(answers_.RoomWhatever(seams_.beforePost), Posted{std::move(answer), job.ticket});
 }
 
-void ThumbnailWorker::Wake() noexcept {
-    if (wakeFd_ >= 0) {
-        const std::uint64_t one = 1;
-        (void)!::write(wakeFd_, &one, sizeof one);
-        return;
-    }
-    try {
-        QMetaObject::invokeMethod(this, "TakeAnswers", Qt::QueuedConnection);
-    } catch (...) {
-        // Taken with the next answer's call.
-    }
+void ThumbnailWorker::Wake() noexcept { ownerWake_->Wake(); }
+
+void ThumbnailWorker::Give(const ThumbnailAnswer& answer, std::uint64_t ticket) {
+    const Key key{answer.path, answer.flavour};
+    const auto at = tickets_.constFind(key);
+    if (at == tickets_.cend() || *at != ticket) return;
+    tickets_.erase(at);
+    Q_EMIT Answered(answer);
 }
 
 void ThumbnailWorker::TakeAnswers() {
-    std::vector<std::pair<ThumbnailAnswer, std::uint64_t>> answers;
-    bool lost = false;
-    {
-        const std::lock_guard lock(answeredMutex_);
-        answers.swap(answered_);
-        for (Lost& l : lost_) {
-            if (!l.held) continue;
-            ThumbnailAnswer failed;
-            failed.path = l.key.path;
-            failed.flavour = l.key.flavour;
-            answers.emplace_back(std::move(failed), l.ticket);
-            l = Lost{};
-            lost = true;
-        }
-    }
-    if (lost) lostTaken_.notify_all();
+    answers_.TakeAll();
+    std::vector<Posted> swept;
     for (std::size_t i = 0; i < sweepers_.size(); ++i) {
         SweepSlot& slot = slots_[i];
         if (slot.state.load(std::memory_order_acquire) != SweepSlot::kDone) continue;
-        answers.emplace_back(std::move(slot.answer), slot.job.ticket);
+        swept.emplace_back(std::move(slot.answer), slot.job.ticket);
         // Let go here: what the owner's thread allocated goes back on it.
         slot.answer = ThumbnailAnswer();
         slot.job = Job();
         // The next straight from done, so the thread never sees its slot free between two jobs.
         GiveSweep(slot);
     }
-    for (const auto& [answer, ticket] : answers) {
-        const Key key{answer.path, answer.flavour};
-        const auto at = tickets_.constFind(key);
-        if (at == tickets_.cend() || *at != ticket) continue;
-        tickets_.erase(at);
-        Q_EMIT Answered(answer);
-    }
+    for (const auto& [answer, ticket] : swept) Give(answer, ticket);
 }
 
 }  // namespace platform

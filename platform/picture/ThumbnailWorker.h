@@ -5,7 +5,8 @@
 // (the visible ones first, as the owner numbers them) and can be abandoned
 // before they start, when their pictures scroll away. The threads run below
 // the window's own work, and no exception leaves them: a picture that cannot
-// be had is answered as failed, and so is one whose answer could not be kept.
+// be had is answered as failed, and an answer refused memory for its posting
+// comes through one of the rooms made for it beforehand.
 //
 // What is not on screen (the sweep of a folder into the cache) goes to two
 // threads of its own, at the idle CPU priority and the idle I/O class, which
@@ -22,18 +23,19 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QSocketNotifier>
 #include <array>
 #include <atomic>
 #include <functional>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "ThumbnailCache.h"
+#include "platform/work/Answers.h"
 
 namespace platform {
 
@@ -55,7 +57,7 @@ public:
     struct Seams {
         std::function<bool()> coresBusy;         // in place of the machine's load: true pauses the sweep
         std::function<void(const QByteArray& path)> inJob;  // on each job's thread, as it starts
-        std::function<void()> beforePost;        // as an answer of the window's threads is posted; may throw
+        std::function<void()> beforePost;        // as room for an answer of the window's threads is made; may throw
     };
     // For tests whose sweep must not wait on the load of the machine they
     // run on: the coresBusy of every worker made after it without one of its
@@ -133,24 +135,20 @@ private:
         Job job;
         ThumbnailAnswer answer;
     };
-    // An answer that could not be kept: its request is answered as failed.
-    struct Lost {
-        Key key;
-        std::uint64_t ticket = 0;
-        bool held = false;
-    };
+    using Posted = std::pair<ThumbnailAnswer, std::uint64_t>;  // with its request's ticket
 
-    void Run(std::size_t index);
+    void Run();
     void Sweep(SweepSlot& slot);
     void OpenCache();
     ThumbnailAnswer Work(const Job& job, QImage& work) noexcept;
-    void Deliver(ThumbnailAnswer answer, const Job& job, std::size_t index) noexcept;
+    void Deliver(ThumbnailAnswer answer, const Job& job) noexcept;
     void Wake() noexcept;
     // On the owner's thread: gives the sweep's threads what waits for them.
     void FeedSweep();
     void GiveSweep(SweepSlot& slot);
     // On the owner's thread: gives out the answers the threads left.
-    Q_INVOKABLE void TakeAnswers();
+    void TakeAnswers();
+    void Give(const ThumbnailAnswer& answer, std::uint64_t ticket);
 
     ThumbnailCache cache_;
     Seams seams_;
@@ -179,15 +177,11 @@ private:
     std::mutex pauseMutex_;
     std::condition_variable pauseWake_;
     std::vector<std::thread> sweepers_;
-    int wakeFd_ = -1;
-    QSocketNotifier* wakeNotifier_ = nullptr;
-
-    // The threads' answers, handed over under this lock; the message that
-    // follows only says they are there (a hand-over the sanitizer sees).
-    std::mutex answeredMutex_;
-    std::vector<std::pair<ThumbnailAnswer, std::uint64_t>> answered_;
-    std::vector<Lost> lost_;  // one place a thread, made beforehand
-    std::condition_variable lostTaken_;
+    // The owner's thread woken through an eventfd, which the sweep's threads
+    // write without a lock; the window's threads' answers go through answers_,
+    // whose lock the sweep never takes.
+    const std::unique_ptr<work::OwnerWake> ownerWake_;
+    work::Answers<Posted> answers_;  // a room kept for each of the window's threads
 };
 
 }  // namespace platform

@@ -410,7 +410,7 @@ TEST(ThumbnailWorker, WhatShowsIsAnsweredWhileTheSweepIsPausedAndTheSweepGoesOnW
         EXPECT_FALSE(sweeping.contains(threads.seen.at(r.path).thread)) << "a window's thread swept";
 }
 
-TEST(ThumbnailWorker, AnAnswerThatCannotBePostedIsAnsweredAsFailedAndAskedAgainIsMade) {
+TEST(ThumbnailWorker, AnAnswerRefusedMemoryForItsPostingComesWholeThroughARoomMadeBeforehand) {
     ThumbnailFolders folders;
     const std::vector<ThumbnailWorker::Request> shown = Pictures(folders, "50", 3, false);
     std::atomic<int> posts{0};
@@ -422,14 +422,9 @@ TEST(ThumbnailWorker, AnAnswerThatCannotBePostedIsAnsweredAsFailedAndAskedAgainI
     ASSERT_TRUE(answers.WaitFor(shown.size()));
     EXPECT_EQ(worker.Outstanding(), 0);
     ASSERT_EQ(answers.list.size(), shown.size());
-    for (const ThumbnailAnswer& a : answers.list) {
-        // The second posted is the one refused its memory.
-        const bool lost = a.path == shown[1].path;
-        EXPECT_EQ(a.thumbnail.isNull(), lost) << a.path.toStdString();
-        if (lost) {
-            EXPECT_FALSE(a.fromCache);
-        }
-    }
+    // The second one's room was refused: it came through the room kept for its thread, thumbnail and all.
+    for (const ThumbnailAnswer& a : answers.list) EXPECT_FALSE(a.thumbnail.isNull()) << a.path.toStdString();
+    EXPECT_EQ(posts.load(), 3);
     // Not left in hand: asked again, it is answered, from the cache it was written to.
     worker.Ask(shown[1]);
     ASSERT_TRUE(answers.WaitFor(shown.size() + 1));
