@@ -1,11 +1,12 @@
 // Delete, Copy to and Move to on several screenshots at once, as a view that
 // selects several asks for them. One question for them all; then each file
 // is acted on as the one selected would be, looked at as its turn comes.
-// Delete is a rename into the Trash per file and is done at once; copies and
-// moves go on the transfer worker's thread, one file at a time, so the window
-// stays usable, a Cancel stops between two files, and a name that is taken is
-// asked about (the save dialog for that one file: Cancel there lets that file
-// go and the rest go on; the progress's Cancel stops them all).
+// Deletes, copies and moves go on the transfer worker's thread, one file at a
+// time, so the window stays usable (ten thousand files into the Trash take
+// seconds), a Cancel stops between two files, and a name that is taken by a
+// copy or move is asked about (the save dialog for that one file: Cancel
+// there lets that file go and the rest go on; the progress's Cancel stops
+// them all).
 #include "BatchController.h"
 
 #include <QFileInfo>
@@ -90,6 +91,11 @@ void Count(Tally& tally, TransferWorker::Outcome outcome) {
         case TransferWorker::Outcome::Failed: ++tally.failed; break;
         case TransferWorker::Outcome::Kept: ++tally.kept; break;
         case TransferWorker::Outcome::Changed: ++tally.changed; break;
+        case TransferWorker::Outcome::ForGood:
+            ++tally.done;
+            ++tally.forGood;
+            break;
+        case TransferWorker::Outcome::NoTrash: ++tally.noTrash; break;
     }
 }
 
@@ -102,7 +108,8 @@ BatchController::~BatchController() = default;
 bool BatchController::RefusedWhileRunning() {
     if (!batch_) return false;
     window_.Controls().Status->ShowNote(
-        QStringLiteral(" Nothing done: a copy or move of several screenshots is still under way."),
+        batch_->trash ? QStringLiteral(" Nothing done: a delete of several screenshots is still under way.")
+                      : QStringLiteral(" Nothing done: a copy or move of several screenshots is still under way."),
         platform::TStatusBar::Kind::Alert);
     return true;
 }
@@ -134,28 +141,24 @@ void BatchController::Delete(const std::vector<QByteArray>& names) {
             break;
         }
         if (!window_.DeleteConfirmed(Counted(distinct), distinct.size(), forGood)) return;
-        Tally tally;
-        tally.asked = int(distinct.size());
-        for (const QByteArray& name : distinct) {
-            // Looked at now, not when the user chose: the box waited, the folder did not.
-            if (!platform::IsFileCommandTarget(folder, name)) {
-                ++tally.gone;
-                continue;
-            }
-            switch (files::TrashFile(folder + name, forGood ? files::IfNoTrash::RemoveForGood : files::IfNoTrash::Keep)) {
-                case files::TrashOutcome::Trashed: ++tally.done; break;
-                case files::TrashOutcome::RemovedForGood:
-                    ++tally.done;
-                    ++tally.forGood;
-                    break;
-                case files::TrashOutcome::KeptNoTrash: ++tally.noTrash; break;
-                case files::TrashOutcome::Failed: ++tally.failed; break;
-            }
-        }
-        RereadKeeping(c.cFile->ItemName(c.cFile->ItemIndex()));
-        const Note note = TallyNote(SeveralVerb::Delete, tally);
-        c.Status->ShowNote(note.text, note.alert ? platform::TStatusBar::Kind::Alert : platform::TStatusBar::Kind::Message);
+        Several batch;
+        batch.names = distinct;
+        batch.from = folder;
+        batch.trash = true;
+        batch.forGood = forGood;
+        batch.tally.asked = int(distinct.size());
+        Start(std::move(batch));
     });
+    // An error that ended the batch between two files ends it here too.
+    if (batch_ && !batch_->inHand) Guard([this] { End(); });
+}
+
+void BatchController::Start(Several batch) {
+    if (!worker_) UseWorker(std::make_unique<TransferWorker>());
+    batch_ = std::move(batch);
+    window_.UpdateCommands(CommandGroup::All);
+    timer_->start(kProgressAfterMs);
+    SendNext();
 }
 
 void BatchController::Transfer(const std::vector<QByteArray>& names, bool move) {
@@ -199,11 +202,7 @@ void BatchController::Transfer(const std::vector<QByteArray>& names, bool move) 
                                platform::TStatusBar::Kind::Alert);
             return;
         }
-        if (!worker_) UseWorker(std::make_unique<TransferWorker>());
-        batch_ = std::move(batch);
-        window_.UpdateCommands(CommandGroup::All);
-        timer_->start(kProgressAfterMs);
-        SendNext();
+        Start(std::move(batch));
     });
     // An error that ended the batch between two files ends it here too.
     if (batch_ && !batch_->inHand) Guard([this] { End(); });
@@ -221,10 +220,12 @@ void BatchController::SendNext() {
         job.folder = batch.from;
         job.name = name;
         job.move = batch.move;
+        job.trash = batch.trash;
+        job.ifNoTrash = batch.forGood ? files::IfNoTrash::RemoveForGood : files::IfNoTrash::Keep;
         job.format = batch.format;
         job.size = batch.size;
-        job.target = batch.to + NameAs(name, batch.format);
-        if (!ChooseTarget(&window_.Window(), batch.to, name, job)) {
+        if (!batch.trash) job.target = batch.to + NameAs(name, batch.format);
+        if (!batch.trash && !ChooseTarget(&window_.Window(), batch.to, name, job)) {
             ++batch.tally.declined;
             continue;
         }
@@ -248,9 +249,10 @@ void BatchController::End() {
     }
     window_.UpdateCommands(CommandGroup::All);
     TfMainControls& c = window_.Controls();
-    // As after the Move of one: the list read again, whatever came of it.
-    if (batch.move) RereadKeeping(c.cFile->ItemName(c.cFile->ItemIndex()));
-    const Note note = TallyNote(batch.move ? SeveralVerb::Move : SeveralVerb::Copy, batch.tally, batch.as);
+    // As after the Move or Delete of one: the list read again, whatever came of it.
+    if (batch.move || batch.trash) RereadKeeping(c.cFile->ItemName(c.cFile->ItemIndex()));
+    const SeveralVerb verb = batch.trash ? SeveralVerb::Delete : batch.move ? SeveralVerb::Move : SeveralVerb::Copy;
+    const Note note = TallyNote(verb, batch.tally, batch.as);
     c.Status->ShowNote(note.text, note.alert ? platform::TStatusBar::Kind::Alert : platform::TStatusBar::Kind::Message);
 }
 
@@ -258,7 +260,9 @@ void BatchController::ShowProgress() {
     if (!batch_ || progress_) return;
     auto* progress = new QProgressDialog(&window_.Window());
     progress->setObjectName(QStringLiteral("severalProgress"));
-    progress->setWindowTitle(batch_->move ? QStringLiteral("Move to") : QStringLiteral("Copy to"));
+    progress->setWindowTitle(batch_->trash  ? QStringLiteral("Delete")
+                             : batch_->move ? QStringLiteral("Move to")
+                                            : QStringLiteral("Copy to"));
     // Names come from outside: shown as they are, never as markup.
     auto* label = new QLabel(progress);
     label->setTextFormat(Qt::PlainText);
@@ -281,7 +285,9 @@ void BatchController::ShowProgress() {
 void BatchController::UpdateProgress() {
     if (!progress_ || !batch_) return;
     const Several& batch = *batch_;
-    const QString doing = batch.move ? QStringLiteral("Moving") : QStringLiteral("Copying");
+    const QString doing = batch.trash  ? QStringLiteral("Deleting")
+                          : batch.move ? QStringLiteral("Moving")
+                                       : QStringLiteral("Copying");
     progress_->setLabelText(batch.tally.stopped
                                        ? QStringLiteral("Stopping once %1 is done.").arg(batch.current)
                                        : QStringLiteral("%1 %2 (%3 of %4)")

@@ -1,9 +1,10 @@
 #pragma once
 // Delete, Copy to and Move to on several screenshots at once, as the gallery
 // asks for them: one question for them all, then each file acted on as the
-// one selected would be. Copies and moves go on the transfer worker's thread
-// one file at a time, one batch at a time, with a progress past half a
-// second; the window owns this and keeps its file commands off meanwhile.
+// one selected would be. Deletes, copies and moves go on the transfer
+// worker's thread one file at a time, one batch at a time, with a progress
+// past half a second; the window owns this and keeps its file commands off
+// meanwhile.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -33,21 +34,23 @@ public:
     // The names as the picture folder's listing holds them.
     void Delete(const std::vector<QByteArray>& names);
     void Transfer(const std::vector<QByteArray>& names, bool move);
-    // Whether a copy or move of several is under way.
+    // Whether a delete, copy or move of several is under way.
     bool Running() const { return batch_.has_value(); }
     // True, and said in the status line, while a batch runs.
     bool RefusedWhileRunning();
 
-    // Copies and moves of several files done by worker from now on.
+    // Deletes, copies and moves of several files done by worker from now on.
     void UseWorkerForTests(std::unique_ptr<TransferWorker>&& worker);
 
 private:
-    // The copy or move of several files under way.
+    // The delete, copy or move of several files under way.
     struct Several {
         std::vector<QByteArray> names;
         QByteArray from;     // the picture folder's bytes as the batch began
         QByteArray to;       // the target folder's
         bool move = false;
+        bool trash = false;    // a delete: into the Trash,
+        bool forGood = false;  // or for good where the disk has none and the question said so
         platform::PictureFormat format = platform::PictureFormat::Bitmap;
         platform::CopySize size;  // each copy's, as the user chose
         QString as;          // " as PNG" for the note, or empty
@@ -57,7 +60,8 @@ private:
         QString current;     // the name in hand, as shown
     };
 
-    // The next of the batch handed to the worker, and the end.
+    // The batch begun, the next of it handed to the worker, and the end.
+    void Start(Several batch);
     void SendNext();
     void End();
     void ShowProgress();

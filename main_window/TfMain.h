@@ -115,11 +115,11 @@ public:
 
     // Several screenshots at once (BatchController), by their names in the
     // picture folder as the list holds them: one question for them all, each
-    // then acted on as the one selected would be. Copy and Move go on beside
-    // the window, one batch at a time; the file commands wait for its end.
+    // then acted on as the one selected would be. Delete, Copy and Move go on
+    // beside the window, one batch at a time; the file commands wait for its end.
     void DeleteSeveral(const std::vector<QByteArray>& names);
     void TransferSeveral(const std::vector<QByteArray>& names, bool move);
-    // Whether a copy or move of several is under way.
+    // Whether a delete, copy or move of several is under way.
     bool SeveralRunning() const;
     // The gallery (GalleryController): whether it shows in place of the
     // controls, and the entries selected there, their names as the list

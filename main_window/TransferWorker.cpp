@@ -14,7 +14,15 @@ TransferWorker::Outcome TransferWorker::Transfer(const Job& job) {
         return Outcome::NotAFile;
     const QByteArray source = job.folder + job.name;
     bool ok = false;
-    if (job.move) {
+    if (job.trash) {
+        switch (files::TrashFile(source, job.ifNoTrash)) {
+            case files::TrashOutcome::Trashed: return Outcome::Done;
+            case files::TrashOutcome::RemovedForGood: return Outcome::ForGood;
+            case files::TrashOutcome::KeptNoTrash: return Outcome::NoTrash;
+            case files::TrashOutcome::Failed: return Outcome::Failed;
+        }
+        return Outcome::Failed;
+    } else if (job.move) {
         switch (files::MoveFileTo(source, job.target, job.ifExists)) {
             case files::MoveResult::Moved: return Outcome::Done;
             case files::MoveResult::NotCopied: return Outcome::Failed;

@@ -162,6 +162,7 @@ TEST_F(SeveralFiles, DeleteAsksOnceByTheCountAndOnlyYesSendsThemAllToTheTrash) {
         Select(1);  // eq2.bmp, among those deleted
         if (row.answer) dialogs.messageAnswers = {*row.answer};
         W().DeleteSeveral(row.names);
+        WaitForTheEnd();
         ASSERT_EQ(dialogs.messages.size(), 1u);
         const auto& ask = dialogs.messages[0];
         EXPECT_EQ(ask.caption, "Confirm");
@@ -197,6 +198,7 @@ TEST_F(SeveralFiles, OnADiskWithoutATrashTheQuestionSaysTheFilesGoForGood) {
     dialogs.messageAnswers = {TMsgButton::No, TMsgButton::Yes};
     W().DeleteSeveral(kThree);
     W().DeleteSeveral(kThree);
+    WaitForTheEnd();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     for (const auto& ask : dialogs.messages) {
         EXPECT_EQ(ask.text, "Delete 3 screenshots?\n\nThis disk has no Trash: the files will be removed for good.");
@@ -237,6 +239,7 @@ TEST_F(SeveralFiles, ANameGoneOrMadeAFolderMeanwhileIsLeftAloneAndSaid) {
                     makeAFolder();
                 };
                 W().DeleteSeveral(kThree);
+                WaitForTheEnd();
             }
             platform::SetDialogs(&dialogs);  // the fixture's script again, for what follows
             EXPECT_FALSE(QFile::exists(PicDir() + "eq1.bmp"));
@@ -696,6 +699,74 @@ TEST_F(SeveralFiles, ProgressPastHalfASecondAndCancelStopsBetweenFiles) {
         EXPECT_TRUE(FileCommandsOn());
         ClearPictures();
     }
+}
+
+TEST_F(SeveralFiles, DeleteGoesBesideTheWindowWithProgressAndCancelStopsAfterTheFileInHand) {
+    QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();  // what earlier tests trashed
+    Four();
+    Select(3);  // eq4.bmp, left alone
+    HeldTransfers held;
+    W().SetTransferWorkerForTests(std::make_unique<TransferWorker>(held.Act()));
+    dialogs.messageAnswers = {TMsgButton::Yes};
+    QElapsedTimer since;
+    since.start();
+    // Named twice: trashed once.
+    W().DeleteSeveral({"eq1.bmp", "eq2.bmp", "eq1.bmp", "eq3.bmp"});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Delete 3 screenshots?");
+    // The window goes on while the first is in hand, and starts no other file command.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.Arrived() == 1; }, 10000));
+    EXPECT_TRUE(W().SeveralRunning());
+    EXPECT_TRUE(FileCommandsOff());
+    W().DeleteSeveral({"eq4.bmp"});
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(C().Status->SimpleText(), " Nothing done: a delete of several screenshots is still under way.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ProgressShown(); }, 10000));
+    EXPECT_GE(since.elapsed(), 500);
+    EXPECT_EQ(Progress()->windowTitle(), "Delete");
+    EXPECT_EQ(Progress()->labelText(), "Deleting eq1.bmp (1 of 3)");
+    EXPECT_EQ(Progress()->maximum(), 3);
+    // The first deleted, the second in hand: Cancel lets it finish and starts no third.
+    held.Allow(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.Arrived() == 2; }, 10000));
+    EXPECT_EQ(Progress()->labelText(), "Deleting eq2.bmp (2 of 3)");
+    QPushButton* cancel = Progress()->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_EQ(Progress()->labelText(), "Stopping once eq2.bmp is done.");
+    held.Open();
+    WaitForTheEnd();
+    EXPECT_EQ(held.Arrived(), 2);
+    EXPECT_EQ(Entries(PicDir()), (QStringList{"eq3.bmp", "eq4.bmp"}));
+    EXPECT_EQ(Entries(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files"), (QStringList{"eq1.bmp", "eq2.bmp"}));
+    EXPECT_EQ(Names(), (QStringList{"eq3.bmp", "eq4.bmp"}));
+    EXPECT_EQ(C().Status->SimpleText(), " Deleted 2 of 3 screenshots: 1 left as they were when stopped.");
+    EXPECT_FALSE(ProgressShown());
+    EXPECT_TRUE(FileCommandsOn());
+    QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
+}
+
+// A file replaced by a folder or removed after it was handed over is left alone, as one found so before.
+TEST_F(SeveralFiles, ADeleteLooksAtEachFileAgainAsItsTurnComesOnTheWorker) {
+    QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();  // what earlier tests trashed
+    Four();
+    HeldTransfers held;
+    W().SetTransferWorkerForTests(std::make_unique<TransferWorker>(held.Act()));
+    dialogs.messageAnswers = {TMsgButton::Yes};
+    W().DeleteSeveral(kThree);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.Arrived() == 1; }, 10000));
+    ASSERT_TRUE(QFile::remove(PicDir() + "eq1.bmp"));  // handed over, not yet acted on
+    held.Allow(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.Arrived() == 2; }, 10000));
+    ASSERT_TRUE(QFile::remove(PicDir() + "eq2.bmp"));
+    ASSERT_TRUE(QDir().mkpath(PicDir() + "eq2.bmp"));
+    AddFile("eq2.bmp/kept.bmp", "BM");
+    held.Open();
+    WaitForTheEnd();
+    EXPECT_TRUE(QFile::exists(PicDir() + "eq2.bmp/kept.bmp"));
+    EXPECT_EQ(Entries(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files"), QStringList{"eq3.bmp"});
+    EXPECT_EQ(C().Status->SimpleText(), " Deleted 1 of 3 screenshots: 2 not a file in the picture folder.");
+    QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
 }
 
 }  // namespace
