@@ -6,19 +6,28 @@
 
 namespace platform {
 
-QueuedWake::QueuedWake() = default;
+class WakeSignal : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void Woken();
+};
+
+QueuedWake::QueuedWake() : signal_(std::make_unique<WakeSignal>()) {
+    QObject::connect(
+        signal_.get(), &WakeSignal::Woken, signal_.get(),
+        [this] {
+            queued_ = false;
+            OnOwner();
+        },
+        Qt::QueuedConnection);
+}
+
 QueuedWake::~QueuedWake() = default;
 
 void QueuedWake::Wake() noexcept {
     if (queued_.exchange(true)) return;  // the call on its way takes this answer too
     try {
-        QMetaObject::invokeMethod(
-            context_.get(),
-            [this] {
-                queued_ = false;
-                OnOwner();
-            },
-            Qt::QueuedConnection);
+        Q_EMIT signal_->Woken();
     } catch (...) {
         // No memory for the call: the next wake tries again.
         queued_ = false;
@@ -54,3 +63,5 @@ void EventFdWake::Wake() noexcept {
 }
 
 }  // namespace platform
+
+#include "OwnerWakes.moc"

@@ -11,9 +11,14 @@
 
 namespace platform {
 
-// A queued call on the owner's thread; several wakes before it runs make one.
-// It needs no event dispatcher yet: one made before the application is, the
-// first answers wait in Qt's queue until its loop runs.
+class WakeSignal;
+
+// A queued signal to the owner's thread; several wakes before it arrives make
+// one. It needs no event dispatcher yet: one made before the application is,
+// the first answers wait in Qt's queue until its loop runs. The signal is
+// connected on the owner's thread, so what the call runs was made there: a
+// functor queued from the worker would be memory of the worker's, read on the
+// owner's thread past a lock of Qt's that the sanitizer cannot see.
 class QueuedWake final : public work::OwnerWake {
 public:
     QueuedWake();
@@ -22,7 +27,7 @@ public:
 
 private:
     // Calls queued to it are dropped once it is gone.
-    const std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
+    const std::unique_ptr<WakeSignal> signal_;
     std::atomic<bool> queued_{false};
 };
 
