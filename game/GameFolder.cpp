@@ -40,7 +40,7 @@ void ErrorBox(const QString& message) {
     platform::MessageRequest box;
     box.caption = QStringLiteral("Error");
     box.text = message.left(255);
-    box.icon = platform::TMsgIcon::Error;
+    box.icon = platform::MessageIcon::Error;
     platform::Dialogs().Message(box);
 }
 

@@ -50,7 +50,7 @@ bool TfMain::DeleteConfirmed(const QString& what, std::size_t count, bool forGoo
     if (forGood)
         ask.text += count == 1 ? QStringLiteral("\n\nThis disk has no Trash: the file will be removed for good.")
                                : QStringLiteral("\n\nThis disk has no Trash: the files will be removed for good.");
-    ask.icon = platform::TMsgIcon::Question;
+    ask.icon = platform::MessageIcon::Question;
     ask.buttons = {platform::TMsgButton::Yes, platform::TMsgButton::No};
     ask.defaultButton = platform::TMsgButton::Yes;
     ask.escapeButton = platform::TMsgButton::No;

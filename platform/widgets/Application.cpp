@@ -30,7 +30,7 @@ void ShowText(const char* text) {
         box.owner = QApplication::activeWindow();
         box.caption = gTitle;
         box.text = WithFullStop(QString::fromUtf8(text));
-        box.icon = TMsgIcon::Error;
+        box.icon = MessageIcon::Error;
         Dialogs().Message(box);
     } catch (...) {
         // Nothing is left to tell the user with; the handler has ended all the same.

@@ -47,7 +47,7 @@ bool SizeRefused(const SizeChoice& size, const QString& text, const QString& cap
     MessageRequest box;
     box.owner = parent;
     box.caption = caption;
-    box.icon = TMsgIcon::Warning;
+    box.icon = MessageIcon::Warning;
     box.text = size.refused.arg(text);
     Dialogs().Message(box);
     return true;
@@ -176,8 +176,8 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request) {
     // be what is acted on, never markup that Qt guessed was meant.
     box->setTextFormat(Qt::PlainText);
     box->setText(request.text);
-    box->setIcon(request.icon == TMsgIcon::Error     ? QMessageBox::Critical
-                 : request.icon == TMsgIcon::Warning ? QMessageBox::Warning
+    box->setIcon(request.icon == MessageIcon::Error     ? QMessageBox::Critical
+                 : request.icon == MessageIcon::Warning ? QMessageBox::Warning
                                                      : QMessageBox::Question);
     box->setWindowModality(Qt::ApplicationModal);
     for (TMsgButton b : request.buttons) {
@@ -270,7 +270,7 @@ std::optional<QString> AcceptSaveChoice(const SaveRequest& request, const QStrin
     MessageRequest box;
     box.owner = parent;
     box.caption = request.title;
-    box.icon = TMsgIcon::Warning;
+    box.icon = MessageIcon::Warning;
     if (request.pathMustExist && !info.absoluteDir().exists()) {
         // The chosen folder must exist: say so and let the user choose again.
         box.text = QStringLiteral("The folder %1 does not exist.").arg(info.absoluteDir().path());

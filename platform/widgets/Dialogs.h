@@ -19,14 +19,14 @@ class FolderPickerDialog;
 
 namespace platform {
 
-enum class TMsgIcon { Error, Question, Warning };
+enum class MessageIcon { Error, Question, Warning };
 enum class TMsgButton { Ok, Yes, No };
 
 struct MessageRequest {
     QWidget* owner = nullptr;
     QString caption;
     QString text;
-    TMsgIcon icon = TMsgIcon::Error;
+    MessageIcon icon = MessageIcon::Error;
     std::vector<TMsgButton> buttons{TMsgButton::Ok};
     TMsgButton defaultButton = TMsgButton::Ok;
     TMsgButton escapeButton = TMsgButton::Ok;  // also the answer when the box is closed

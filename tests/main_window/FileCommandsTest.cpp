@@ -48,7 +48,7 @@ protected:
     static void ExpectDeleteBox(const platform::MessageRequest& ask, const QString& text) {
         EXPECT_EQ(ask.caption, "Confirm");
         EXPECT_EQ(ask.text, text);
-        EXPECT_EQ(ask.icon, platform::TMsgIcon::Question);
+        EXPECT_EQ(ask.icon, platform::MessageIcon::Question);
         EXPECT_EQ(ask.buttons, (std::vector<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
         EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
         EXPECT_EQ(ask.escapeButton, TMsgButton::No);

@@ -110,7 +110,7 @@ TEST_F(PictureList, PictureThatIsNotABitmapIsReportedAndTheViewKeepsThePrevious)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Lumivale");
     EXPECT_EQ(dialogs.messages[0].text, "Bitmap image is not valid.");
-    EXPECT_EQ(dialogs.messages[0].icon, platform::TMsgIcon::Error);
+    EXPECT_EQ(dialogs.messages[0].icon, platform::MessageIcon::Error);
     EXPECT_EQ(C().cFile->ItemIndex(), 1);
     EXPECT_EQ(C().Panel1->Caption(), "");
     EXPECT_FALSE(C().iPic->isHidden());

@@ -167,7 +167,7 @@ TEST_F(SeveralFiles, DeleteAsksOnceByTheCountAndOnlyYesSendsThemAllToTheTrash) {
         const auto& ask = dialogs.messages[0];
         EXPECT_EQ(ask.caption, "Confirm");
         EXPECT_EQ(ask.text, row.question);
-        EXPECT_EQ(ask.icon, platform::TMsgIcon::Question);
+        EXPECT_EQ(ask.icon, platform::MessageIcon::Question);
         EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
         EXPECT_EQ(ask.escapeButton, TMsgButton::No);
         EXPECT_TRUE(ask.centreOnScreen);

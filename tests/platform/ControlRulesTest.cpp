@@ -127,7 +127,7 @@ TEST(ErrorDisplay, ShowsTheMessageWithAFullStopAfterLettersAndDigits) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Lumivale");
     EXPECT_EQ(dialogs.messages[0].text, "Bitmap image is not valid.");
-    EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
     EXPECT_TRUE(after);
 }
 
@@ -154,7 +154,7 @@ TEST(Dialogs, TheRealBoxesAreSetUpAsAsked) {
     MessageRequest ask;
     ask.caption = "Confirm";
     ask.text = "Delete eq000123.bmp?";
-    ask.icon = TMsgIcon::Question;
+    ask.icon = MessageIcon::Question;
     ask.buttons = {TMsgButton::Yes, TMsgButton::No};
     ask.defaultButton = TMsgButton::Yes;
     ask.escapeButton = TMsgButton::No;
