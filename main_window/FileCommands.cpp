@@ -51,11 +51,11 @@ bool TfMain::DeleteConfirmed(const QString& what, std::size_t count, bool forGoo
         ask.text += count == 1 ? QStringLiteral("\n\nThis disk has no Trash: the file will be removed for good.")
                                : QStringLiteral("\n\nThis disk has no Trash: the files will be removed for good.");
     ask.icon = platform::MessageIcon::Question;
-    ask.buttons = {platform::TMsgButton::Yes, platform::TMsgButton::No};
-    ask.defaultButton = platform::TMsgButton::Yes;
-    ask.escapeButton = platform::TMsgButton::No;
+    ask.buttons = {platform::MessageButton::Yes, platform::MessageButton::No};
+    ask.defaultButton = platform::MessageButton::Yes;
+    ask.escapeButton = platform::MessageButton::No;
     ask.centreOnScreen = true;
-    return platform::Dialogs().Message(ask) == platform::TMsgButton::Yes;
+    return platform::Dialogs().Message(ask) == platform::MessageButton::Yes;
 }
 
 void TfMain::bDeleteClick() {

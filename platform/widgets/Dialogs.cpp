@@ -24,18 +24,18 @@
 namespace platform {
 namespace {
 
-QMessageBox::StandardButton ToStandard(TMsgButton b) {
+QMessageBox::StandardButton ToStandard(MessageButton b) {
     switch (b) {
-        case TMsgButton::Yes: return QMessageBox::Yes;
-        case TMsgButton::No: return QMessageBox::No;
+        case MessageButton::Yes: return QMessageBox::Yes;
+        case MessageButton::No: return QMessageBox::No;
         default: return QMessageBox::Ok;
     }
 }
 
-QString ButtonText(TMsgButton b) {
+QString ButtonText(MessageButton b) {
     switch (b) {
-        case TMsgButton::Yes: return QStringLiteral("&Yes");
-        case TMsgButton::No: return QStringLiteral("&No");
+        case MessageButton::Yes: return QStringLiteral("&Yes");
+        case MessageButton::No: return QStringLiteral("&No");
         default: return QStringLiteral("OK");
     }
 }
@@ -60,7 +60,7 @@ QString SizeText(const QWidget* dialog) {
 
 class QtDialogs final : public DialogService {
 public:
-    TMsgButton Message(const MessageRequest& request) override {
+    MessageButton Message(const MessageRequest& request) override {
         auto box = BuildMessageBox(request);
         if (request.centreOnScreen) {
             box->adjustSize();
@@ -80,7 +80,7 @@ public:
         box->exec();
         if (before != nullptr) before->activateWindow();
         QAbstractButton* clicked = box->clickedButton();
-        for (TMsgButton b : request.buttons)
+        for (MessageButton b : request.buttons)
             if (clicked == box->button(ToStandard(b))) return b;
         return request.escapeButton;
     }
@@ -140,7 +140,7 @@ private:
 
 class FocusKeepingDialogs final : public DialogService {
 public:
-    TMsgButton Message(const MessageRequest& request) override {
+    MessageButton Message(const MessageRequest& request) override {
         const FocusKeeper keep;
         return gDialogs->Message(request);
     }
@@ -180,7 +180,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request) {
                  : request.icon == MessageIcon::Warning ? QMessageBox::Warning
                                                      : QMessageBox::Question);
     box->setWindowModality(Qt::ApplicationModal);
-    for (TMsgButton b : request.buttons) {
+    for (MessageButton b : request.buttons) {
         box->addButton(ToStandard(b));
         box->button(ToStandard(b))->setText(ButtonText(b));
     }
@@ -279,10 +279,10 @@ std::optional<QString> AcceptSaveChoice(const SaveRequest& request, const QStrin
     }
     if (request.overwritePrompt && info.exists()) {
         box.text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName());
-        box.buttons = {TMsgButton::Yes, TMsgButton::No};
-        box.defaultButton = TMsgButton::No;
-        box.escapeButton = TMsgButton::No;
-        if (Dialogs().Message(box) != TMsgButton::Yes) return std::nullopt;
+        box.buttons = {MessageButton::Yes, MessageButton::No};
+        box.defaultButton = MessageButton::No;
+        box.escapeButton = MessageButton::No;
+        if (Dialogs().Message(box) != MessageButton::Yes) return std::nullopt;
     }
     return chosen;
 }

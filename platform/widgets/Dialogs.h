@@ -20,16 +20,16 @@ class FolderPickerDialog;
 namespace platform {
 
 enum class MessageIcon { Error, Question, Warning };
-enum class TMsgButton { Ok, Yes, No };
+enum class MessageButton { Ok, Yes, No };
 
 struct MessageRequest {
     QWidget* owner = nullptr;
     QString caption;
     QString text;
     MessageIcon icon = MessageIcon::Error;
-    std::vector<TMsgButton> buttons{TMsgButton::Ok};
-    TMsgButton defaultButton = TMsgButton::Ok;
-    TMsgButton escapeButton = TMsgButton::Ok;  // also the answer when the box is closed
+    std::vector<MessageButton> buttons{MessageButton::Ok};
+    MessageButton defaultButton = MessageButton::Ok;
+    MessageButton escapeButton = MessageButton::Ok;  // also the answer when the box is closed
     bool centreOnScreen = false;
 };
 
@@ -88,7 +88,7 @@ struct SavedFile {
 class DialogService {
 public:
     virtual ~DialogService() = default;
-    virtual TMsgButton Message(const MessageRequest& request) = 0;
+    virtual MessageButton Message(const MessageRequest& request) = 0;
     virtual std::optional<QString> Save(const SaveRequest& request) = 0;    // empty: cancelled
     virtual std::optional<QString> PickFolder(const FolderRequest& request) = 0;  // empty: cancelled
     // The same, with the kind chosen beside the folder.

@@ -196,7 +196,7 @@ TEST(GameFolder, ErrorBoxIsCaptionedErrorWithTheStopIconAndCutTo255) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Error");
     EXPECT_EQ(dialogs.messages[0].icon, platform::MessageIcon::Error);
-    EXPECT_EQ(dialogs.messages[0].buttons, std::vector{platform::TMsgButton::Ok});
+    EXPECT_EQ(dialogs.messages[0].buttons, std::vector{platform::MessageButton::Ok});
     EXPECT_EQ(dialogs.messages[0].text.size(), 255);
 }
 

@@ -8,7 +8,7 @@
 
 #include "WindowFixture.h"
 
-using platform::TMsgButton;
+using platform::MessageButton;
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST_F(DesktopHabits, TheWheelPansACroppedPictureByPageSteps) {
 TEST_F(DesktopHabits, TheDeleteKeyInTheListAsksFirst) {
     AddPictures({{"eq1.bmp"}, {"eq2.bmp"}});
     Start();
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     QTest::keyClick(C().cFile, Qt::Key_Delete);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Delete eq1.bmp?");

@@ -24,7 +24,7 @@
 #include "WindowFixture.h"
 #include "tests/support/ScopedSeams.h"
 
-using platform::TMsgButton;
+using platform::MessageButton;
 
 namespace {
 
@@ -49,9 +49,9 @@ protected:
         EXPECT_EQ(ask.caption, "Confirm");
         EXPECT_EQ(ask.text, text);
         EXPECT_EQ(ask.icon, platform::MessageIcon::Question);
-        EXPECT_EQ(ask.buttons, (std::vector<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
-        EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
-        EXPECT_EQ(ask.escapeButton, TMsgButton::No);
+        EXPECT_EQ(ask.buttons, (std::vector<MessageButton>{MessageButton::Yes, MessageButton::No}));
+        EXPECT_EQ(ask.defaultButton, MessageButton::Yes);
+        EXPECT_EQ(ask.escapeButton, MessageButton::No);
         EXPECT_TRUE(ask.centreOnScreen);
     }
 };
@@ -60,7 +60,7 @@ TEST_F(FileCommands, DeleteAsksByNameAndShowsTheEntryThatFollowed) {
     Five();
     C().cFile->SetItemIndex(2);
     W().cFileChange();
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     C().bDelete->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     ExpectDeleteBox(dialogs.messages[0], "Delete eq3.bmp?");
@@ -73,7 +73,7 @@ TEST_F(FileCommands, DeleteAsksByNameAndShowsTheEntryThatFollowed) {
 TEST_F(FileCommands, DeletingTheLastEntryShowsTheNewLast) {
     Five();
     C().bLast->click();
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     C().bDelete->click();
     EXPECT_EQ(C().cFile->ItemIndex(), 3);
     EXPECT_EQ(C().iPic->Picture().width(), 14);
@@ -83,7 +83,7 @@ TEST_F(FileCommands, DeletingTheOnlyEntryLeavesNothingSelected) {
     AddPictures({{"eq1.bmp", 1024, 768}});
     Start();
     ASSERT_TRUE(C().bView->isEnabled());
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     C().Delete1->trigger();
     // Gone from the folder into the Trash, with where it came from: known by
     // that, among the eq1.bmp that other tests of the run put there too.
@@ -107,7 +107,7 @@ TEST_F(FileCommands, DeletingTheOnlyEntryLeavesNothingSelected) {
 
 TEST_F(FileCommands, AnythingButYesLeavesEverythingAsItWas) {
     Five();
-    dialogs.messageAnswers = {TMsgButton::No};
+    dialogs.messageAnswers = {MessageButton::No};
     C().bDelete->click();
     C().bDelete->click();  // no scripted answer: the box's escape answer, as Escape or closing gives
     EXPECT_EQ(Names().size(), 5);
@@ -124,12 +124,12 @@ TEST_F(FileCommands, OnADiskWithoutATrashTheQuestionSaysTheFileGoesForGood) {
     PlaceGameOnTmpfs(shm.path());
     Five();
     C().bNext->click();
-    dialogs.messageAnswers = {TMsgButton::No};
+    dialogs.messageAnswers = {MessageButton::No};
     C().bDelete->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     ExpectDeleteBox(dialogs.messages[0], "Delete eq2.bmp?\n\nThis disk has no Trash: the file will be removed for good.");
     EXPECT_TRUE(QFile::exists(PicDir() + "eq2.bmp"));  // No: nothing done
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     C().bDelete->click();
     EXPECT_FALSE(QFile::exists(PicDir() + "eq2.bmp"));
     EXPECT_EQ(Names(), (QStringList{"eq1.bmp", "eq3.bmp", "eq4.bmp", "eq5.bmp"}));
@@ -142,7 +142,7 @@ TEST_F(FileCommands, OnADiskWithoutATrashTheQuestionSaysTheFileGoesForGood) {
 TEST_F(FileCommands, ATrashThatFailsUnforetoldRemovesNothingAndTheNextQuestionSaysSo) {
     const testsupport::ScopedGioSource refusing({.trash = &testsupport::NoTrashHere});
     Five();
-    dialogs.messageAnswers = {TMsgButton::Yes, TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes, MessageButton::Yes};
     C().bDelete->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Delete eq1.bmp?");
@@ -174,7 +174,7 @@ TEST_F(FileCommands, CopyWritesTheChosenFileAndRemembersItsFolder) {
     EXPECT_EQ(dialogs.saves[1].initialDir, elsewhere);
     EXPECT_TRUE(QFile::exists(PicDir() + "eq999999.bmp"));
     EXPECT_EQ(Names().size(), 5);  // not listed until a later re-read
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     C().bDelete->click();
     EXPECT_TRUE(Names().contains("eq999999.bmp"));
 }
@@ -477,7 +477,7 @@ TEST_F(FileCommandTargets, OnlyAFileOfThePictureFolderIsActedOn) {
             Start();
             ASSERT_TRUE(QFile::remove(PicDir() + "eq1.bmp"));
             what.make(PicDir() + "eq1.bmp");
-            dialogs.messageAnswers = {TMsgButton::Yes};
+            dialogs.messageAnswers = {MessageButton::Yes};
             dialogs.saveAnswers = {folders.Root() + "/out.bmp"};
             (C().*row.button)->click();
             EXPECT_EQ(C().Status->SimpleText(), refused);

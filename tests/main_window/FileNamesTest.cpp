@@ -19,7 +19,7 @@
 #include "tools/bmpwriter/MakeBmp.h"
 #include "tests/support/ScopedSeams.h"
 
-using platform::TMsgButton;
+using platform::MessageButton;
 
 namespace {
 
@@ -75,10 +75,10 @@ TEST_F(FileNames, ANameThatIsNotTextIsShownDecodedAndActedOnByItsBytes) {
 
     // Delete removes exactly the listed file.
     AddPicture(kLatin1, 23);
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     C().bDelete->click();  // eqz.bmp; the re-read lists the new file as the last entry and shows it
     ASSERT_EQ(C().cFile->ItemName(C().cFile->ItemIndex()), kLatin1);
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     C().bDelete->click();
     EXPECT_EQ(Listing(PicDir()), QList<QByteArray>{"eq0.bmp"});
     // Qt cannot remove a name it cannot decode, so the test folders could not go otherwise.
@@ -155,7 +155,7 @@ TEST_F(FileNames, ANameThatLooksLikeMarkupIsAskedAboutAsItIs) {
     C().cFile->SetItemIndex(1);
     W().cFileChange();
     ASSERT_EQ(C().cFile->ItemName(1), crafted);
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     C().bDelete->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     const QString asked = "Delete " + QString(crafted) + "?";

@@ -11,7 +11,7 @@
 #include "platform/widgets/FocusStyle.h"
 #include "tests/support/ScopedSeams.h"
 
-using platform::TMsgButton;
+using platform::MessageButton;
 
 namespace {
 
@@ -33,7 +33,7 @@ protected:
 class FocusTakingDialogs : public testsupport::ScriptedDialogs {
 public:
     QWidget* taker = nullptr;
-    platform::TMsgButton Message(const platform::MessageRequest& r) override {
+    platform::MessageButton Message(const platform::MessageRequest& r) override {
         if (taker) taker->setFocus();
         return ScriptedDialogs::Message(r);
     }
@@ -75,14 +75,14 @@ TEST_F(Focus, AfterEveryBoxTheFocusIsWhereItWas) {
     // Down, Alt+D, No, Down: the next picture.
     QTest::keyClick(C().cFile, Qt::Key_Down);
     ASSERT_EQ(C().cFile->ItemIndex(), 1);
-    boxes.messageAnswers = {TMsgButton::No};
+    boxes.messageAnswers = {MessageButton::No};
     QTest::keyClick(&W(), Qt::Key_D, Qt::AltModifier);
     ASSERT_EQ(boxes.messages.size(), 1u);
     EXPECT_EQ(Focused(), C().cFile) << FocusName();
     QTest::keyClick(Focused(), Qt::Key_Down);
     EXPECT_EQ(C().cFile->ItemIndex(), 2);
     // Yes deletes, and the focus stays in the list all the same.
-    boxes.messageAnswers = {TMsgButton::Yes};
+    boxes.messageAnswers = {MessageButton::Yes};
     QTest::keyClick(&W(), Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(C().cFile->Count(), 3);
     EXPECT_EQ(Focused(), C().cFile) << FocusName();

@@ -28,7 +28,7 @@ namespace {
 
 using platform::GalleryPictures;
 using platform::GalleryView;
-using platform::TMsgButton;
+using platform::MessageButton;
 
 constexpr int kDeadlineMs = 20000;
 
@@ -145,11 +145,11 @@ TEST_F(Gallery, DeleteAndTheMenusFileCommandsReachTheWindow) {
     CtrlG();
     Key(Qt::Key_Right);
     ASSERT_TRUE(ListAt(1));
-    dialogs.messageAnswers = {TMsgButton::No};
+    dialogs.messageAnswers = {MessageButton::No};
     Key(Qt::Key_Delete);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Delete eq000001.bmp?"));
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     C().Delete1->trigger();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(C().cFile->Count(), 5);
@@ -169,7 +169,7 @@ TEST_F(Gallery, SeveralSelectedAreWhatItsFileCommandsActOnAndOneIsTheListsEntry)
     Key(Qt::Key_Right, Qt::ShiftModifier);
     ASSERT_EQ(W().GallerySelectedNames().size(), 3u);
     // However the command is given: the Delete key, the menu's items.
-    dialogs.messageAnswers = {TMsgButton::No};
+    dialogs.messageAnswers = {MessageButton::No};
     Key(Qt::Key_Delete);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Delete 3 screenshots?"));
@@ -181,7 +181,7 @@ TEST_F(Gallery, SeveralSelectedAreWhatItsFileCommandsActOnAndOneIsTheListsEntry)
     EXPECT_TRUE(dialogs.folders[0].title.startsWith(QStringLiteral("Copy 3 screenshots"))) << dialogs.folders[0].title.toStdString();
     EXPECT_TRUE(dialogs.folders[1].title.startsWith(QStringLiteral("Move 3 screenshots"))) << dialogs.folders[1].title.toStdString();
     EXPECT_TRUE(dialogs.saves.empty());
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     C().Delete1->trigger();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("Delete 3 screenshots?"));
@@ -189,7 +189,7 @@ TEST_F(Gallery, SeveralSelectedAreWhatItsFileCommandsActOnAndOneIsTheListsEntry)
     // One chosen again (a plain arrow): the command is the one entry's.
     Key(Qt::Key_Right);
     ASSERT_EQ(W().GallerySelectedNames().size(), 1u);
-    dialogs.messageAnswers = {TMsgButton::No};
+    dialogs.messageAnswers = {MessageButton::No};
     Key(Qt::Key_Delete);
     ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_EQ(dialogs.messages[2].text, QStringLiteral("Delete %1?").arg(QString::fromLatin1(W().GallerySelectedNames()[0])));
@@ -356,7 +356,7 @@ TEST_F(Gallery, ItsLettersCopyMoveAndDeleteActOnTheThumbnailsSelected) {
     Key(Qt::Key_Right, Qt::ShiftModifier);
     Key(Qt::Key_Right, Qt::ShiftModifier);
     dialogs.folderAnswers = {std::nullopt, std::nullopt};
-    dialogs.messageAnswers = {TMsgButton::No};
+    dialogs.messageAnswers = {MessageButton::No};
     QTest::keyClick(G(), Qt::Key_C, Qt::AltModifier);
     QTest::keyClick(G(), Qt::Key_M, Qt::AltModifier);
     QTest::keyClick(G(), Qt::Key_D, Qt::AltModifier);

@@ -223,7 +223,7 @@ protected:
                 C().bCopy->click();
                 break;
             case Act::Delete:
-                dialogs.messageAnswers = {platform::TMsgButton::Yes};
+                dialogs.messageAnswers = {platform::MessageButton::Yes};
                 C().bDelete->click();
                 break;
             case Act::HoldAndDelete: {
@@ -231,7 +231,7 @@ protected:
                 ASSERT_GE(fd, 0);
                 ASSERT_EQ(::write(fd, bmp.data(), 10), 10);
                 held[step.name] = fd;
-                dialogs.messageAnswers = {platform::TMsgButton::Yes};
+                dialogs.messageAnswers = {platform::MessageButton::Yes};
                 C().bDelete->click();
                 // The Delete's own reading of the folder, before any event is handled.
                 EXPECT_FALSE(Names().contains(step.name));

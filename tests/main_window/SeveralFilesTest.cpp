@@ -26,7 +26,7 @@
 #include "WindowFixture.h"
 #include "tests/support/ScopedSeams.h"
 
-using platform::TMsgButton;
+using platform::MessageButton;
 using main_window::TransferWorker;
 
 namespace {
@@ -79,7 +79,7 @@ private:
 class MeddlingDialogs : public testsupport::ScriptedDialogs {
 public:
     std::function<void()> meddle;
-    platform::TMsgButton Message(const platform::MessageRequest& r) override {
+    platform::MessageButton Message(const platform::MessageRequest& r) override {
         if (meddle) meddle();
         return ScriptedDialogs::Message(r);
     }
@@ -144,16 +144,16 @@ TEST_F(SeveralFiles, DeleteAsksOnceByTheCountAndOnlyYesSendsThemAllToTheTrash) {
     const struct {
         const char* row;
         std::vector<QByteArray> names;
-        std::optional<TMsgButton> answer;  // none: Escape, or the box closed
+        std::optional<MessageButton> answer;  // none: Escape, or the box closed
         QString question;
         QStringList left;
     } rows[] = {
-        {"Yes", {"eq2.bmp", "eq4.bmp", "eq1.bmp", "eq2.bmp"}, TMsgButton::Yes, "Delete 3 screenshots?", {"eq3.bmp"}},
-        {"No", {"eq2.bmp", "eq4.bmp", "eq1.bmp"}, TMsgButton::No, "Delete 3 screenshots?",
+        {"Yes", {"eq2.bmp", "eq4.bmp", "eq1.bmp", "eq2.bmp"}, MessageButton::Yes, "Delete 3 screenshots?", {"eq3.bmp"}},
+        {"No", {"eq2.bmp", "eq4.bmp", "eq1.bmp"}, MessageButton::No, "Delete 3 screenshots?",
          {"eq1.bmp", "eq2.bmp", "eq3.bmp", "eq4.bmp"}},
         {"Escape", {"eq2.bmp", "eq4.bmp", "eq1.bmp"}, std::nullopt, "Delete 3 screenshots?",
          {"eq1.bmp", "eq2.bmp", "eq3.bmp", "eq4.bmp"}},
-        {"one name is asked about by its name", {"eq2.bmp"}, TMsgButton::Yes, "Delete eq2.bmp?",
+        {"one name is asked about by its name", {"eq2.bmp"}, MessageButton::Yes, "Delete eq2.bmp?",
          {"eq1.bmp", "eq3.bmp", "eq4.bmp"}},
     };
     for (const auto& row : rows) {
@@ -168,8 +168,8 @@ TEST_F(SeveralFiles, DeleteAsksOnceByTheCountAndOnlyYesSendsThemAllToTheTrash) {
         EXPECT_EQ(ask.caption, "Confirm");
         EXPECT_EQ(ask.text, row.question);
         EXPECT_EQ(ask.icon, platform::MessageIcon::Question);
-        EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
-        EXPECT_EQ(ask.escapeButton, TMsgButton::No);
+        EXPECT_EQ(ask.defaultButton, MessageButton::Yes);
+        EXPECT_EQ(ask.escapeButton, MessageButton::No);
         EXPECT_TRUE(ask.centreOnScreen);
         EXPECT_EQ(Entries(PicDir()), row.left);
         EXPECT_EQ(Names(), row.left);
@@ -195,15 +195,15 @@ TEST_F(SeveralFiles, OnADiskWithoutATrashTheQuestionSaysTheFilesGoForGood) {
     ASSERT_TRUE(shm.isValid()) << "/dev/shm, a tmpfs, is needed for this test";
     PlaceGameOnTmpfs(shm.path());
     Four();
-    dialogs.messageAnswers = {TMsgButton::No, TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::No, MessageButton::Yes};
     W().DeleteSeveral(kThree);
     W().DeleteSeveral(kThree);
     WaitForTheEnd();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     for (const auto& ask : dialogs.messages) {
         EXPECT_EQ(ask.text, "Delete 3 screenshots?\n\nThis disk has no Trash: the files will be removed for good.");
-        EXPECT_EQ(ask.buttons, (std::vector<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
-        EXPECT_EQ(ask.defaultButton, TMsgButton::Yes);
+        EXPECT_EQ(ask.buttons, (std::vector<MessageButton>{MessageButton::Yes, MessageButton::No}));
+        EXPECT_EQ(ask.defaultButton, MessageButton::Yes);
     }
     EXPECT_EQ(Entries(PicDir()), QStringList{"eq4.bmp"});
     EXPECT_EQ(C().Status->SimpleText(), " Deleted 3 screenshots for good.");
@@ -233,7 +233,7 @@ TEST_F(SeveralFiles, ANameGoneOrMadeAFolderMeanwhileIsLeftAloneAndSaid) {
         if (row.command == 0) {
             {
                 MeddlingDialogs meddling;
-                meddling.messageAnswers = {TMsgButton::Yes};
+                meddling.messageAnswers = {MessageButton::Yes};
                 meddling.meddle = [&] {  // while the box asks
                     remove();
                     makeAFolder();
@@ -707,7 +707,7 @@ TEST_F(SeveralFiles, DeleteGoesBesideTheWindowWithProgressAndCancelStopsAfterThe
     Select(3);  // eq4.bmp, left alone
     HeldTransfers held;
     W().SetTransferWorkerForTests(std::make_unique<TransferWorker>(held.Act()));
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     QElapsedTimer since;
     since.start();
     // Named twice: trashed once.
@@ -752,7 +752,7 @@ TEST_F(SeveralFiles, ADeleteLooksAtEachFileAgainAsItsTurnComesOnTheWorker) {
     Four();
     HeldTransfers held;
     W().SetTransferWorkerForTests(std::make_unique<TransferWorker>(held.Act()));
-    dialogs.messageAnswers = {TMsgButton::Yes};
+    dialogs.messageAnswers = {MessageButton::Yes};
     W().DeleteSeveral(kThree);
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.Arrived() == 1; }, 10000));
     ASSERT_TRUE(QFile::remove(PicDir() + "eq1.bmp"));  // handed over, not yet acted on

@@ -155,9 +155,9 @@ TEST(Dialogs, TheRealBoxesAreSetUpAsAsked) {
     ask.caption = "Confirm";
     ask.text = "Delete eq000123.bmp?";
     ask.icon = MessageIcon::Question;
-    ask.buttons = {TMsgButton::Yes, TMsgButton::No};
-    ask.defaultButton = TMsgButton::Yes;
-    ask.escapeButton = TMsgButton::No;
+    ask.buttons = {MessageButton::Yes, MessageButton::No};
+    ask.defaultButton = MessageButton::Yes;
+    ask.escapeButton = MessageButton::No;
     const auto box = BuildMessageBox(ask);
     EXPECT_EQ(box->windowTitle(), "Confirm");
     EXPECT_EQ(box->text(), "Delete eq000123.bmp?");

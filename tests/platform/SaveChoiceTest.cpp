@@ -19,7 +19,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
-using platform::TMsgButton;
+using platform::MessageButton;
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(SaveChoice, TheReplaceQuestionIsAboutTheNameThatWillBeWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        for (TMsgButton answer : {TMsgButton::No, TMsgButton::Yes}) {
+        for (MessageButton answer : {MessageButton::No, MessageButton::Yes}) {
             testsupport::ScriptedDialogs dialogs;
             dialogs.messageAnswers = {answer};
             const auto chosen = platform::AcceptSaveChoice(Request(), dir + "/" + c.typed, nullptr);
@@ -60,9 +60,9 @@ TEST(SaveChoice, TheReplaceQuestionIsAboutTheNameThatWillBeWritten) {
             ASSERT_EQ(dialogs.messages.size(), 1u);
             EXPECT_EQ(dialogs.messages[0].text, QString(c.asked) + " already exists.\nDo you want to replace it?");
             EXPECT_EQ(dialogs.messages[0].caption, "Copy to");
-            EXPECT_EQ(dialogs.messages[0].defaultButton, TMsgButton::No);
+            EXPECT_EQ(dialogs.messages[0].defaultButton, MessageButton::No);
             // No goes back to the dialog; Yes writes the final name.
-            EXPECT_EQ(chosen, answer == TMsgButton::Yes ? std::optional(dir + "/" + c.written) : std::nullopt);
+            EXPECT_EQ(chosen, answer == MessageButton::Yes ? std::optional(dir + "/" + c.written) : std::nullopt);
         }
     }
 }

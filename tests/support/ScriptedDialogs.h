@@ -15,7 +15,7 @@ public:
     ScriptedDialogs() { platform::SetDialogs(this); }
     ~ScriptedDialogs() override { platform::SetDialogs(nullptr); }
 
-    std::deque<platform::TMsgButton> messageAnswers;     // empty: the box's escape answer
+    std::deque<platform::MessageButton> messageAnswers;     // empty: the box's escape answer
     std::deque<std::optional<QString>> saveAnswers;      // empty: cancelled
     std::deque<std::optional<QString>> folderAnswers;    // empty: cancelled
     std::deque<int> kindAnswers;                         // with a folder answered; empty: the first kind
@@ -27,7 +27,7 @@ public:
     std::vector<platform::KindChoice> kindChoices;  // one for each PickFolderAndKind
     std::vector<platform::SizeChoice> sizeChoices;  // one for each SaveAndSize
 
-    platform::TMsgButton Message(const platform::MessageRequest& r) override {
+    platform::MessageButton Message(const platform::MessageRequest& r) override {
         messages.push_back(r);
         if (messageAnswers.empty()) return r.escapeButton;
         const auto a = messageAnswers.front();
