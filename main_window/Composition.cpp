@@ -8,7 +8,7 @@ namespace {
 
 using platform::TAlign;
 using resources::GlyphKind;
-using K = TControlKind;
+using K = ControlKind;
 using C = TfMainControls;
 
 // Pixels at the design size.

@@ -17,7 +17,7 @@
 
 namespace main_window {
 
-enum class TControlKind { StatusBar, Panel, BevelPanel, Button, CheckBox, Label, FileList, Image, HScroll, VScroll };
+enum class ControlKind { StatusBar, Panel, BevelPanel, Button, CheckBox, Label, FileList, Image, HScroll, VScroll };
 
 // The field a row fills, of the type its kind makes.
 template <class Control>
@@ -33,7 +33,7 @@ using AnyControlField =
 struct ControlSpec {
     const char* name;
     AnyControlField field;
-    TControlKind kind;
+    ControlKind kind;
     ControlField<platform::TPanel> parent = nullptr;  // nullptr: the window
     platform::TAlign align = platform::TAlign::None;
     QRect place{};  // left, top, width, height within the parent

@@ -75,15 +75,15 @@ void TfMain::Compose() {
         QWidget* w = nullptr;
         const QString text = QString::fromLatin1(spec.text);
         switch (spec.kind) {
-            case TControlKind::StatusBar: {
+            case ControlKind::StatusBar: {
                 auto* bar = new platform::TStatusBar(parent);
                 bar->SetSimpleText(QString::fromLatin1(kMakerNotice));
                 w = bar;
                 break;
             }
-            case TControlKind::Panel: w = new platform::TPanel(parent); break;
-            case TControlKind::BevelPanel: w = new platform::TPanel(parent, platform::TPanel::Bevel::Lowered); break;
-            case TControlKind::Button: {
+            case ControlKind::Panel: w = new platform::TPanel(parent); break;
+            case ControlKind::BevelPanel: w = new platform::TPanel(parent, platform::TPanel::Bevel::Lowered); break;
+            case ControlKind::Button: {
                 auto* b = new platform::TButton(text, parent);
                 glyphs_.push_back({b, spec.glyph});  // its icon once the theme's lookup is in
                 b->setIconSize(QSize(16, 16));
@@ -93,24 +93,24 @@ void TfMain::Compose() {
                 w = b;
                 break;
             }
-            case TControlKind::CheckBox: {
+            case ControlKind::CheckBox: {
                 auto* c = new platform::TCheckBox(text, parent);
                 c->setChecked(true);
                 w = c;
                 break;
             }
-            case TControlKind::Label: {
+            case ControlKind::Label: {
                 w = new platform::TLabel(text, parent);
                 break;
             }
-            case TControlKind::FileList: {
+            case ControlKind::FileList: {
                 auto* list = new platform::TFileListBox(parent);
                 list->SetItemHeight(16);
                 list->setAccessibleName(QStringLiteral("Picture list"));
                 w = list;
                 break;
             }
-            case TControlKind::Image: {
+            case ControlKind::Image: {
                 auto* image = new platform::TImage(parent);
                 image->setAccessibleName(QStringLiteral("Picture"));
                 w = image;
@@ -118,19 +118,19 @@ void TfMain::Compose() {
             }
             // The bars are tab stops while they show, so the keyboard alone can pan a
             // cropped picture: arrows, Page Up and Down, Home and End.
-            case TControlKind::HScroll:
+            case ControlKind::HScroll:
                 w = new platform::TScrollBar(Qt::Horizontal, parent);
                 w->setAccessibleName(QStringLiteral("Horizontal position of the picture"));
                 w->setFocusPolicy(Qt::TabFocus);
                 break;
-            case TControlKind::VScroll:
+            case ControlKind::VScroll:
                 w = new platform::TScrollBar(Qt::Vertical, parent);
                 w->setAccessibleName(QStringLiteral("Vertical position of the picture"));
                 w->setFocusPolicy(Qt::TabFocus);
                 break;
         }
         w->setObjectName(QString::fromLatin1(spec.name));
-        if (spec.kind == TControlKind::Label) {
+        if (spec.kind == ControlKind::Label) {
             w->move(spec.place.topLeft());
         } else {
             w->setGeometry(spec.place);
