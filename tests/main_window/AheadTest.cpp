@@ -375,7 +375,7 @@ TEST_F(Ahead, TheStartFindsTheFirstPictureAheadAndTheWindowShowsIt) {
     Write("eq1.bmp", 0xFF0000, 400, 300);
     Write("notes.bmp", 0xFFFFFF);
     game::LaunchMode = game::lmPath;
-    game::LaunchPath = FGame;
+    game::LaunchPath = game_;
     const QByteArray folder = main_window::TfMain::ExpectedPictureFolder();
     EXPECT_EQ(folder, QFile::encodeName(PicDir()));
     EXPECT_EQ(main_window::TfMain::FirstPictureIn(folder), PathOf("eq1.bmp"));
@@ -423,7 +423,7 @@ TEST_F(Ahead, NoFolderToFindMeansNoPictureExpectedAndNoQuestion) {
     EXPECT_TRUE(main_window::TfMain::ExpectedPictureFolder().isEmpty());
     EXPECT_TRUE(dialogs.folders.empty());
     game::LaunchMode = game::lmPath;
-    game::LaunchPath = FGame + "/nowhere";
+    game::LaunchPath = game_ + "/nowhere";
     EXPECT_TRUE(main_window::TfMain::ExpectedPictureFolder().isEmpty());
     QFile::remove(PicDir() + "eq1.bmp");
     EXPECT_TRUE(main_window::TfMain::FirstPictureIn(QFile::encodeName(PicDir())).isEmpty());  // none in it

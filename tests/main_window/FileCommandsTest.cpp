@@ -237,21 +237,21 @@ TEST_F(FileCommands, CopyToAtASmallerSizeWritesItShrunkSaysItsSizeAndRemembersTh
 class HeldCopies {
 public:
     main_window::CopyWriter::Write Writer() {
-        return [gate = FGate](const main_window::CopyWriter::Job& job) {
+        return [gate = gate_](const main_window::CopyWriter::Job& job) {
             gate.wait();
             return main_window::CopyWriter::WriteJob(job);
         };
     }
     void Release() {
-        if (!FReleased) FOpen.set_value();
-        FReleased = true;
+        if (!released_) open_.set_value();
+        released_ = true;
     }
     ~HeldCopies() { Release(); }
 
 private:
-    std::promise<void> FOpen;
-    std::shared_future<void> FGate = FOpen.get_future().share();
-    bool FReleased = false;
+    std::promise<void> open_;
+    std::shared_future<void> gate_ = open_.get_future().share();
+    bool released_ = false;
 };
 
 TEST_F(FileCommands, CopyToAPngOrJpegNameWritesThatFormatWhileTheWindowGoesOn) {

@@ -100,7 +100,7 @@ TEST_F(FileNames, AGameFolderWhosePathIsNotTextIsFoundAndShownOnOneLine) {
 
     // Named wrongly on the command line, the folder is named in the warning on one
     // line (the stored folder is used, so no error replaces the warning).
-    testsupport::PutValue(platform::RegRoot::Machine, settings::kFamilyKey, settings::kGamePathValue, FGame);
+    testsupport::PutValue(platform::RegRoot::Machine, settings::kFamilyKey, settings::kGamePathValue, game_);
     StartAt(platform::PathFromBytes(game + "-gone"));
     const QString said = C().Status->SimpleText();
     EXPECT_TRUE(said.startsWith(" WARNING: Specified directory (")) << said.toStdString();
@@ -186,7 +186,7 @@ QString gEditFolder;
 TEST_F(FileNames, EditFromARelativeGameFolderHandsTheEditorAnAbsolutePath) {
     {
         const testsupport::ScopedCurrentFolder home(folders.Root());
-        FGame = "EverQuest";  // as in: cd ~; vantrel -p EverQuest
+        game_ = "EverQuest";  // as in: cd ~; vantrel -p EverQuest
         AddPicture("eq1.bmp", 10);
         const testsupport::ScopedShellRunner recorder([](const QString&, const QByteArray& file, const QString& folder) {
             gEdited = file;

@@ -214,7 +214,7 @@ TEST_F(Focus, AnEntryDraggedOutOffersItsFile) {
 
 TEST_F(Focus, FromARelativeGameFolderADragOffersAnAbsoluteUri) {
     const testsupport::ScopedCurrentFolder home(folders.Root());
-    FGame = "EverQuest";  // as in: cd ~; vantrel -p EverQuest
+    game_ = "EverQuest";  // as in: cd ~; vantrel -p EverQuest
     StartInTheList(1);
     const std::unique_ptr<QMimeData> carried(C().cFile->DragData(0));
     ASSERT_NE(carried, nullptr);

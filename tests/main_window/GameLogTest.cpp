@@ -39,7 +39,7 @@ std::time_t Local(int day, int hour, int minute, int second) {
 class GameLog : public testsupport::WindowFixture {
 protected:
     void Log(const QString& relative, const std::string& lines) {
-        const QByteArray path = QFile::encodeName(FGame + "/" + relative);
+        const QByteArray path = QFile::encodeName(game_ + "/" + relative);
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
@@ -64,7 +64,7 @@ protected:
     }
     // Xanthor in the Logs folder, from 20:00 on the 14th: two zones.
     void XanthorsEvening() {
-        QDir(FGame).mkpath(QStringLiteral("Logs"));
+        QDir(game_).mkpath(QStringLiteral("Logs"));
         Log("Logs/eqlog_Xanthor_bristlebane.txt",
             Entered(Local(14, 20, 0, 5), "Greater Faydark") + Entered(Local(14, 20, 30, 0), "The Plane of Hate") +
                 Line(Local(14, 21, 0, 0), "You have gained experience!"));
@@ -76,7 +76,7 @@ protected:
     // Every file of the game folder with its size and times.
     std::map<QString, QString> GameFolderState() {
         std::map<QString, QString> state;
-        QDirIterator it(FGame, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator it(game_, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -96,7 +96,7 @@ protected:
 TEST_F(GameLog, EachScreenshotSaysItsZoneAndCharacterWhereverItsInformationShows) {
     // Xanthor in the Logs folder plays from 20:00; Mirela, in an older
     // client's place beside the game, from 22:00.
-    QDir(FGame).mkpath(QStringLiteral("Logs"));
+    QDir(game_).mkpath(QStringLiteral("Logs"));
     Log("Logs/eqlog_Xanthor_bristlebane.txt",
         Entered(Local(14, 20, 0, 5), "Greater Faydark") + Line(Local(14, 20, 1, 0), "You say, 'hail'") +
             Entered(Local(14, 20, 30, 0), "The Plane of Hate") + Line(Local(14, 21, 0, 0), "You have gained experience!"));
@@ -183,7 +183,7 @@ TEST_F(GameLog, TheDemosGameFolderNamesEachScreenshotsZoneAndCharacter) {
 
 TEST_F(GameLog, AScreenshotArrivingIsNamedWithTheZoneTheLogSaysNow) {
     const std::time_t now = std::time(nullptr);
-    QDir(FGame).mkpath(QStringLiteral("Logs"));
+    QDir(game_).mkpath(QStringLiteral("Logs"));
     Log("Logs/eqlog_Xanthor_bristlebane.txt", Entered(now - 120, "Greater Faydark") + Line(now - 60, "You say, 'hail'"));
     Shot("eq000001.bmp", now - 90);
     Start();

@@ -239,14 +239,14 @@ TEST_F(Lifecycle, LaterActivationsDoNoOneTimeWork) {
 
 TEST_F(Lifecycle, StatusReportsOfTheSearch) {
     // Test mode without a usable test path, with a valid stored folder: a warning only.
-    PutValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath", FGame);
+    PutValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath", game_);
     const testsupport::ScopedLaunch testMode(game::lmTest);
     auto w = std::make_unique<main_window::TfMain>();
     w->ShowPlaced();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     EXPECT_EQ(w->ControlsForTests().Status->text(), " WARNING: EverQuest Test directory not found!");
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(w->PicDir(), FGame + "/Screenshots/");
+    EXPECT_EQ(w->PicDir(), game_ + "/Screenshots/");
     w.reset();
 }
 
@@ -389,7 +389,7 @@ TEST_F(ChooseAgain, TheGameFolderIsChosenAgainFromTheMenu) {
     dialogs.folderAnswers = {other};
     C().ChooseFolder1->trigger();
     ASSERT_EQ(dialogs.folders.size(), 2u);
-    EXPECT_EQ(dialogs.folders[1].startFolder, FGame);  // where the picker opens: the folder in use
+    EXPECT_EQ(dialogs.folders[1].startFolder, game_);  // where the picker opens: the folder in use
     EXPECT_EQ(GetValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath"), other);
     EXPECT_EQ(W().PicDir(), other + "/Screenshots/");
     ASSERT_EQ(C().cFile->Count(), 2);
@@ -422,7 +422,7 @@ protected:
         dialogs.folderAnswers = {Invalid()};
         QTest::keyClick(&W(), Qt::Key_O, Qt::ControlModifier);
         EXPECT_EQ(C().Status->text(), " ERROR: EverQuest directory is not valid!");
-        dialogs.folderAnswers = {FGame};
+        dialogs.folderAnswers = {game_};
         QTest::keyClick(&W(), Qt::Key_O, Qt::ControlModifier);
         EXPECT_EQ(C().Status->text(), QString::fromLatin1(main_window::kMakerNotice));
         EXPECT_EQ(C().cFile->Count(), 1);

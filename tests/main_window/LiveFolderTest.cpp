@@ -433,7 +433,7 @@ namespace {
 // The folder itself replaced, and the system's events lost or not to be had.
 class LiveFolderItself : public LiveFolder {
 protected:
-    QString Game() const { return FGame; }
+    QString Game() const { return game_; }
     bool Run(const QString& command) {
         // From the game folder, or from beside where it was while it is gone.
         return std::system(QFile::encodeName("g='" + Game() + "' && cd \"$(dirname \"$g\")\" && { ! [ -d \"$g\" ] || cd \"$g\"; } && " + command).constData()) == 0;

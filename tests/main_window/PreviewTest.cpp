@@ -138,7 +138,7 @@ TEST_F(Preview, ScaledPictureIsAreaAveragedAndCachedForItsSize) {
 // are scaled when they are painted.
 TEST_F(Preview, TheFirstActivationScalesThePreviewBeforeAnyPaint) {
     AddPictures({{"eq1.bmp", 1024, 768}, {"eq2.bmp", 800, 600}});
-    const testsupport::ScopedLaunch launch(game::lmPath, FGame);
+    const testsupport::ScopedLaunch launch(game::lmPath, game_);
     main_window::TfMain w;
     w.FormActivate();
     auto& c = w.ControlsForTests();

@@ -36,7 +36,7 @@ namespace {
 class HeldTransfers {
 public:
     TransferWorker::Act Act() {
-        return [state = FState](const TransferWorker::Job& job) {
+        return [state = state_](const TransferWorker::Job& job) {
             {
                 std::unique_lock lock(state->mutex);
                 ++state->arrived;
@@ -48,18 +48,18 @@ public:
     }
     // The files that reached the worker, the one in hand among them.
     int Arrived() {
-        const std::lock_guard lock(FState->mutex);
-        return FState->arrived;
+        const std::lock_guard lock(state_->mutex);
+        return state_->arrived;
     }
     void Allow(int files) {
-        const std::lock_guard lock(FState->mutex);
-        FState->allowed += files;
-        FState->wake.notify_all();
+        const std::lock_guard lock(state_->mutex);
+        state_->allowed += files;
+        state_->wake.notify_all();
     }
     void Open() {
-        const std::lock_guard lock(FState->mutex);
-        FState->open = true;
-        FState->wake.notify_all();
+        const std::lock_guard lock(state_->mutex);
+        state_->open = true;
+        state_->wake.notify_all();
     }
     ~HeldTransfers() { Open(); }
 
@@ -71,7 +71,7 @@ private:
         int allowed = 0;
         bool open = false;
     };
-    std::shared_ptr<State> FState = std::make_shared<State>();
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Answers as the fixture's script does, and first changes the folder: what

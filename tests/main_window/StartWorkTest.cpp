@@ -22,7 +22,7 @@ protected:
     StartWorkTest() {
         AddPictures({{"eq1.bmp"}});
         game::LaunchMode = game::lmPath;
-        game::LaunchPath = FGame;
+        game::LaunchPath = game_;
         // A stored setting, so that the search has a hive to read.
         testsupport::PutValue(RegRoot::User, settings::kOptionsKey, "Crop", "1");
     }

@@ -15,7 +15,7 @@ namespace testsupport {
 
 WindowFixture::WindowFixture() {
     platform::SetApplicationTitle("Lumivale");  // as the start sequence does
-    FGame = MakeGameFolder(folders.Root() + "/EverQuest");
+    game_ = MakeGameFolder(folders.Root() + "/EverQuest");
 }
 
 WindowFixture::~WindowFixture() { Stop(); }
@@ -33,7 +33,7 @@ void WindowFixture::PlaceGameOnTmpfs(const QString& folder) {
     ASSERT_NE(there.st_dev, home.st_dev) << "the tests' home must lie on another disk than " << folder.toStdString();
     ASSERT_NE(there.st_dev, temporary.st_dev) << "the tests' temporary folder must lie on another disk than "
                                               << folder.toStdString();
-    FGame = MakeGameFolder(folder + "/EverQuest");
+    game_ = MakeGameFolder(folder + "/EverQuest");
 }
 
 void WindowFixture::AddPictures(const std::vector<Shot>& shots) {
@@ -53,41 +53,41 @@ void WindowFixture::AddFile(const QString& name, const QByteArray& bytes) {
 
 void WindowFixture::Start(bool withGameFolder) {
     game::LaunchMode = withGameFolder ? game::lmPath : game::lmDefault;
-    game::LaunchPath = withGameFolder ? FGame : QString();
-    FWindow = std::make_unique<main_window::TfMain>();
-    FWindow->ShowPlaced();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    game::LaunchPath = withGameFolder ? game_ : QString();
+    window_ = std::make_unique<main_window::TfMain>();
+    window_->ShowPlaced();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
 }
 
 void WindowFixture::StartAt(const QString& launchPath) {
     game::LaunchMode = game::lmPath;
     game::LaunchPath = launchPath;
-    FWindow = std::make_unique<main_window::TfMain>();
-    FWindow->ShowPlaced();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    window_ = std::make_unique<main_window::TfMain>();
+    window_->ShowPlaced();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
 }
 
 void WindowFixture::StartWithFirstAhead(std::function<QByteArray()> locate,
                                         std::function<QByteArray(const QByteArray&)> first) {
     game::LaunchMode = game::lmPath;
-    game::LaunchPath = FGame;
+    game::LaunchPath = game_;
     main_window::StartWork start({std::move(locate), std::move(first)});
-    FWindow = std::make_unique<main_window::TfMain>(std::move(start).WaitForSearch());
-    FWindow->ShowPlaced();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    window_ = std::make_unique<main_window::TfMain>(std::move(start).WaitForSearch());
+    window_->ShowPlaced();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
 }
 
 void WindowFixture::Stop() {
-    if (FWindow) FWindow->close();
-    FWindow.reset();
+    if (window_) window_->close();
+    window_.reset();
     game::LaunchMode = game::lmDefault;
     game::LaunchPath.clear();
 }
 
-QString WindowFixture::Label2() const { return FWindow->ControlsForTests().Label2->text(); }
+QString WindowFixture::Label2() const { return window_->ControlsForTests().Label2->text(); }
 
 std::vector<bool> WindowFixture::PictureCommands() {
-    auto& w = *FWindow;
+    auto& w = *window_;
     std::vector<bool> states;
     for (QPushButton* b : {w.ControlsForTests().bFirst, w.ControlsForTests().bBack, w.ControlsForTests().bNext, w.ControlsForTests().bLast, w.ControlsForTests().bView, w.ControlsForTests().bEdit, w.ControlsForTests().bCopy, w.ControlsForTests().bMove, w.ControlsForTests().bDelete})
         states.push_back(b->isEnabled());
@@ -97,7 +97,7 @@ std::vector<bool> WindowFixture::PictureCommands() {
 }
 
 void WindowFixture::ClickListRow(int row) {
-    auto* list = FWindow->ControlsForTests().cFile;
+    auto* list = window_->ControlsForTests().cFile;
     const QRect r = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
 }

@@ -41,19 +41,19 @@ protected:
         std::function<QByteArray(const QByteArray&)> first = &main_window::TfMain::FirstPictureIn);
     void Stop();
 
-    main_window::TfMain& W() { return *FWindow; }
-    main_window::TfMainControls& C() { return FWindow->ControlsForTests(); }
-    QString PicDir() const { return FGame + "/Screenshots/"; }
+    main_window::TfMain& W() { return *window_; }
+    main_window::TfMainControls& C() { return window_->ControlsForTests(); }
+    QString PicDir() const { return game_ + "/Screenshots/"; }
     QString Label2() const;
     std::vector<bool> PictureCommands();  // buttons then menu items, in the table's order
     void ClickListRow(int row);
 
     ScopedUserFolders folders;
     ScriptedDialogs dialogs;
-    QString FGame;
+    QString game_;
 
 private:
-    std::unique_ptr<main_window::TfMain> FWindow;
+    std::unique_ptr<main_window::TfMain> window_;
 };
 
 }  // namespace testsupport
