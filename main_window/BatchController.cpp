@@ -47,14 +47,10 @@ bool SameFolder(const QByteArray& a, const QByteArray& b) {
     return platform::StampOf(a.constData()).SameFile(platform::StampOf(b.constData()));
 }
 
+// A bitmap copied is the file as it is: nothing to say about its format.
 QString FormatNote(platform::PictureFormat format) {
-    switch (format) {
-        case platform::PictureFormat::Png: return QStringLiteral(" as PNG");
-        case platform::PictureFormat::Jpeg: return QStringLiteral(" as JPEG");
-        case platform::PictureFormat::Webp: return QStringLiteral(" as WebP");
-        case platform::PictureFormat::Bitmap: break;
-    }
-    return {};
+    if (format == platform::PictureFormat::Bitmap) return {};
+    return QStringLiteral(" as ") + SaveTypeOf(format).name;
 }
 
 // The target for the batch's next name, going to the folder to: asked for

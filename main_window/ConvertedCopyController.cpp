@@ -11,6 +11,7 @@
 
 #include "CopyWriter.h"
 #include "ProgressDelay.h"
+#include "SaveTypes.h"
 #include "TfMainControls.h"
 #include "WindowSide.h"
 #include "platform/picture/PictureLoader.h"
@@ -23,20 +24,6 @@ namespace main_window {
 
 using platform::Guard;
 
-namespace {
-
-QString FormatName(platform::PictureFormat format) {
-    switch (format) {
-        case platform::PictureFormat::Png: return QStringLiteral("PNG");
-        case platform::PictureFormat::Jpeg: return QStringLiteral("JPEG");
-        case platform::PictureFormat::Webp: return QStringLiteral("WebP");
-        case platform::PictureFormat::Bitmap: break;
-    }
-    return QStringLiteral("bitmap");
-}
-
-}  // namespace
-
 ConvertedCopyController::ConvertedCopyController(WindowSide& window) : window_(window) {}
 
 ConvertedCopyController::~ConvertedCopyController() = default;
@@ -48,7 +35,7 @@ void ConvertedCopyController::CopyAs(int index, const QByteArray& target, platfo
     if (!platform::CanEncode(format)) {
         c.Status->ShowNote(QStringLiteral(" Nothing done: this system cannot write %1 pictures (the package "
                                         "qt6-image-formats-plugins adds WebP).")
-                             .arg(FormatName(format)),
+                             .arg(SaveTypeOf(format).name),
                          platform::TStatusBar::Kind::Alert);
         return;
     }

@@ -4,13 +4,15 @@ namespace main_window {
 
 SaveType SaveTypeOf(platform::PictureFormat format) {
     switch (format) {
-        case platform::PictureFormat::Png: return {QStringLiteral("PNG (*.png)|*.png"), QStringLiteral(".png")};
+        case platform::PictureFormat::Png:
+            return {QStringLiteral("PNG (*.png)|*.png"), QStringLiteral(".png"), QStringLiteral("PNG")};
         case platform::PictureFormat::Jpeg:
-            return {QStringLiteral("JPEG (*.jpg *.jpeg)|*.jpg;*.jpeg"), QStringLiteral(".jpg")};
-        case platform::PictureFormat::Webp: return {QStringLiteral("WebP (*.webp)|*.webp"), QStringLiteral(".webp")};
+            return {QStringLiteral("JPEG (*.jpg *.jpeg)|*.jpg;*.jpeg"), QStringLiteral(".jpg"), QStringLiteral("JPEG")};
+        case platform::PictureFormat::Webp:
+            return {QStringLiteral("WebP (*.webp)|*.webp"), QStringLiteral(".webp"), QStringLiteral("WebP")};
         case platform::PictureFormat::Bitmap: break;
     }
-    return {QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral(".bmp")};
+    return {QStringLiteral("Bitmaps (*.bmp)|*.bmp"), QStringLiteral(".bmp"), QStringLiteral("bitmap")};
 }
 
 QString CopyToFilter() {

@@ -42,6 +42,8 @@ TEST(SaveTypes, EachFormatsNameTheDialogAndTheCopyAgree) {
         ASSERT_EQ(entry.size(), 2);
         EXPECT_TRUE(entry[1].split(';').contains('*' + type.extension)) << entry[1].toStdString();
         EXPECT_TRUE(entry[0].contains('*' + type.extension)) << entry[0].toStdString();
+        // The status line names the format as the dialog describes it.
+        EXPECT_TRUE(entry[0].startsWith(type.name, Qt::CaseInsensitive)) << type.name.toStdString();
         // A copy of several written in it takes the same extension.
         if (format != PictureFormat::Bitmap) {
             EXPECT_EQ(NameAs("eq1.bmp", format), "eq1" + extension);
