@@ -226,9 +226,16 @@ class Desk:
         self.processes.append(process)
         return process
 
-    def start(self, *args, **kwargs):
-        self.app = self.spawn([self.vantrel, *args], **kwargs)
+    def start(self, *args, program=None, **kwargs):
+        self.app = self.spawn([program or self.vantrel, *args], **kwargs)
         return self.app
+
+    def program_for_everyone(self, folder):
+        """A copy of the program in folder, for a user the checkout's folders may keep out."""
+        copy = Path(folder) / Path(self.vantrel).name
+        shutil.copyfile(self.vantrel, copy)
+        copy.chmod(0o755)
+        return copy
 
     def main_window(self):
         """Whether the program's window shows; it is then self.wid."""

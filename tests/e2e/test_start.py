@@ -69,7 +69,9 @@ def test_read_only_settings_and_pictures(desk):
         folder.chmod(0o755)
     env = dict(os.environ, XDG_CONFIG_HOME=str(ro / "config"), XDG_RUNTIME_DIR=str(ro / "runtime"), HOME=str(ro),
                XDG_CACHE_HOME=str(ro / "cache"), XDG_DATA_HOME=str(ro / "data"), XDG_STATE_HOME=str(ro / "state"))
-    desk.started("-p", game, env=env, user="nobody", group="nogroup", extra_groups=[])
+    # The checkout may lie in a folder of its owner's alone (mktemp -d makes one).
+    program = desk.program_for_everyone(ro)
+    desk.started("-p", game, program=program, env=env, user="nobody", group="nogroup", extra_groups=[])
     assert desk.shows(205, 160, "FF00FF"), "shows the first picture"
     desk.keys("alt+d")
     assert wait_for(lambda: desktop.has_window("^Confirm$")), "no confirmation box"
