@@ -207,6 +207,46 @@ def test_copies_in_the_format_their_names_ask_for(desk):
         "and nothing else was left beside them"
 
 
+def png_size(path):
+    """A PNG's width and height, from its header."""
+    head = Path(path).read_bytes()[:24]
+    assert head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", f"{path} is a PNG"
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def test_a_smaller_copy_is_chosen_in_copy_to(desk):
+    # An odd height, so that a proportion cut short instead of rounded is seen.
+    game = desk.make_game("smaller", "eq000001.bmp:1920:1081:FF0000:0000FF")
+    pics = game / "Screenshots"
+    shared = pics / "shared"
+    shared.mkdir()
+    code, said = desk.on_bus_script('''
+      /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
+      QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" -p "$1" >/dev/null 2>&1 &
+      app=$!
+      until xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" >/dev/null 2>&1; do sleep 0.05; done
+      wid=$(xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" | head -n 1)
+      copy() {
+        xdotool windowactivate --sync "$wid" key --clearmodifiers alt+c
+        /usr/bin/python3 "$2" "Copy to" --size "$1" --name "$3" $4 2>&1 | sed 1d; [ "${PIPESTATUS[0]}" = 0 ] || exit 1
+        until [ -e "$5/Screenshots/shared/$3" ]; do sleep 0.05; done
+      }
+      copy "Half size" "$2" half.png shared "$1"
+      copy 1200 "$2" narrow.png "" "$1"
+      copy "Full size" "$2" full.png "" "$1"
+      kill "$app"; wait "$app" || true''', desk.vantrel, game, HERE / "atspi_save.py", seconds=180)
+    boxes = said_without_noise(said).splitlines()
+    assert code == 0, f"the three copies were written ({boxes})"
+    # Per dialog: what the size box shows as it opens, and whether Alt+Z reached it.
+    assert boxes == ["Full size", "the size box", "Half size", "the size box", "1200 wide", "the size box"], \
+        "Alt+Z reaches the size box, which opens at the size the last Copy to chose"
+    assert png_size(shared / "half.png") == (960, 541), "Half size writes half the picture's width and height"
+    # 1081 * 1200 / 1920 is 675.6.
+    assert png_size(shared / "narrow.png") == (1200, 676), "a typed width writes that width, the height in proportion"
+    assert png_size(shared / "full.png") == (1920, 1081), "and Full size the picture's own"
+    assert desk.value_of("user.reg", "CopySize") == "Full", "the last choice is the one kept"
+
+
 def test_the_gallery(desk):
     game = desk.make_game("gallery", "eq000001.bmp:320:200:FF0000", "eq000002.bmp:320:200:00FF00",
                           "eq000003.bmp:320:200:0000FF", "eq000004.bmp:320:200:FFFF00", "eq000005.bmp:320:200:00FFFF")
