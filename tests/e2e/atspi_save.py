@@ -7,8 +7,12 @@ With --size, prints next what the size box shows as the dialog opens, goes
 to the box by its mnemonic (Alt+Z) and says "the size box" once the focus is
 there, then chooses SIZE with the arrow keys when it is one of the box's
 list, or types it over the box's text when it is not.
+With --folder, CAPTION is the folder picker's instead: PATH is typed where a
+person types it (a "/" in the tree goes on in the path field) and entered,
+KIND is chosen by Alt+A and the arrow keys as SIZE is, then OK is pressed.
 Waits up to 20 s for each thing to appear.
-Usage: atspi_save.py CAPTION [--size SIZE] [--name NAME] FOLDER..."""
+Usage: atspi_save.py CAPTION [--size SIZE] [--name NAME] FOLDER...
+       atspi_save.py CAPTION --folder PATH --kind KIND [--size SIZE]"""
 import subprocess
 import sys
 import time
@@ -18,14 +22,15 @@ import pyatspi
 from atspi_common import walk
 
 
-def wait_for(find):
+def wait_for(find, what=None):
     deadline = time.monotonic() + 20
     while time.monotonic() < deadline:
         found = find()
         if found is not None:
             return found
         time.sleep(0.05)
-    sys.exit(f"timed out looking for {find.__doc__ or 'the next folder'}")
+    what = what() if callable(what) else what
+    sys.exit(f"timed out looking for {what or find.__doc__ or 'the next folder'}")
 
 
 def dialog():
@@ -61,9 +66,9 @@ def keys(*names):
 
 
 def shown(box):
-    """The text an editable combo box shows: its line's."""
-    line = next(n for n in walk(box) if n.getRole() == pyatspi.ROLE_TEXT)
-    return line.queryText().getText(0, -1)
+    """The text a combo box shows: an editable one's line's, else its name."""
+    line = next((n for n in walk(box) if n.getRole() == pyatspi.ROLE_TEXT), None)
+    return line.queryText().getText(0, -1) if line is not None else box.name
 
 
 def focused():
@@ -80,38 +85,64 @@ def labelled(label):
     sys.exit(f"{label!r} labels nothing")
 
 
-def choose_size(size):
-    box = labelled("Size:")
+def choose(label, key, wanted, reached):
+    """Prints what the box LABEL names shows, goes to it by KEY and prints
+    REACHED once it has the focus, then makes it show WANTED."""
+    box = labelled(label)
     if box.getRole() != pyatspi.ROLE_COMBO_BOX:
-        sys.exit(f"'Size:' labels a {box.getRoleName()}")
+        sys.exit(f"{label!r} labels a {box.getRoleName()}")
     print(shown(box))
-    keys("alt+z")
-    wait_for(lambda: next((n for n in [focused()] if n is not None and (n == box or n.parent == box)), None))
-    print("the size box")
+    keys(key)
+    wait_for(lambda: True if any(n.getState().contains(pyatspi.STATE_FOCUSED) for n in walk(box)) else None,
+             lambda: f"the focus in the box {label!r} names (at {focused() and focused().name!r})")
+    print(reached)
     listed = box.getChildAtIndex(0)
     items = [listed.getChildAtIndex(i).name for i in range(listed.childCount)]
-    if size in items:
-        steps = items.index(size) - items.index(shown(box))
+    if wanted in items:
+        steps = items.index(wanted) - items.index(shown(box))
         if steps:
             keys(*["Down" if steps > 0 else "Up"] * abs(steps))
     else:
         keys("ctrl+a")
-        subprocess.run(["xdotool", "type", "--delay", "20", size], check=True)
-    wait_for(lambda: True if shown(box) == size else None)
+        subprocess.run(["xdotool", "type", "--delay", "20", wanted], check=True)
+    wait_for(lambda: True if shown(box) == wanted else None)
+
+
+def option(flag):
+    """The value after FLAG, taken from the arguments, or None."""
+    if flag not in folders:
+        return None
+    at = folders.index(flag)
+    value = folders[at + 1]
+    del folders[at:at + 2]
+    return value
 
 
 caption = sys.argv[1]
 folders = sys.argv[2:]
-name = None
-size = None
-if folders[:1] == ["--size"]:
-    size, folders = folders[1], folders[2:]
-if folders[:1] == ["--name"]:
-    name, folders = folders[1], folders[2:]
+path, kind, size, name = option("--folder"), option("--kind"), option("--size"), option("--name")
+if path is not None:
+    # The tree has the focus as the picker opens.
+    wait_for(lambda: True if focused() is not None else None, "the focus in the picker")
+    subprocess.run(["xdotool", "type", "--delay", "20", path], check=True)
+    field = named(pyatspi.ROLE_TEXT, "Folder path")
+    wait_for(lambda: True if field.queryText().getText(0, -1) == path else None, "the typed path")
+    keys("Return")
+    tree = named(pyatspi.ROLE_TREE, "Folders")
+
+    def chosen():
+        return [n.name for n in walk(tree) if n.getState().contains(pyatspi.STATE_SELECTED)]
+    wait_for(lambda: True if focused() == tree and chosen() == [path.rstrip("/").rsplit("/", 1)[-1]] else None,
+             lambda: f"the typed folder chosen in the tree (at {chosen()!r})")
+    choose("Copy as:", "alt+a", kind, "the kind box")
+    if size is not None:
+        choose("Size:", "alt+z", size, "the size box")
+    press(named(pyatspi.ROLE_PUSH_BUTTON, "OK"))
+    sys.exit()
 field = named(pyatspi.ROLE_TEXT, "File name:")
 print(field.queryText().getText(0, -1))
 if size is not None:
-    choose_size(size)
+    choose("Size:", "alt+z", size, "the size box")
 for folder in folders:
     before = look_in()
     if folder == "..":

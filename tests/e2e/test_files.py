@@ -224,6 +224,8 @@ def test_a_smaller_copy_is_chosen_in_copy_to(desk):
       /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
       QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" -p "$1" >/dev/null 2>&1 &
       app=$!
+      # Ended however the script ends, so that no copy of it is left to take the next one's start.
+      trap 'kill "$app"; wait "$app"' EXIT
       until xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" >/dev/null 2>&1; do sleep 0.05; done
       wid=$(xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" | head -n 1)
       copy() {
@@ -233,8 +235,7 @@ def test_a_smaller_copy_is_chosen_in_copy_to(desk):
       }
       copy "Half size" "$2" half.png shared "$1"
       copy 1200 "$2" narrow.png "" "$1"
-      copy "Full size" "$2" full.png "" "$1"
-      kill "$app"; wait "$app" || true''', desk.vantrel, game, HERE / "atspi_save.py", seconds=180)
+      copy "Full size" "$2" full.png "" "$1"''', desk.vantrel, game, HERE / "atspi_save.py", seconds=180)
     boxes = said_without_noise(said).splitlines()
     assert code == 0, f"the three copies were written ({boxes})"
     # Per dialog: what the size box shows as it opens, and whether Alt+Z reached it.
@@ -244,7 +245,39 @@ def test_a_smaller_copy_is_chosen_in_copy_to(desk):
     # 1081 * 1200 / 1920 is 675.6.
     assert png_size(shared / "narrow.png") == (1200, 676), "a typed width writes that width, the height in proportion"
     assert png_size(shared / "full.png") == (1920, 1081), "and Full size the picture's own"
+    assert sorted(os.listdir(shared)) == ["full.png", "half.png", "narrow.png"], "and nothing else was left beside them"
     assert desk.value_of("user.reg", "CopySize") == "Full", "the last choice is the one kept"
+
+
+def test_the_gallery_copies_several_at_a_smaller_size(desk):
+    # Odd sides, so that a half cut short instead of rounded up is seen.
+    game = desk.make_game("smaller-several", "eq000001.bmp:640:360:FF0000", "eq000002.bmp:641:361:00FF00",
+                          "eq000003.bmp:1920:1081:0000FF")
+    pics = game / "Screenshots"
+    batch = pics / "batch"
+    batch.mkdir()
+    code, said = desk.on_bus_script('''
+      /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
+      QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" -p "$1" >/dev/null 2>&1 &
+      app=$!
+      trap 'kill "$app"; wait "$app"' EXIT
+      until xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" >/dev/null 2>&1; do sleep 0.05; done
+      wid=$(xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" | head -n 1)
+      xdotool windowactivate --sync "$wid" key --clearmodifiers ctrl+g Home shift+End alt+c
+      /usr/bin/python3 "$2" "Browse for Folder" --folder "$1/Screenshots/batch" --kind "PNG (the same pixels, smaller)" \
+        --size "Half size" 2>&1 || exit 1
+      for name in eq000001 eq000002 eq000003; do
+        until [ -e "$1/Screenshots/batch/$name.png" ]; do sleep 0.05; done
+      done''', desk.vantrel, game, HERE / "atspi_save.py", seconds=180)
+    boxes = said_without_noise(said).splitlines()
+    assert code == 0, f"the three copies were written ({boxes})"
+    assert boxes == ["Bitmaps, as they are", "the kind box", "Full size", "the size box"], \
+        "Alt+A and Alt+Z reach the picker's kind and size boxes"
+    assert sorted(os.listdir(batch)) == ["eq000001.png", "eq000002.png", "eq000003.png"], \
+        "the three selected are copied as PNG, and nothing else is left"
+    assert [png_size(batch / f"eq00000{i}.png") for i in (1, 2, 3)] == [(320, 180), (321, 181), (960, 541)], \
+        "each at half its own size"
+    assert desk.value_of("user.reg", "CopySize") == "Half", "and the size is kept for the next copy"
 
 
 def test_the_gallery(desk):
