@@ -207,6 +207,18 @@ def test_copies_in_the_format_their_names_ask_for(desk):
         "and nothing else was left beside them"
 
 
+# A scenario script's start: the program, readable over AT-SPI, on the game
+# folder $1, its window $wid; it is ended however the script ends, so that no
+# copy of it is left to take the next one's start.
+SHOWN_ACCESSIBLE = '''
+  /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" -p "$1" >/dev/null 2>&1 &
+  app=$!
+  trap 'kill "$app"; wait "$app"' EXIT
+  until xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" >/dev/null 2>&1; do sleep 0.05; done
+  wid=$(xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" | head -n 1)'''
+
+
 def png_size(path):
     """A PNG's width and height, from its header."""
     head = Path(path).read_bytes()[:24]
@@ -220,14 +232,7 @@ def test_a_smaller_copy_is_chosen_in_copy_to(desk):
     pics = game / "Screenshots"
     shared = pics / "shared"
     shared.mkdir()
-    code, said = desk.on_bus_script('''
-      /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
-      QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" -p "$1" >/dev/null 2>&1 &
-      app=$!
-      # Ended however the script ends, so that no copy of it is left to take the next one's start.
-      trap 'kill "$app"; wait "$app"' EXIT
-      until xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" >/dev/null 2>&1; do sleep 0.05; done
-      wid=$(xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" | head -n 1)
+    code, said = desk.on_bus_script(SHOWN_ACCESSIBLE + '''
       copy() {
         xdotool windowactivate --sync "$wid" key --clearmodifiers alt+c
         /usr/bin/python3 "$2" "Copy to" --size "$1" --name "$3" $4 2>&1 | sed 1d; [ "${PIPESTATUS[0]}" = 0 ] || exit 1
@@ -256,13 +261,7 @@ def test_the_gallery_copies_several_at_a_smaller_size(desk):
     pics = game / "Screenshots"
     batch = pics / "batch"
     batch.mkdir()
-    code, said = desk.on_bus_script('''
-      /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount" 2>/dev/null
-      QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" -p "$1" >/dev/null 2>&1 &
-      app=$!
-      trap 'kill "$app"; wait "$app"' EXIT
-      until xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" >/dev/null 2>&1; do sleep 0.05; done
-      wid=$(xdotool search --onlyvisible --name "$LUMIVALE_TITLE_PATTERN" | head -n 1)
+    code, said = desk.on_bus_script(SHOWN_ACCESSIBLE + '''
       xdotool windowactivate --sync "$wid" key --clearmodifiers ctrl+g Home shift+End alt+c
       /usr/bin/python3 "$2" "Browse for Folder" --folder "$1/Screenshots/batch" --kind "PNG (the same pixels, smaller)" \
         --size "Half size" 2>&1 || exit 1
