@@ -127,7 +127,7 @@ void BatchController::Delete(const std::vector<QByteArray>& names) {
     Guard([&] {
         const std::vector<QByteArray> distinct = DistinctNames(names);
         if (distinct.empty() || RefusedWhileRunning()) return;
-        const QByteArray folder = platform::PathToBytes(window_.PicDir());
+        const QByteArray folder = window_.PicDir();
         // They all lie in the picture folder (a link is trashed as itself), so
         // the first file's disk is theirs.
         bool forGood = false;
@@ -181,7 +181,7 @@ void BatchController::Transfer(const std::vector<QByteArray>& names, bool move) 
         c.dSave.InitialDir = picked->folder;
         Several batch;
         batch.names = distinct;
-        batch.from = platform::PathToBytes(window_.PicDir());
+        batch.from = window_.PicDir();
         batch.to = platform::PathToBytes(picked->folder);
         if (!batch.to.endsWith('/')) batch.to += '/';
         batch.move = move;

@@ -35,7 +35,7 @@ void TfMain::RereadThenSelect(const std::function<int()>& choose) {
 }
 
 bool TfMain::IsPictureFile(int index) {
-    if (platform::IsFileCommandTarget(platform::PathToBytes(FPicDir), cFile->ItemName(index)))
+    if (platform::IsFileCommandTarget(FPicDir, cFile->ItemName(index)))
         return true;
     Status->ShowNote(QStringLiteral(" Nothing done: the selected entry is not a file in the picture folder."),
                      platform::TStatusBar::Kind::Alert);
@@ -156,7 +156,7 @@ void TfMain::bEditClick() {
     const int i = cFile->ItemIndex();
     if (i < 0 || !IsPictureFile(i)) return;
     // The editor runs in FPicDir, so a relative path would name another file there.
-    game::ShellRun(QStringLiteral("edit"), AbsolutePicturePath(i), FPicDir);
+    game::ShellRun(QStringLiteral("edit"), AbsolutePicturePath(i), platform::PathFromBytes(FPicDir));
 }
 
 // Beyond the window's design: the context menu's "Show in File Manager" asks
@@ -167,7 +167,7 @@ void TfMain::ShowInFileManager() {
     std::vector<QByteArray> files;
     const QByteArray folder = AbsolutePicDir();
     for (const QByteArray& name : gallery_->SelectedNames())
-        if (platform::IsFileCommandTarget(platform::PathToBytes(FPicDir), name))
+        if (platform::IsFileCommandTarget(FPicDir, name))
             files.push_back(folder + name);
     if (files.empty()) {
         if (cFile->ItemIndex() >= 0) IsPictureFile(cFile->ItemIndex());  // says why not

@@ -21,7 +21,7 @@ namespace main_window {
 namespace {
 // Kept as the original wrote it: it is only ever listed when the first
 // activation fails before deriving the real picture folder.
-const QString kDefaultPicDir = QStringLiteral("C:\\Program Files\\EverQuest\\Screenshots\\");
+const QByteArray kDefaultPicDir = QByteArrayLiteral("C:\\Program Files\\EverQuest\\Screenshots\\");
 
 QString PictureFolder(const QString& gameFolder) { return game::AddBackslash(gameFolder) + QStringLiteral("Screenshots/"); }
 }  // namespace
@@ -86,8 +86,7 @@ void TfMain::FormActivate() {
         FDragX = -1;
         FDragY = -1;
         const QString gameFolder = LocateGameFolder();
-        FPicDir = PictureFolder(gameFolder);
-        dSave.InitialDir = FPicDir;
+        UseGameFolder(gameFolder);
         settings::RegisterProgramLocation(QCoreApplication::applicationFilePath());
         if (const auto scaleOn = settings::ReadScaleOn()) xScale->setChecked(*scaleOn);
         FollowNew1->setChecked(settings::ReadFollowNew());
@@ -105,8 +104,16 @@ void TfMain::SayGameFolderNotValid() {
     game::ErrorBox(error);
 }
 
+void TfMain::UseGameFolder(const QString& gameFolder) {
+    // The game folder is text that holds any bytes (it came from a dialog or
+    // the settings); its picture folder is held as the bytes the system has.
+    const QString pictures = PictureFolder(gameFolder);
+    FPicDir = platform::PathToBytes(pictures);
+    dSave.InitialDir = pictures;
+}
+
 void TfMain::ListPictureFolder() {
-    const QString mask = FPicDir + QString::fromLatin1(kDefaultMask);
+    const QString mask = platform::PathFromBytes(FPicDir) + QString::fromLatin1(kDefaultMask);
     if (cFile->Mask() == mask) {
         cFile->Reread();
     } else {
@@ -114,7 +121,7 @@ void TfMain::ListPictureFolder() {
     }
     WatchPictureFolder();
     ReadGameLogs();
-    const QString shown = platform::PathForDisplay(FPicDir);
+    const QString shown = platform::PathForDisplay(platform::PathFromBytes(FPicDir));
     Label2->setToolTip(platform::PlainToolTip(shown));
     // A screen reader reads the description as it stands: the text, not the tooltip's markup.
     Label2->setAccessibleDescription(shown);
@@ -129,7 +136,8 @@ void TfMain::ListPictureFolder() {
 void TfMain::ChooseGameFolder() {
     // Beyond the window's design: a wrong pick at the first start is mended
     // without a restart. The picker opens at the folder in use.
-    const QString current = FPicDir.left(FPicDir.size() - PictureFolder(QString()).size());
+    const QString current =
+        platform::PathFromBytes(FPicDir.left(FPicDir.size() - platform::PathToBytes(PictureFolder(QString())).size()));
     dPath->Execute(platform::IsFolder(current) ? current : QString());
     const QString picked = dPath->Folder();
     if (picked.isEmpty()) return;
@@ -140,8 +148,7 @@ void TfMain::ChooseGameFolder() {
         SayGameFolderNotValid();
     else
         Status->SetSimpleText(QString::fromLatin1(kMakerNotice));
-    FPicDir = PictureFolder(folder);
-    dSave.InitialDir = FPicDir;
+    UseGameFolder(folder);
     ListPictureFolder();
 }
 

@@ -14,7 +14,6 @@
 #include "platform/desktop/FolderWatch.h"
 #include "platform/widgets/FullScreenView.h"
 #include "platform/system/FileMask.h"
-#include "platform/system/PathBytes.h"
 #include "platform/widgets/Application.h"
 
 namespace main_window {
@@ -26,7 +25,7 @@ void TfMain::WatchPictureFolder() {
         cFile->BeingWritten = [watch](std::string_view name) { return watch->BeingWritten(name); };
         cFile->BeforeReading = [watch] { watch->CatchUp(); };
     }
-    if (document_->Watch().Watch(platform::PathToBytes(FPicDir)) == platform::FolderWatch::Mode::Polling)
+    if (document_->Watch().Watch(FPicDir) == platform::FolderWatch::Mode::Polling)
         Status->ShowNote(QStringLiteral(" The system's file watches are all in use: the list looks at the "
                                              "folder once a second."));
 }

@@ -12,12 +12,12 @@
 
 namespace main_window {
 
-QByteArray TfMain::PicturePath(int index) const { return platform::PathToBytes(FPicDir) + cFile->ItemName(index); }
+QByteArray TfMain::PicturePath(int index) const { return FPicDir + cFile->ItemName(index); }
 
 QByteArray TfMain::AbsolutePicDir() const {
     // The program may run in another folder than the picture's: a relative
     // game folder (-p EverQuest) is made absolute for whoever gets the path.
-    QByteArray folder = platform::PathToBytes(FPicDir);
+    QByteArray folder = FPicDir;
     if (!folder.startsWith('/')) folder = platform::PathToBytes(QDir::currentPath()) + '/' + folder;
     return folder;
 }

@@ -137,7 +137,7 @@ public:
 
     // For tests and tools: the private fields, read only.
     bool FirstActivatePending() const { return FFirstActivate; }
-    QString PicDir() const override { return FPicDir; }
+    QByteArray PicDir() const override { return FPicDir; }
     platform::PictureAhead& AheadForTests();
     platform::IdleTrim& IdleTrimForTests();
     QPoint DragOrigin() const { return {FDragX, FDragY}; }
@@ -210,6 +210,8 @@ private:
     void FolderChanged();
     // Shows a screenshot that arrived, when the user asked to follow them.
     void Arrived(const std::vector<std::string>& names);
+    // FPicDir (and where the save dialog opens) from the game folder.
+    void UseGameFolder(const QString& gameFolder);
     // Lists FPicDir's screenshots and shows the first, as the first activation does.
     void ListPictureFolder();
     void ChooseGameFolder();
@@ -263,7 +265,7 @@ private:
     StartWork::Located start_;
 
     bool FFirstActivate = true;
-    QString FPicDir;
+    QByteArray FPicDir;
     int FDragX = -1;
     int FDragY = -1;
 

@@ -44,8 +44,9 @@ public:
     // A control's menu asked for at global.
     virtual void MenuAskedAt(const QPoint& global) = 0;
 
-    // The picture folder as the window holds it, and the entries' paths in it.
-    virtual QString PicDir() const = 0;
+    // The picture folder as the window holds it (its bytes, ending in "/"),
+    // and the entries' paths in it.
+    virtual QByteArray PicDir() const = 0;
     virtual QByteArray PicturePath(int index) const = 0;
     virtual QByteArray AbsolutePicturePath(int index) const = 0;
     virtual QByteArray AbsolutePicDir() const = 0;

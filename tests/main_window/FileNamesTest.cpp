@@ -107,6 +107,30 @@ TEST_F(FileNames, AGameFolderWhosePathIsNotTextIsFoundAndShownOnOneLine) {
     EXPECT_FALSE(said.contains(u'\n'));
     EXPECT_TRUE(said.contains(QString("gam") + QChar(0xFFFD) + QChar(0x240A) + "folder-gone")) << said.toStdString();
     Stop();
+
+    // Chosen from the menu, it is stored as the picker gave it, listed, and
+    // copied from by its own bytes; the dialogs open in it.
+    Start();
+    const QByteArray pictures = game + "/Screenshots/";
+    dialogs.folderAnswers = {platform::PathFromBytes(game)};
+    QTest::keyClick(&W(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(testsupport::GetValue(platform::RegRoot::Machine, settings::kFamilyKey, settings::kGamePathValue),
+              platform::PathFromBytes(game));
+    EXPECT_EQ(W().PicDir(), pictures);
+    ASSERT_EQ(C().cFile->Count(), 1);
+    EXPECT_EQ(C().iPic->Picture().width(), 4);
+    EXPECT_EQ(C().Label2->accessibleDescription(),
+              folders.Root() + "/gam" + QChar(0xFFFD) + QChar(0x240A) + "folder/Screenshots/");
+    const QString copy = folders.Root() + "/copy.bmp";
+    dialogs.saveAnswers = {copy};
+    C().bCopy->click();
+    ASSERT_EQ(dialogs.saves.size(), 1u);
+    EXPECT_EQ(dialogs.saves[0].initialDir, platform::PathFromBytes(pictures));
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    const std::vector<std::uint8_t> written = bmpwriter::MakeBmp({});
+    EXPECT_EQ(copied.readAll(), QByteArray(reinterpret_cast<const char*>(written.data()), qsizetype(written.size())));
+    Stop();
     // Qt cannot remove a name it cannot decode, so the test folder could not go otherwise.
     for (const char* name : {"/EverQuest.exe", "/eqclient.ini", "/Screenshots/eq1.bmp"}) ::unlink((game + name).constData());
     ::rmdir((game + "/Screenshots").constData());

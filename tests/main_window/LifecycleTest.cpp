@@ -68,7 +68,7 @@ TEST_F(Lifecycle, FirstRunOnAnEmptyStore) {
 TEST_F(Lifecycle, GameFolderFromTheCommandLineShowsTheFirstPicture) {
     AddPictures({{"eq2.bmp", 30, 20}, {"eq1.bmp", 40, 30}});
     Start();
-    EXPECT_EQ(W().PicDir(), PicDir());
+    EXPECT_EQ(W().PicDir(), QFile::encodeName(PicDir()));
     EXPECT_EQ(C().dSave.InitialDir, PicDir());
     EXPECT_EQ(testsupport::ShownText(C().Label2->toolTip()), PicDir());
     EXPECT_EQ(C().cFile->ItemIndex(), 0);
@@ -274,7 +274,7 @@ TEST_F(Lifecycle, PickedFolderThatIsNotValidIsKeptAndReported) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, " ERROR: EverQuest directory is not valid!");
     EXPECT_EQ(GetValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath"), picked);
-    EXPECT_EQ(W().PicDir(), picked + "/Screenshots/");
+    EXPECT_EQ(W().PicDir(), QFile::encodeName(picked + "/Screenshots/"));
 }
 
 // A real box looks its icon up in the icon theme, which the glyphs' lookup
@@ -384,14 +384,14 @@ TEST_F(ChooseAgain, TheGameFolderIsChosenAgainFromTheMenu) {
     QTest::keyClick(&W(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(dialogs.folders.size(), 1u);
     EXPECT_EQ(C().cFile->Count(), 1);
-    EXPECT_EQ(W().PicDir(), PicDir());
+    EXPECT_EQ(W().PicDir(), QFile::encodeName(PicDir()));
 
     dialogs.folderAnswers = {other};
     C().ChooseFolder1->trigger();
     ASSERT_EQ(dialogs.folders.size(), 2u);
     EXPECT_EQ(dialogs.folders[1].startFolder, game_);  // where the picker opens: the folder in use
     EXPECT_EQ(GetValue(RegRoot::Machine, settings::kFamilyKey, "EverQuestPath"), other);
-    EXPECT_EQ(W().PicDir(), other + "/Screenshots/");
+    EXPECT_EQ(W().PicDir(), QFile::encodeName(other + "/Screenshots/"));
     ASSERT_EQ(C().cFile->Count(), 2);
     EXPECT_EQ(C().cFile->ItemIndex(), 0);
     EXPECT_EQ(C().iPic->Picture().width(), 4);
