@@ -33,8 +33,6 @@ using platform::Guard;
 
 namespace {
 
-std::string_view View(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
-
 // For the status line and the progress: one line, whatever the bytes.
 QString Shown(const QByteArray& name) { return platform::PathForDisplay(platform::PathFromBytes(name)); }
 
@@ -74,7 +72,7 @@ bool ChooseTarget(QWidget* owner, const QByteArray& to, const QByteArray& name, 
     // A name left as proposed is the bytes it was made of, which its shown text may not spell.
     job.target = QFileInfo(*chosen).fileName() == ask.fileName ? platform::PathToBytes(folder) + '/' + proposed
                                                                  : platform::PathToBytes(*chosen);
-    if (!job.move) job.format = platform::FormatForName(View(job.target));
+    if (!job.move) job.format = platform::FormatForName(platform::BytesView(job.target));
     // Replaced only where the user said so; a name free now is never one another program's file takes.
     job.ifExists = files::AsAnswered(job.target);
     return true;
@@ -114,7 +112,7 @@ void BatchController::RereadKeeping(const QByteArray& selected) {
     const platform::TFileListBox* cFile = window_.Controls().cFile;
     window_.RereadThenSelect([&] {
         if (selected.isEmpty()) return -1;
-        const int place = cFile->PlaceOf(View(selected));
+        const int place = cFile->PlaceOf(platform::BytesView(selected));
         return place < cFile->Count() ? place : cFile->Count() - 1;
     });
 }

@@ -80,7 +80,7 @@ void GalleryController::Make() {
     platform::TFileListBox* list = c.cFile;
     rows.count = [list] { return list->Count(); };
     rows.name = [list](int row) { return list->ItemName(row); };
-    rows.row = [list](const QByteArray& name) { return list->IndexOf(name.toStdString()); };
+    rows.row = [list](const QByteArray& name) { return list->IndexOf(platform::BytesView(name)); };
     rows.arrived = [this](int row) { view_->PictureArrived(row); };
     thumbs_ = std::make_unique<GalleryThumbs>(platform::ThumbnailCache::ForUser(), std::move(rows));
     view_->SetPictures(thumbs_.get());
@@ -177,7 +177,7 @@ void GalleryController::FollowList() {
         view_->SetCurrentQuietly(selected);
 }
 
-void GalleryController::FolderChanged(const std::vector<std::string>& names, bool whole) {
+void GalleryController::FolderChanged(const std::vector<QByteArray>& names, bool whole) {
     if (thumbs_) thumbs_->Changed(names, whole);
 }
 

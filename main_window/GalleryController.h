@@ -49,7 +49,7 @@ public:
     // The list's selection moved by code: the gallery's current entry follows.
     void FollowList();
     // The folder changed under the list, as its watch says.
-    void FolderChanged(const std::vector<std::string>& names, bool whole);
+    void FolderChanged(const std::vector<QByteArray>& names, bool whole);
     // The logs said more: the filter and the session's line ask them again.
     void LogsChanged();
     // Where the menu opens from the keys: beside the current thumbnail.

@@ -49,7 +49,7 @@ void GalleryThumbs::Want(const std::vector<int>& rows, int side) {
     shelf_.Want(paths, FlavourFor(side));
 }
 
-void GalleryThumbs::Changed(const std::vector<std::string>& names, bool whole) {
+void GalleryThumbs::Changed(const std::vector<QByteArray>& names, bool whole) {
     if (whole) {
         dates_.clear();
         shelf_.RecheckAll();
@@ -58,8 +58,7 @@ void GalleryThumbs::Changed(const std::vector<std::string>& names, bool whole) {
     std::vector<QByteArray> paths;
     paths.reserve(names.size());
     const QByteArray folder = rows_.folder();
-    for (const std::string& name : names) {
-        const QByteArray bytes = QByteArray::fromStdString(name);
+    for (const QByteArray& bytes : names) {
         paths.push_back(folder_ + bytes);
         dates_.remove(folder + bytes);
         if (swept_.remove(bytes)) sweptAll_ = false;

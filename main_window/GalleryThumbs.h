@@ -34,7 +34,7 @@ public:
     // The folder's files of these names changed (or, whole, any may have):
     // a thumbnail held of one as it was is made anew, and the sweep makes
     // its shared one again.
-    void Changed(const std::vector<std::string>& names, bool whole);
+    void Changed(const std::vector<QByteArray>& names, bool whole);
     Picture PictureOf(int row) const override;
     // The day the row's file was written, looked at again only once the
     // folder says the file changed (empty: none to be had).

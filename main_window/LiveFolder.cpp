@@ -32,7 +32,7 @@ void TfMain::WatchPictureFolder() {
 
 void TfMain::FolderChanged() {
     const platform::FolderWatch::Changes changes = document_->Watch().Take();
-    const std::vector<std::string> arrived = cFile->Follow(changes.names, changes.whole);
+    const std::vector<QByteArray> arrived = cFile->Follow(changes.names, changes.whole);
     UpdateCommands(CommandGroup::Steps);
     gallery_->FollowList();  // a folder read whole emptied the gallery's selection
     gallery_->FolderChanged(changes.names, changes.whole);
@@ -42,10 +42,10 @@ void TfMain::FolderChanged() {
     }
 }
 
-void TfMain::Arrived(const std::vector<std::string>& names) {
+void TfMain::Arrived(const std::vector<QByteArray>& names) {
     // Of a burst, the newest: the game's names sort in the order it writes them.
-    const std::string& newest = *std::max_element(names.begin(), names.end(), platform::SortsBefore);
-    const int at = cFile->IndexOf(newest);
+    const QByteArray& newest = *std::max_element(names.begin(), names.end(), platform::BytesSortBefore);
+    const int at = cFile->IndexOf(platform::BytesView(newest));
     if (at < 0) return;
     Status->ShowNote(QStringLiteral(" New screenshot: ") + cFile->Item(at));
     if (!FollowNew1->isChecked() || at == cFile->ItemIndex()) return;

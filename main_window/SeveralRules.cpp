@@ -10,8 +10,6 @@ namespace main_window {
 
 namespace {
 
-std::string_view View(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
-
 QString Screenshots(int count) {
     return count == 1 ? QStringLiteral("screenshot") : QStringLiteral("screenshots");
 }
@@ -23,8 +21,7 @@ std::vector<QByteArray> DistinctNames(const std::vector<QByteArray>& names) {
     out.reserve(names.size());
     for (const QByteArray& name : names)
         if (!name.isEmpty()) out.push_back(name);
-    std::sort(out.begin(), out.end(),
-              [](const QByteArray& a, const QByteArray& b) { return platform::SortsBefore(View(a), View(b)); });
+    std::sort(out.begin(), out.end(), platform::BytesSortBefore);
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }

@@ -209,7 +209,7 @@ private:
     QString SessionOfEntry(int row) const override;
     void FolderChanged();
     // Shows a screenshot that arrived, when the user asked to follow them.
-    void Arrived(const std::vector<std::string>& names);
+    void Arrived(const std::vector<QByteArray>& names);
     // FPicDir (and where the save dialog opens) from the game folder.
     void UseGameFolder(const QString& gameFolder);
     // Lists FPicDir's screenshots and shows the first, as the first activation does.

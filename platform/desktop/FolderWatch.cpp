@@ -325,7 +325,10 @@ FolderWatch::Changes FolderWatch::Take() {
     quiet_.stop();
     Changes changes;
     changes.whole = whole_;
-    if (!whole_) changes.names.assign(touched_.begin(), touched_.end());
+    if (!whole_) {
+        changes.names.reserve(touched_.size());
+        for (const std::string& name : touched_) changes.names.emplace_back(name.data(), qsizetype(name.size()));
+    }
     touched_.clear();
     whole_ = false;
     // A name created and never opened was linked in whole; it is finished.

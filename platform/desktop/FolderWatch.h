@@ -51,7 +51,7 @@ public:
     // the system lost count of events or the folder was replaced, the whole
     // folder.
     struct Changes {
-        std::vector<std::string> names;
+        std::vector<QByteArray> names;
         bool whole = false;
     };
     Changes Take();

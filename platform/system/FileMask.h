@@ -2,6 +2,7 @@
 // File-name patterns as the file list uses them: "*" and "?" wildcards,
 // matched without regard to letter case, as on the game's home system.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ bool MatchesMask(std::string_view name, std::string_view pattern);
 
 // The list's order: without regard to case, names equal but for case in byte order.
 bool SortsBefore(std::string_view a, std::string_view b);
+
+// A name's bytes as the functions here take them, without a copy.
+inline std::string_view BytesView(QByteArrayView bytes) { return {bytes.data(), std::size_t(bytes.size())}; }
+// SortsBefore for names held as a QByteArray.
+inline bool BytesSortBefore(const QByteArray& a, const QByteArray& b) { return SortsBefore(BytesView(a), BytesView(b)); }
 
 // Names held as one block of bytes with their starts: a folder of a million
 // costs some sixteen bytes a name, not a string object each.

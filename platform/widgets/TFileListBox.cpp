@@ -104,10 +104,10 @@ std::string TFileListBox::SelectedName() const {
     return FIndex >= 0 ? std::string(FModel.Names()[std::size_t(FIndex)]) : std::string();
 }
 
-std::vector<std::string> TFileListBox::Follow(const std::vector<std::string>& names, bool whole) {
+std::vector<QByteArray> TFileListBox::Follow(const std::vector<QByteArray>& names, bool whole) {
     const std::string selected = SelectedName();
     const int top = verticalScrollBar()->value();
-    std::vector<std::string> arrived;
+    std::vector<QByteArray> arrived;
     FFromCode = true;
     if (whole) {
         NameList now = ReadFolder();
@@ -118,18 +118,19 @@ std::vector<std::string> TFileListBox::Follow(const std::vector<std::string>& na
             const NameList& old = FModel.Names();
             for (std::size_t i = 0, k = 0; i < now.size(); ++i) {
                 while (k < old.size() && SortsBefore(old[k], now[i])) ++k;
-                if (k == old.size() || old[k] != now[i]) arrived.emplace_back(now[i]);
+                if (k == old.size() || old[k] != now[i]) arrived.emplace_back(now[i].data(), qsizetype(now[i].size()));
             }
             FModel.Reset(std::move(now));
         }
     } else {
-        for (const std::string& name : names) {
+        for (const QByteArray& bytes : names) {
+            const std::string_view name = BytesView(bytes);
             const std::size_t at = FModel.Names().LowerBound(name);
             const bool present = at < FModel.Names().size() && FModel.Names()[at] == name;
             const bool listed = Listed(name);
             if (listed && !present) {
                 FModel.Insert(at, name);
-                arrived.push_back(name);
+                arrived.push_back(bytes);
             } else if (!listed && present && name != selected) {
                 FModel.Remove(at);
             }

@@ -31,7 +31,7 @@ public:
     // and listed even when its file is gone, until the selection leaves it;
     // then it goes at once. No change event. Returns the names that came into
     // the list.
-    std::vector<std::string> Follow(const std::vector<std::string>& names, bool whole);
+    std::vector<QByteArray> Follow(const std::vector<QByteArray>& names, bool whole);
     // Whether name is one the list shows: a regular, non-hidden file of the
     // folder that matches the mask and is not being written.
     bool Listed(std::string_view name) const;

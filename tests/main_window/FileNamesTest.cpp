@@ -121,6 +121,12 @@ TEST_F(FileNames, AGameFolderWhosePathIsNotTextIsFoundAndShownOnOneLine) {
     EXPECT_EQ(C().iPic->Picture().width(), 4);
     EXPECT_EQ(C().Label2->accessibleDescription(),
               folders.Root() + "/gam" + QChar(0xFFFD) + QChar(0x240A) + "folder/Screenshots/");
+    // A screenshot arriving there under a name that is not text is listed and followed.
+    const QByteArray arriving = "eq2\xe9.bmp";
+    bmpwriter::WriteBytes((pictures + arriving).toStdString(), bmpwriter::MakeBmp({}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return C().cFile->Count() == 2; }, 5000));
+    EXPECT_EQ(C().cFile->ItemName(1), arriving);
+    EXPECT_EQ(C().Status->text(), QString(" New screenshot: eq2") + QChar(0xFFFD) + ".bmp");
     const QString copy = folders.Root() + "/copy.bmp";
     dialogs.saveAnswers = {copy};
     C().bCopy->click();
@@ -132,7 +138,8 @@ TEST_F(FileNames, AGameFolderWhosePathIsNotTextIsFoundAndShownOnOneLine) {
     EXPECT_EQ(copied.readAll(), QByteArray(reinterpret_cast<const char*>(written.data()), qsizetype(written.size())));
     Stop();
     // Qt cannot remove a name it cannot decode, so the test folder could not go otherwise.
-    for (const char* name : {"/EverQuest.exe", "/eqclient.ini", "/Screenshots/eq1.bmp"}) ::unlink((game + name).constData());
+    for (const char* name : {"/EverQuest.exe", "/eqclient.ini", "/Screenshots/eq1.bmp", "/Screenshots/eq2\xe9.bmp"})
+        ::unlink((game + name).constData());
     ::rmdir((game + "/Screenshots").constData());
     ::rmdir(game.constData());
 }
