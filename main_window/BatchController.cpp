@@ -117,14 +117,22 @@ void BatchController::RereadKeeping(const QByteArray& selected) {
     });
 }
 
-void BatchController::Delete(const std::vector<QByteArray>& names) {
-    TfMainControls& c = window_.Controls();
+void BatchController::Command(const std::vector<QByteArray>& names,
+                              const std::function<void(const std::vector<QByteArray>&)>& askThenStart) {
     // As every command: the work ahead goes, and so does the last note.
     window_.LetAheadGo();
-    c.Status->ClearNote();
+    window_.Controls().Status->ClearNote();
     Guard([&] {
         const std::vector<QByteArray> distinct = DistinctNames(names);
         if (distinct.empty() || RefusedWhileRunning()) return;
+        askThenStart(distinct);
+    });
+    // An error that ended the batch between two files ends it here too.
+    if (batch_ && !batch_->inHand) Guard([this] { End(); });
+}
+
+void BatchController::Delete(const std::vector<QByteArray>& names) {
+    Command(names, [this](const std::vector<QByteArray>& distinct) {
         const QByteArray folder = window_.PicDir();
         // They all lie in the picture folder (a link is trashed as itself), so
         // the first file's disk is theirs.
@@ -143,8 +151,6 @@ void BatchController::Delete(const std::vector<QByteArray>& names) {
         batch.tally.asked = int(distinct.size());
         Start(std::move(batch));
     });
-    // An error that ended the batch between two files ends it here too.
-    if (batch_ && !batch_->inHand) Guard([this] { End(); });
 }
 
 void BatchController::Start(Several batch) {
@@ -156,12 +162,8 @@ void BatchController::Start(Several batch) {
 }
 
 void BatchController::Transfer(const std::vector<QByteArray>& names, bool move) {
-    TfMainControls& c = window_.Controls();
-    window_.LetAheadGo();
-    c.Status->ClearNote();
-    Guard([&] {
-        const std::vector<QByteArray> distinct = DistinctNames(names);
-        if (distinct.empty() || RefusedWhileRunning()) return;
+    Command(names, [this, move](const std::vector<QByteArray>& distinct) {
+        TfMainControls& c = window_.Controls();
         platform::FolderRequest ask;
         ask.owner = &window_.Window();
         ask.title = (move ? QStringLiteral("Move %1 to the folder:") : QStringLiteral("Copy %1 to the folder:"))
@@ -198,8 +200,6 @@ void BatchController::Transfer(const std::vector<QByteArray>& names, bool move) 
         }
         Start(std::move(batch));
     });
-    // An error that ended the batch between two files ends it here too.
-    if (batch_ && !batch_->inHand) Guard([this] { End(); });
 }
 
 void BatchController::SendNext() {

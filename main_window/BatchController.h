@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,6 +62,11 @@ private:
     };
 
     // The batch begun, the next of it handed to the worker, and the end.
+    // The frame of each command on several: the names made distinct, a
+    // refusal while a batch runs, errors shown, and a batch an error ended
+    // between two files ended; askThenStart asks the user and starts the batch.
+    void Command(const std::vector<QByteArray>& names,
+                 const std::function<void(const std::vector<QByteArray>&)>& askThenStart);
     void Start(Several batch);
     void SendNext();
     void End();
